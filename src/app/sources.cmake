@@ -1,1 +1,2 @@
-# Files of the start-up subsystem are registered here (WinMain.cpp is the executable's own).
+# WinMain.cpp belongs to the executable itself; everything else of the start-up subsystem goes here.
+qx_win_sources(Pending_win.cpp)

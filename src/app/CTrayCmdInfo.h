@@ -1,0 +1,69 @@
+// Command-line options of the program and of the parameter files it reads and writes.
+#pragma once
+
+#include <string>
+
+// Cuts a command text into options: "/" name [decimal length] [blank "quoted value"].
+class CTrayCmdTokenizer {
+public:
+    CTrayCmdTokenizer() = default;
+    virtual ~CTrayCmdTokenizer() = default;
+
+    // Value length of option number index (from 0); fills name and value. -1 when there is no such
+    // option or its name or value does not fit; both outputs are then empty.
+    int GetToken(int index, wchar_t* pszName, int cchName, wchar_t* pszValue, int cchValue) const;
+
+    std::wstring m_strCmdLine;
+};
+
+class CTrayCmdInfo : public CTrayCmdTokenizer {
+public:
+    // All fields at their defaults, empty text, nothing parsed.
+    CTrayCmdInfo();
+    // All fields at their defaults, then ParseCommandLine() on cmdLine (its result is ignored).
+    explicit CTrayCmdInfo(const std::wstring& cmdLine);
+    ~CTrayCmdInfo() override = default;
+
+    // Every field back to its default (the text is kept).
+    void Reset();
+    // Stores one option by the option table; unknown names are ignored.
+    void ParseParam(const wchar_t* pszName, const wchar_t* pszValue);
+    // 1, or 0 when a named parameter file cannot be used.
+    int ParseCommandLine();
+    // 1 when driver and port names are known afterwards, 0 otherwise (asks the spooler).
+    int CompleteDriverAndPort();
+    // 1 when a model ID is known afterwards, 0 otherwise (asks the setup data).
+    int CompleteModelID();
+    // Nonzero when a file was deleted (at path, else in the temporary directory).
+    int DeleteParamFile(const std::wstring& path);
+
+    std::wstring m_szTempDir;
+    int m_fRemove = 0;
+    int m_fS = 0;
+    int m_fPref = 0;
+    int m_fC = 0;
+    int m_fU = 0;
+    std::wstring m_szPrinterName;
+    std::wstring m_szDriverName;
+    std::wstring m_szPortName;
+    std::wstring m_szModelID;
+    std::wstring m_szParamFile;
+    std::wstring m_szJ;
+    std::wstring m_szQXM;
+    int m_fIconInstall = 0;
+    int m_IconFrom = 0;   // 0 none, 1 "HKCU", 2 "HKLM"
+    int m_fSPL = 0;
+    int m_nHWND = 0;
+    int m_fDP = 0;
+    int m_fA = 0;
+    std::wstring m_szT;
+    std::wstring m_szL;
+    std::wstring m_szN;
+    std::wstring m_szIC;
+    int m_fPPOP = 0;
+    std::wstring m_szX;
+    std::wstring m_szPS;
+    int m_fBSR = 0;
+    std::wstring m_szRP;
+    int m_fTD = 0;
+};

@@ -1,0 +1,36 @@
+// Runs one driver utility (nozzle check, head cleaning, ...) on a worker thread; a named semaphore per
+// printer admits one call at a time, also across processes.
+#pragma once
+
+#include <windows.h>
+
+#include "common/QxString.h"
+
+class CUtyCall {
+public:
+    CUtyCall();
+    ~CUtyCall();   // closes the semaphore (and the last worker thread handle)
+    CUtyCall(const CUtyCall&) = delete;
+    CUtyCall& operator=(const CUtyCall&) = delete;
+
+    // TRUE when value is a utility entry of this model (it contains the profile's "UTILITY" text).
+    BOOL IsUtyCallMenu(const wchar_t* pszDriverName, const wchar_t* pszPrinterName, const wchar_t* pszModelID,
+                       const wchar_t* pszValue);
+    // Starts the utility call on a worker thread, or does nothing.
+    void StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszValue);
+    // Waits without a time limit until no utility call of this printer runs.
+    void CheckUtyCall();
+
+private:
+    static unsigned __stdcall ThreadEntry(void* pThis);
+    void UtyCallMain();
+
+    wchar_t m_szUtyArg3[QX_MAX_PATH];
+    wchar_t m_szUtyArg4[QX_MAX_PATH];
+    wchar_t m_szUtyPrinter[QX_MAX_PATH];
+    wchar_t m_szUtyArg2[QX_MAX_PATH];
+    wchar_t m_szUtyDll[QX_MAX_PATH];
+    int m_nUtyNo;
+    HANDLE m_hUtySem;
+    HANDLE m_hUtyThread;
+};

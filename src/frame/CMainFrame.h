@@ -1,0 +1,99 @@
+// The one object that represents the served printer for the life of the process: the hidden main
+// window, the tray icon, the popup menu, the shared-map record, the timers and the printer's names.
+// Its operations live with their subsystems: frame/ (life cycle, window procedure, tray icon, shared
+// map, removal check), menu/ (extension menu, owner drawing, tray notifications) and commands/
+// (command dispatch, monitor program launch).
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "commands/CUtyCall.h"
+#include "common/QxString.h"
+#include "menu/CExMenuItem.h"
+
+LRESULT CALLBACK MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Status of the stock shield request, or -1 when the request was not made.
+long Qx_SHGetStockSmallIconInfo(HDC hdc, int nLeft, int nTop, int nWidth, int nHeight);
+
+class CMainFrame {
+public:
+    CMainFrame();
+    virtual BOOL DestroyWindow();   // tear-down, safe in any state; returns 0
+    virtual ~CMainFrame();
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    // --- life cycle (frame/) ---
+    int Create(const wchar_t* pszClassName, const wchar_t* pszTitle, DWORD dwStyle, HINSTANCE hInstance,
+               LPVOID pParam);
+    int StartUp();              // 1 running, 0 nothing to run, -1 hard failure
+    int LoadRegSet();           // 1 when the tray icon is enabled for this printer
+    int LoadResDll(const wchar_t* pszPath);
+
+    // --- window procedure, timers, tray icon (frame/) ---
+    int SetTrayIcon(int nIndex, BOOL fAdd);
+    void OnTimer(UINT_PTR nTimerId);
+    int OnIconSelChange();
+    void OnTaskbarCreated();    // the shell restarted: add the icon again
+    void CheckUtyCall();
+
+    // --- single instance and removal check (frame/) ---
+    int DuplicationChk();
+    int ChkDelPrn();            // 1 printer exists, 0 gone (its traces removed)
+    int DisableIconReg();
+
+    // --- extension menu (menu/) ---
+    BOOL AddExMenu(HMENU hMenu);
+    BOOL GetDepExeName(wchar_t* pszName, int cchName);
+    BOOL IsEnableInkOrder();
+    BOOL IsInkOrderMenu(UINT nID, const wchar_t* pszDepExeName);
+    BOOL GetDriverUpdateExeName(wchar_t* pszName, int cchName, wchar_t* pszFolder, int cchFolder);
+    BOOL IsDriverUpdateMenu(UINT nID, const wchar_t* pszExeName);
+    BOOL IsDriverUpdateMenu(const wchar_t* pszValue, const wchar_t* pszExeName);
+    int IsDriverUpdateItem(UINT nID);
+
+    // --- owner drawing and tray notifications (menu/) ---
+    void OnMeasureItem(WPARAM wParam, MEASUREITEMSTRUCT* pMeasure);
+    void OnDrawItem(WPARAM wParam, const DRAWITEMSTRUCT* pDraw);
+    int OnTrayNotify(WPARAM wParam, LPARAM lParam);
+
+    // --- commands (commands/) ---
+    void OnUniAux(UINT nID);
+    void OnPrinterStatus();
+    void OnMonitoringPreferences();
+    BOOL StartKVZExe(const wchar_t* pszExePath, BOOL fPref);
+    BOOL StartExe(wchar_t* pszCmdLine, const wchar_t* pszProgram);
+
+    // Fields, in the documented order.
+    CExMenuItem* m_pExMenu;
+    wchar_t m_szPortName[QX_MAX_PATH];
+    wchar_t m_szModelID[QX_MAX_PATH];
+    wchar_t m_szPrinterName[QX_MAX_PATH];
+    wchar_t m_szDriverName[QX_MAX_PATH];
+    wchar_t m_szRegKey[QX_MAX_PATH];
+    HWND m_hWnd;
+    HMENU m_hMenu;
+    HANDLE m_hMapFile;
+    wchar_t m_szCaption[QX_MAX_PATH];
+    wchar_t m_szErrStatus[QX_MAX_PATH];
+    wchar_t m_szErrPref[QX_MAX_PATH];
+    wchar_t m_szErrMemory[QX_MAX_PATH];
+    wchar_t m_szErrFile[QX_MAX_PATH];
+    int m_fRemove;
+    int m_fIconInstall;
+    HICON m_hIcon[3];
+    int m_nIconSel;
+    NOTIFYICONDATAW m_nid;          // used in its 936-byte (version 2) layout: cbSize = NOTIFYICONDATAW_V2_SIZE
+    HMODULE m_hResDll;
+    HMODULE m_hBmpDll;
+    int m_fBmpDllLoaded;
+    wchar_t m_szResDllPath[QX_MAX_PATH];
+    CUtyCall m_UtyCall;
+    wchar_t m_szDatPath[QX_MAX_PATH];
+    UINT_PTR m_nPrinterTimer;
+    UINT m_nEndTime;
+    int m_nExMenuMax;
+    UINT_PTR m_nMaskTimer;
+};

@@ -1,0 +1,23 @@
+// The per-user list of monitored printers under HKCU\Software\ORVEX\KVZ3\KVZData, and printer opening.
+#pragma once
+
+#include <windows.h>
+#include <winspool.h>
+
+// Nonzero on success (the result of OpenPrinterW). Without defaults, PRINTER_ACCESS_USE is asked for.
+int QX_OpenPrinter(const wchar_t* pszPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefaults);
+
+// 0 found (entry path written), 1 not found or path does not fit, 4 target key cannot be opened.
+int FindTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath, int cchEntryPath);
+// 0 added and read back; 1 "Setting" not read back as 0 or no free number; 2 "Name" not written;
+// 3 numbered key not created; 4 target key not created; 5 path does not fit; 6 path over 259 chars.
+int AddTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath, int cchEntryPath);
+// 0 when the entry exists or was created with its defaults, else the failure code of the creation.
+int GetTargetReg(const wchar_t* pszPrinterName, const wchar_t* pszPortName, const wchar_t* pszModelID,
+                 BOOL* pfPortEntry, wchar_t* pszEntryPath, int cchEntryPath, BOOL* pfCreated);
+// 0 done, -1 a target key cannot be opened.
+int CleanTargetReg();
+// 0, or -1 when the entry cannot be opened.
+int RemoveTargetReg(const wchar_t* pszEntryPath);
+// 0 deleted, -1 failed. The path is relative to HKCU.
+int DeleteRegTree(const wchar_t* pszKeyPath);

@@ -1,0 +1,1 @@
+qx_win_sources(Pending_win.cpp)
