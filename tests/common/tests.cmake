@@ -1,2 +1,2 @@
 qx_core_tests(QxString_test.cpp)
-qx_win_test(NAME common_wintests SOURCES QxFile_wintest.cpp)
+qx_win_test(NAME common_wintests SOURCES QxFile_wintest.cpp QxTestSupport_wintest.cpp)
