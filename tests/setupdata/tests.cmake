@@ -1,0 +1,1 @@
+qx_core_tests(CSetupDataFile_test.cpp SetupDataRules_test.cpp CSetupDataReg_test.cpp)
