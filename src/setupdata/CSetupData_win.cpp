@@ -25,19 +25,32 @@ std::wstring TextOf(const wchar_t* text)
     return text != nullptr ? std::wstring(text) : std::wstring();
 }
 
+// The size probe hands over room for one whole record: the spooler of Wine writes the fixed part of the
+// record whatever size it is told, so a smaller probe buffer would be overrun. The buffers are heap blocks,
+// aligned for the record.
+constexpr DWORD kProbeBytes = sizeof(DRIVER_INFO_3W);
+
+// The printer's level-3 driver record in buffer. False when any step fails.
+bool QueryPrinterDriverRecord(HANDLE hPrinter, std::vector<BYTE>& buffer)
+{
+    buffer.assign(kProbeBytes, 0);
+    DWORD needed = 0;
+    if (::GetPrinterDriverW(hPrinter, nullptr, 3, buffer.data(), kProbeBytes, &needed))
+        return true;
+    if (needed == 0)
+        return false;
+    buffer.assign(needed, 0);
+    return ::GetPrinterDriverW(hPrinter, nullptr, 3, buffer.data(), needed, &needed) != FALSE;
+}
+
 // One member of the printer's level-3 driver record; empty when any step fails.
 std::wstring QueryPrinterDriver(const std::wstring& printerName, EDriverMember member)
 {
     CPrinterHandle printer;
     if (!printer.Open(printerName))
         return std::wstring();
-    BYTE probe[1] = {};
-    DWORD needed = 0;
-    ::GetPrinterDriverW(printer.Get(), nullptr, 3, probe, sizeof(probe), &needed);
-    if (needed == 0)
-        return std::wstring();
-    std::vector<BYTE> buffer(needed, 0);
-    if (!::GetPrinterDriverW(printer.Get(), nullptr, 3, buffer.data(), needed, &needed))
+    std::vector<BYTE> buffer;
+    if (!QueryPrinterDriverRecord(printer.Get(), buffer))
         return std::wstring();
     const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
     switch (member) {
@@ -51,19 +64,23 @@ std::wstring QueryPrinterDriver(const std::wstring& printerName, EDriverMember m
     return std::wstring();
 }
 
-// The setup-data name written in the data file: "SADatI" of the driver information section on the NT
-// family, otherwise key "52" of the driver's own section up to its first comma.
-std::wstring ReadSetupDataName(const std::wstring& dataFile, DWORD platformId, const std::wstring& driverName)
+// Every installed driver's level-3 record for this environment, in the spooler's order.
+bool EnumDriverRecords(std::vector<BYTE>& buffer, DWORD& count)
 {
-    wchar_t name[kSetupDataNameChars] = {};
-    if (platformId == VER_PLATFORM_WIN32_NT) {
-        ::GetPrivateProfileStringW(kNtSection, kNtKey, L"", name, kSetupDataNameChars, dataFile.c_str());
-        return std::wstring(name);
+    buffer.assign(kProbeBytes, 0);
+    DWORD needed = 0;
+    count = 0;
+    if (::EnumPrinterDriversW(nullptr, nullptr, 3, buffer.data(), kProbeBytes, &needed, &count))
+        return count > 0;
+    count = 0;
+    if (needed == 0)
+        return false;
+    buffer.assign(needed, 0);
+    if (!::EnumPrinterDriversW(nullptr, nullptr, 3, buffer.data(), needed, &needed, &count)) {
+        count = 0;
+        return false;
     }
-    if (driverName.empty())
-        return std::wstring();
-    ::GetPrivateProfileStringW(driverName.c_str(), k9xKey, L"", name, kSetupDataNameChars, dataFile.c_str());
-    return CutAtFirstComma(name);
+    return count > 0;
 }
 
 bool SetResult(std::wstring& out, std::wstring value)
@@ -73,6 +90,19 @@ bool SetResult(std::wstring& out, std::wstring value)
 }
 
 }  // namespace
+
+std::wstring ReadSetupDataName(const std::wstring& dataFile, uint32_t platformId, const std::wstring& driverName)
+{
+    wchar_t name[kSetupDataNameChars + 1] = {};  // the last one stays the terminator whatever the call does
+    if (platformId == VER_PLATFORM_WIN32_NT) {
+        ::GetPrivateProfileStringW(kNtSection, kNtKey, L"", name, kSetupDataNameChars, dataFile.c_str());
+        return std::wstring(name);
+    }
+    if (driverName.empty())
+        return std::wstring();
+    ::GetPrivateProfileStringW(driverName.c_str(), k9xKey, L"", name, kSetupDataNameChars, dataFile.c_str());
+    return CutAtFirstComma(name);
+}
 
 bool CSetupData::GetDriverDir(const std::wstring& printerName, std::wstring& directory)
 {
@@ -120,14 +150,9 @@ bool CSetupData::GetDriverFiles(const std::wstring& driverName, std::wstring& da
     if (driverName.empty())
         return false;
     try {
-        BYTE probe[1] = {};
-        DWORD needed = 0;
+        std::vector<BYTE> buffer;
         DWORD count = 0;
-        ::EnumPrinterDriversW(nullptr, nullptr, 3, probe, sizeof(probe), &needed, &count);
-        if (needed == 0)
-            return false;
-        std::vector<BYTE> buffer(needed, 0);
-        if (!::EnumPrinterDriversW(nullptr, nullptr, 3, buffer.data(), needed, &needed, &count))
+        if (!EnumDriverRecords(buffer, count))
             return false;
         const auto* records = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
         for (DWORD i = 0; i < count; ++i) {

@@ -3,6 +3,7 @@
 // queries that supply the inputs are in CSetupData_win.cpp.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The driver directory: the driver file's path up to, not including, its last backslash; the whole text
@@ -16,3 +17,9 @@ std::wstring DataFilePathIn(const std::wstring& driverDir, const std::wstring& d
 std::wstring SetupDataPathIn(const std::wstring& driverDir, const std::wstring& name);
 // The text before the first comma (all of it when there is none).
 std::wstring CutAtFirstComma(const std::wstring& text);
+
+// Windows only. The setup-data name written in the driver's data file (read as a profile file, at most 63
+// characters): on the NT family (platformId 2) key "SADatI" of section "User Mode Printer Driver
+// Information"; otherwise key "52" of the section named driverName, up to its first comma. Empty when
+// missing.
+std::wstring ReadSetupDataName(const std::wstring& dataFile, uint32_t platformId, const std::wstring& driverName);
