@@ -1,0 +1,1 @@
+qx_core_tests(LanguageTable_test.cpp)
