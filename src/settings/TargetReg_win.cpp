@@ -20,10 +20,6 @@ constexpr DWORD SETTING_BEFORE_DELETE = 255;
 constexpr int LAST_ENTRY_NUMBER = 2147483646;
 constexpr DWORD NAME_VALUE_BYTES = 520;
 
-// Instances of this program start together at logon, each with its own clean-up and creation. One
-// instance's clean-up would otherwise delete another's entry between its creation and its "Name"
-// write; this lock lets one instance at a time clean up and create.
-constexpr const wchar_t* TARGET_LOCK_NAME = L"Local\\ORVEX_KVZ3_Q_S40IC_TargetReg";
 constexpr DWORD TARGET_LOCK_WAIT_MS = 30000;
 
 const wchar_t* TargetPath(BOOL fPortEntry) { return fPortEntry ? QX_REG_QXNTARGET : QX_REG_QXLTARGET; }
@@ -141,7 +137,7 @@ int CleanTarget(CEntryKind kind)
 // work goes on unguarded, as it would without the lock, rather than blocking start-up for good.
 class CTargetLock {
 public:
-    CTargetLock() : m_hMutex(CreateMutexW(nullptr, FALSE, TARGET_LOCK_NAME))
+    CTargetLock() : m_hMutex(CreateMutexW(nullptr, FALSE, QX_TARGETREG_LOCK_NAME))
     {
         if (m_hMutex) {
             const DWORD wait = WaitForSingleObject(m_hMutex.Get(), TARGET_LOCK_WAIT_MS);
