@@ -1,0 +1,1 @@
+qx_core_tests(CTrayCmdTokenizer_test.cpp CTrayCmdInfo_test.cpp DebugLogLine_test.cpp ParamFileText_test.cpp)
