@@ -13,10 +13,15 @@ namespace {
 wchar_t s_szLogPath[QX_MAX_PATH];
 
 const wchar_t kSwitchKey[] = L"SOFTWARE\\ORVEX\\KVZ3";
+// The byte whose lock gives a writer its turn: at 2^63 - 2^32, beyond the end of any log file.
+constexpr DWORD kWriteTurnOffsetHigh = 0x7FFFFFFF;
 
-// Every line is its own open-append-close. FILE_APPEND_DATA without FILE_WRITE_DATA makes each write
-// go to the current end of file atomically, so lines of other threads and processes that have the
-// file open at the same moment land before or after this one, never inside it.
+// Every line is its own open-append-close with one write. FILE_APPEND_DATA without FILE_WRITE_DATA
+// sends each write to the current end of the file. Not every system makes that append atomic (Wine
+// looks up the end and writes in two steps, so two writers can land on the same offset), so the write
+// also holds an exclusive lock on one byte far beyond any log's end: writers of every thread and
+// process take turns for the moment of the write, and readers never meet the locked byte. If the lock
+// cannot be had, the line is written all the same.
 int AppendLogLine(const std::wstring& body)
 {
     const std::string line = QxFormatLogLine(::GetCurrentProcessId(), ::GetTickCount(), body);
@@ -26,10 +31,14 @@ int AppendLogLine(const std::wstring& body)
     if (!file)
         return 0;
     const DWORD cbLine = static_cast<DWORD>(line.size());
+    OVERLAPPED writeTurn = {};
+    writeTurn.OffsetHigh = kWriteTurnOffsetHigh;
+    const BOOL fLocked = ::LockFileEx(file.Get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &writeTurn);
     DWORD cbWritten = 0;
-    if (!::WriteFile(file.Get(), line.data(), cbLine, &cbWritten, nullptr) || cbWritten != cbLine)
-        return 0;
-    return 1;
+    const BOOL fWritten = ::WriteFile(file.Get(), line.data(), cbLine, &cbWritten, nullptr);
+    if (fLocked)
+        ::UnlockFileEx(file.Get(), 0, 1, 0, &writeTurn);
+    return fWritten && cbWritten == cbLine ? 1 : 0;
 }
 
 // The switch is a value of at most four bytes whose bytes, read as a number, are not 0. The value's
