@@ -10,6 +10,9 @@
 //       --ink-order creates the machine key that shows the ink-order entry.
 //   QXKITINST uninstall --printer NAME [--by-port]
 //       deletes the printer, its start-up value(s) and their parameter files.
+//   QXKITINST delete-printer --printer NAME
+//       deletes only the printer, through the spooler, as a user would; the tray instance then
+//       finds it gone and removes its own start-up value and files.
 //   QXKITINST uninstall-driver
 //       removes the driver (after its printers) and the ink-order key.
 //   QXKITINST start-all
@@ -140,6 +143,22 @@ int Uninstall(const CArgs& args)
     return ok ? 0 : 1;
 }
 
+int DeletePrinterOnly(const CArgs& args)
+{
+    const std::wstring printer = args.Value(L"--printer");
+    if (printer.empty()) {
+        PrintError(L"delete-printer needs --printer NAME");
+        return 2;
+    }
+    std::wstring error;
+    if (!KitDeletePrinter(printer, error)) {
+        PrintError(error);
+        return 1;
+    }
+    Print(L"printer \"" + printer + L"\" deleted");
+    return 0;
+}
+
 int UninstallDriver()
 {
     std::wstring error;
@@ -168,6 +187,7 @@ void Usage()
     PrintError(L"usage: QXKITINST install --printer NAME [--port PORT] [--by-port] [--startup] [--ink-order] "
                L"[--kit-dir DIR] [--app-dir DIR]\n"
                L"       QXKITINST uninstall --printer NAME [--by-port]\n"
+               L"       QXKITINST delete-printer --printer NAME\n"
                L"       QXKITINST uninstall-driver\n"
                L"       QXKITINST start-all");
 }
@@ -185,6 +205,8 @@ int wmain(int argc, wchar_t** argv)
         return Install(args);
     if (args.m_command == L"uninstall")
         return Uninstall(args);
+    if (args.m_command == L"delete-printer")
+        return DeletePrinterOnly(args);
     if (args.m_command == L"uninstall-driver")
         return UninstallDriver();
     if (args.m_command == L"start-all")
