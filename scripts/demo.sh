@@ -125,6 +125,11 @@ cmd_run() {
   quiet wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
   quiet wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x600 /f
   quiet wine reg add 'HKCU\SOFTWARE\ORVEX\KVZ3' /v Q_SIC /t REG_DWORD /d 1 /f
+  # The desktop already running (from the prefix warm-up) is the root-mode one: restart Wine so the
+  # next program opens the virtual desktop.
+  quiet wineserver -k
+  quiet wineserver -w
+  qx_wine_prefix_init
   local tmp; tmp="$(temp_dir)"
   rm -f "$tmp/Q_S40IC.LOG" "$out/kit.log"
   # The kit's programs record what they are started with; their windows stay until closed.
