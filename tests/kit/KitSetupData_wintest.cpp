@@ -36,8 +36,9 @@ std::string Upper(std::string s)
 bool IsQuoted(const std::string& s) { return s.size() >= 2 && s.front() == '"' && s.back() == '"'; }
 std::string Unquote(const std::string& s) { return IsQuoted(s) ? s.substr(1, s.size() - 2) : std::string(); }
 
-// Splits a value into comma-separated fields; a field that begins with a double quote runs to its
-// closing quote before the next comma. unterminated is set for a quote that is never closed.
+// Splits a value into comma-separated fields; a field whose very first character (no blank before
+// it) is a double quote runs to its closing quote before the next comma. unterminated is set for a
+// quote that is never closed.
 std::vector<std::string> SplitFields(const std::string& value, bool& unterminated)
 {
     std::vector<std::string> fields;
@@ -45,8 +46,6 @@ std::vector<std::string> SplitFields(const std::string& value, bool& unterminate
     size_t pos = 0;
     for (;;) {
         size_t start = pos;
-        while (pos < value.size() && (value[pos] == ' ' || value[pos] == '\t'))
-            ++pos;
         size_t searchFrom = pos;
         if (pos < value.size() && value[pos] == '"') {
             size_t close = value.find('"', pos + 1);
