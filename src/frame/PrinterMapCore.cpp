@@ -62,8 +62,9 @@ bool CPrinterMapView::WriteName(int slot, const std::wstring& name)
 {
     if (name.size() > QX_MAP_NAME_MAX)
         return false;
+    // Where wchar_t is wider than UTF-16, a code unit above 0xFFFF cannot be stored.
     for (wchar_t c : name) {
-        if (static_cast<unsigned long>(c) > 0xFFFFu)
+        if ((static_cast<unsigned long>(c) >> 16) != 0)
             return false;
     }
     for (size_t i = 0; i < name.size(); ++i)
