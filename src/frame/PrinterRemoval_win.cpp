@@ -16,6 +16,9 @@ int CMainFrame::ChkDelPrn()
 {
     LogWrite(L"CMainFrame::ChkDelPrn : start");
     LogWriteStr(L"PrinterName", m_szPrinterName);
+    // A frame that names no printer has no traces to look for (and "" would name the Run key's default).
+    if (RecordName()[0] == L'\0')
+        return 1;
     LogWrite(L"enter : QX_OpenPrinter");
     HANDLE hPrinter = nullptr;
     const int opened = QX_OpenPrinter(m_szPrinterName, &hPrinter, nullptr);
