@@ -1,0 +1,1 @@
+qx_core_tests(CommandText_test.cpp)
