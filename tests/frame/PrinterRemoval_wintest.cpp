@@ -218,3 +218,43 @@ TEST_F(PrinterRemoval, TimersOfAPrinterThatExists)
 }
 
 }   // namespace
+
+namespace {
+
+// The start-up value of a failed instance: by its name, or, for an instance known only by its port,
+// by the parameter file its command names.
+TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
+{
+    const std::wstring a = UniqueName(L"QX Startup A ");
+    const std::wstring b = UniqueName(L"QX Startup B ");
+    const std::wstring fileA = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
+    const std::wstring fileB = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
+    struct Row {
+        const char* what;
+        std::wstring name;
+        std::wstring paramFile;
+        bool aGone;
+        bool bGone;
+    } rows[] = {
+        {"by name", a, fileB, true, false},
+        {"by parameter file", L"", fileB, false, true},
+        {"parameter file compared with its case", L"", QxUpperAscii(fileB), false, false},
+        {"neither", L"", L"", false, false},
+        {"a name that has no value", UniqueName(L"QX Startup None "), L"", false, false},
+    };
+    CTrayIconApp app;
+    for (const Row& row : rows) {
+        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, a.c_str(), L"\"Q.EXE\" /FU \"" + fileA + L"\""));
+        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, b.c_str(), L"\"Q.EXE\" /FU \"" + fileB + L"\""));
+        app.DeleteStartupReg(row.name.c_str(), row.paramFile.c_str());
+        EXPECT_EQ(RunValueExists(kRunKey, a), !row.aGone) << row.what;
+        EXPECT_EQ(RunValueExists(kRunKey, b), !row.bGone) << row.what;
+    }
+    HKEY hRun = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun), ERROR_SUCCESS);
+    ::RegDeleteValueW(hRun, a.c_str());
+    ::RegDeleteValueW(hRun, b.c_str());
+    ::RegCloseKey(hRun);
+}
+
+}   // namespace
