@@ -1,0 +1,64 @@
+#include "menu/MenuSetupValues_win.h"
+
+#include "setupdata/CSetupData.h"
+
+#if __has_include("setupdata/CSetupDataReg.h")
+#include "setupdata/CSetupDataReg.h"
+#define QX_HAVE_SETUPDATA_REG 1
+#endif
+
+namespace {
+
+thread_local CMenuSetupBatch* t_pBatch = nullptr;
+
+}  // namespace
+
+#ifdef QX_HAVE_SETUPDATA_REG
+struct CMenuSetupBatch::CLoaded {
+    CSetupDataReg reg;
+};
+#else
+struct CMenuSetupBatch::CLoaded {
+};
+#endif
+
+CMenuSetupBatch::CMenuSetupBatch(const wchar_t* pszPrinterName)
+    : m_printerName(pszPrinterName != nullptr ? pszPrinterName : L""), m_pPrevious(t_pBatch)
+{
+#ifdef QX_HAVE_SETUPDATA_REG
+    if (!m_printerName.empty()) {
+        std::unique_ptr<CLoaded> loaded(new CLoaded());
+        if (loaded->reg.Load(m_printerName))
+            m_pLoaded = std::move(loaded);
+    }
+#endif
+    t_pBatch = this;
+}
+
+CMenuSetupBatch::~CMenuSetupBatch()
+{
+    t_pBatch = m_pPrevious;
+}
+
+std::wstring CMenuSetupBatch::Lookup(const std::wstring& keyPath, const std::wstring& valueName) const
+{
+    if (m_printerName.empty() || keyPath.empty() || valueName.empty())
+        return std::wstring();
+#ifdef QX_HAVE_SETUPDATA_REG
+    return m_pLoaded ? m_pLoaded->reg.LookupValue(keyPath, valueName) : std::wstring();
+#else
+    CSetupData setupData;
+    return setupData.GetRegValue(m_printerName, keyPath, valueName);
+#endif
+}
+
+std::wstring QxMenuSetupValue(const wchar_t* pszPrinterName, const wchar_t* pszKeyPath, const wchar_t* pszValueName)
+{
+    const std::wstring printer = pszPrinterName != nullptr ? pszPrinterName : L"";
+    const std::wstring keyPath = pszKeyPath != nullptr ? pszKeyPath : L"";
+    const std::wstring valueName = pszValueName != nullptr ? pszValueName : L"";
+    if (t_pBatch != nullptr && t_pBatch->PrinterName() == printer)
+        return t_pBatch->Lookup(keyPath, valueName);
+    CSetupData setupData;
+    return setupData.GetRegValue(printer, keyPath, valueName);
+}

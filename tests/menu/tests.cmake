@@ -1,0 +1,1 @@
+qx_core_tests(ExMenuText_test.cpp)
