@@ -53,13 +53,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CFieldCursor cursor(value);
     std::wstring scratch;
+    // The same value cut while still in bytes gives the same fields, once widened.
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    CByteFieldCursor byteCursor(bytes);
+    std::string byteScratch;
     const size_t limit = value.size() + 2 < 80 ? value.size() + 2 : 80;
     for (size_t i = 0; i < limit; ++i) {
         const std::wstring field = CSetupDataFile::GetField(value, i);
         QX_FUZZ_CHECK(field == ModelField(value, i));
         QX_FUZZ_CHECK(std::wstring(cursor.Next(scratch)) == field);
+        std::wstring byteField;
+        CSetupDataFile::AppendBytes(byteField, byteCursor.Next(byteScratch));
+        QX_FUZZ_CHECK(byteField == field);
+        QX_FUZZ_CHECK(byteCursor.IsDone() == cursor.IsDone());
         QX_FUZZ_CHECK(field.size() <= value.size());
     }
+
+    std::wstring trimmedBytes;
+    CSetupDataFile::AppendBytes(trimmedBytes, CSetupDataFile::TrimBlanks(bytes));
+    QX_FUZZ_CHECK(trimmedBytes == CSetupDataFile::TrimView(value));
+    std::wstring unquotedBytes;
+    CSetupDataFile::AppendBytes(unquotedBytes, CSetupDataFile::UnquoteText(bytes));
+    QX_FUZZ_CHECK(unquotedBytes == CSetupDataFile::UnquoteView(value));
 
     const std::wstring inner = CSetupDataFile::Unquote(value);
     if (!inner.empty()) {

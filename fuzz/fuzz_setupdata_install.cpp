@@ -6,6 +6,8 @@
 
 #include "FuzzSetupDataSupport.h"
 
+#include <vector>
+
 namespace {
 
 class CCountingObserver : public CSetupDataObserver {
@@ -51,6 +53,78 @@ void CheckTables(const CSetupDataReg& reg, bool loaded)
     }
 }
 
+// The tables as the documented algorithm builds them, one line at a time from the reader's public wide
+// operations and the rules: a model for the interpreter, which works on the file's bytes.
+std::wstring ModelDump(const char* text, size_t size, const std::wstring& driverDir, const CPlatformFacts& facts,
+                       bool& loaded)
+{
+    loaded = false;
+    CSetupDataFile file;
+    if (!file.Load(text, size))
+        return std::wstring();
+    const auto field = [](const std::wstring& value, size_t index) {
+        return std::wstring(CSetupDataFile::TrimView(CSetupDataFile::GetField(value, index)));
+    };
+    std::wstring paths;
+    std::wstring value;
+    if (file.FindSection(L"Install")) {
+        while (file.FindKey(L"REGPATH", value)) {
+            const std::wstring name = field(value, 0);
+            const std::wstring key = CSetupDataFile::Unquote(field(value, 1));
+            const size_t hive = key.find(L"HKEY_LOCAL_MACHINE\\");
+            if (name.empty() || key.empty() || hive == std::wstring::npos || hive + 19 == key.size())
+                continue;
+            paths += name + L"|" + key.substr(hive + 19) + L"|" + std::to_wstring(file.GetLineNumber()) + L"\n";
+        }
+    }
+    if (paths.empty() || driverDir.empty() || !file.FindSection(L"Install"))
+        return std::wstring();
+    struct CEntry {
+        std::wstring name, valueName, string;
+        uint32_t type;
+        int32_t number;
+        unsigned line;
+    };
+    std::vector<CEntry> entries;
+    while (file.FindKey(L"REGENTER", value)) {
+        CEntry e{field(value, 0), CSetupDataFile::Unquote(field(value, 1)), L"", 0, 0, file.GetLineNumber()};
+        const std::wstring datum = field(value, 2);
+        if (e.name.empty() || e.valueName.empty() || datum.empty())
+            continue;
+        e.type = GetDataType(datum);
+        if (e.type == QX_REG_SZ) {
+            e.string = CSetupDataReg::ExpandPath(std::wstring_view(datum), driverDir, facts.m_szSystemDir);
+            if (e.string.empty())
+                continue;
+        } else {
+            e.number = ParseNumber(datum);
+        }
+        bool fAny = false;
+        bool fMatch = false;
+        for (size_t i = 3;; ++i) {
+            const std::wstring word = field(value, i);
+            if (word.empty())
+                break;
+            fAny = true;
+            fMatch = IsPlatformMatch(std::wstring_view(word), facts) || fMatch;
+        }
+        if (fAny && !fMatch)
+            continue;
+        if (!entries.empty() && entries.back().name == e.name && entries.back().valueName == e.valueName)
+            entries.pop_back();
+        entries.push_back(e);
+    }
+    if (entries.empty())
+        return std::wstring();
+    loaded = true;
+    std::wstring out = paths;
+    for (const CEntry& e : entries) {
+        out += e.name + L"|" + e.valueName + L"|" + e.string + L"|" + std::to_wstring(e.type) + L"|" +
+               std::to_wstring(e.number) + L"|" + std::to_wstring(e.line) + L"\n";
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -75,6 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     observed.SetObserver(&observer);
     QX_FUZZ_CHECK(observed.LoadBytes(text, size - 1, driverDir, facts) == loaded);
     QX_FUZZ_CHECK(Dump(observed) == Dump(fast));
+    bool modelLoaded = false;
+    QX_FUZZ_CHECK(ModelDump(text, size - 1, driverDir, facts, modelLoaded) == Dump(fast));
+    QX_FUZZ_CHECK(modelLoaded == loaded);
 
     // Every path's first value answers as its record says.
     for (size_t i = 0; const CRegPathItem* p = fast.GetPathTable().GetAt(i); ++i) {

@@ -47,7 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const std::wstring datum = FuzzWide(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::wstring datum = FuzzWide(bytes);
+    // The interpreter applies the rules to the file's bytes: they must answer as on the widened text.
+    std::wstring widened;
+    CSetupDataFile::AppendBytes(widened, bytes);
 
     const uint32_t type = GetDataType(datum);
     QX_FUZZ_CHECK(type == QX_REG_SZ || type == QX_REG_DWORD);
@@ -62,6 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::wstring appended = L"prefix";
     QX_FUZZ_CHECK(CSetupDataReg::AppendExpandedPath(appended, datum, drv, sys) == path.size());
     QX_FUZZ_CHECK(appended == L"prefix" + path);
+    QX_FUZZ_CHECK(GetDataType(bytes) == GetDataType(widened));
+    QX_FUZZ_CHECK(ParseNumber(bytes) == ParseNumber(widened));
+    std::wstring fromBytes = L"prefix";
+    const size_t byteLength = CSetupDataReg::AppendExpandedPath(fromBytes, bytes, drv, sys);
+    QX_FUZZ_CHECK(fromBytes == L"prefix" + CSetupDataReg::ExpandPath(std::wstring_view(widened), drv, sys));
+    QX_FUZZ_CHECK(byteLength == fromBytes.size() - 6);
     const bool mentionsMacro =
         datum.find(L"DRIVERDIR") != std::wstring::npos || datum.find(L"SYSTEMDIR") != std::wstring::npos;
     std::wstring upper = datum;
@@ -82,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     facts.m_nMinorVersion = (data[0] >> 6);
     facts.m_fBuild64 = (data[0] & 0x20) != 0;
     const bool holds = IsPlatformMatch(datum, facts);
+    QX_FUZZ_CHECK(IsPlatformMatch(bytes, facts) == IsPlatformMatch(std::wstring_view(widened), facts));
     if (datum.empty())
         QX_FUZZ_CHECK(holds);
     if (holds && !datum.empty())

@@ -24,16 +24,23 @@ public:
     bool Append(TItem&& item)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        const size_t block = m_nCount / kBlockItems;
-        try {
-            if (block == m_blocks.size())
-                m_blocks.push_back(std::make_unique<CStorage[]>(kBlockItems));
-        } catch (const std::bad_alloc&) {
-            return false;
+        return AppendLocked(std::move(item));
+    }
+    // Appends item, or, when replaces(last record) holds, destroys the last record and puts item in its
+    // place: one step under the lock. False (list unchanged) when memory runs out.
+    template <class TReplaces>
+    bool AppendReplacingLast(TItem&& item, TReplaces replaces)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_nCount > 0) {
+            TItem* last = ItemAt(m_nCount - 1);
+            if (replaces(static_cast<const TItem&>(*last))) {
+                last->~TItem();
+                new (SlotAt(m_nCount - 1)) TItem(std::move(item));
+                return true;
+            }
         }
-        new (SlotAt(m_nCount)) TItem(std::move(item));
-        ++m_nCount;
-        return true;
+        return AppendLocked(std::move(item));
     }
     // Number of records.
     size_t GetCount() const
@@ -95,6 +102,19 @@ private:
 
     void* SlotAt(size_t index) const { return m_blocks[index / kBlockItems][index % kBlockItems].bytes; }
     TItem* ItemAt(size_t index) const { return std::launder(reinterpret_cast<TItem*>(SlotAt(index))); }
+    bool AppendLocked(TItem&& item)
+    {
+        const size_t block = m_nCount / kBlockItems;
+        try {
+            if (block == m_blocks.size())
+                m_blocks.push_back(std::unique_ptr<CStorage[]>(new CStorage[kBlockItems]));  // left unfilled
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        new (SlotAt(m_nCount)) TItem(std::move(item));
+        ++m_nCount;
+        return true;
+    }
     void ClearLocked()
     {
         for (size_t i = m_nCount; i-- > 0;)

@@ -25,21 +25,9 @@
 
 namespace {
 
-bool IsBlankByte(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-
 std::string_view TrimBytes(std::string_view text)
 {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsBlankByte(text[begin]))
-        ++begin;
-    while (end > begin && IsBlankByte(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
+    return CSetupDataFile::TrimBlanks(text);
 }
 
 wchar_t UpperAscii(wchar_t c)
@@ -53,7 +41,8 @@ bool BytesEqualNoCase(std::string_view bytes, std::wstring_view text)
     if (bytes.size() != text.size())
         return false;
     for (size_t i = 0; i < bytes.size(); ++i) {
-        const wchar_t c = CSetupDataFile::ByteToChar(static_cast<unsigned char>(bytes[i]));
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        const wchar_t c = byte < 0x80 ? static_cast<wchar_t>(byte) : CSetupDataFile::ByteToChar(byte);
         if (UpperAscii(c) != UpperAscii(text[i]))
             return false;
     }
@@ -86,31 +75,6 @@ size_t FindLineFeedOrSlash(const char* base, size_t from, size_t size, bool want
             return i;
     }
     return size;
-}
-
-// Offset of the first pair of double quotes in field, npos when there is none.
-size_t FindDoubledQuote(std::wstring_view field)
-{
-    for (size_t i = 0; i + 1 < field.size(); ++i) {
-        if (field[i] == L'"' && field[i + 1] == L'"')
-            return i;
-    }
-    return std::wstring_view::npos;
-}
-
-// field with every pair of double quotes reduced to one; a view into field or into scratch.
-std::wstring_view Undouble(std::wstring_view field, std::wstring& scratch)
-{
-    const size_t first = FindDoubledQuote(field);
-    if (first == std::wstring_view::npos)
-        return field;
-    scratch.assign(field.data(), first);
-    for (size_t i = first; i < field.size(); ++i) {
-        scratch.push_back(field[i]);
-        if (field[i] == L'"' && i + 1 < field.size() && field[i + 1] == L'"')
-            ++i;
-    }
-    return scratch;
 }
 
 // Code page 1252 for 0x80-0x9F; undefined positions keep their value.
@@ -167,6 +131,7 @@ bool CSetupDataFile::Load(const char* data, size_t size)
         Close();
         return false;
     }
+    m_data = m_buffer;
     return true;
 }
 
@@ -174,12 +139,38 @@ bool CSetupDataFile::Load(std::string&& bytes)
 {
     Close();
     m_buffer = std::move(bytes);
-    return !m_buffer.empty();
+    m_data = m_buffer;
+    return !m_data.empty();
+}
+
+bool CSetupDataFile::LoadView(std::string_view bytes)
+{
+    Close();
+    m_data = bytes;
+    m_fView = true;
+    return !m_data.empty();
+}
+
+CSetupDataFile& CSetupDataFile::operator=(CSetupDataFile&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    m_buffer = std::move(other.m_buffer);
+    m_fView = other.m_fView;
+    // An owned buffer may have been held inside the string object itself: point at the moved copy.
+    m_data = m_fView ? other.m_data : std::string_view(m_buffer.data(), other.m_data.size());
+    m_nPosition = other.m_nPosition;
+    m_nLine = other.m_nLine;
+    m_fSectionEnded = other.m_fSectionEnded;
+    other.Close();
+    return *this;
 }
 
 void CSetupDataFile::Close()
 {
     std::string().swap(m_buffer);
+    m_data = std::string_view();
+    m_fView = false;
     m_nPosition = 0;
     m_nLine = 0;
     m_fSectionEnded = false;
@@ -187,10 +178,10 @@ void CSetupDataFile::Close()
 
 bool CSetupDataFile::ReadRawLine(std::string_view& content, bool& fComment)
 {
-    const size_t size = m_buffer.size();
+    const size_t size = m_data.size();
     if (m_nPosition >= size)
         return false;
-    const char* const base = m_buffer.data();
+    const char* const base = m_data.data();
     const size_t start = m_nPosition;
     size_t contentEnd = size;
     size_t lineEnd = size;
@@ -260,7 +251,7 @@ bool CSetupDataFile::FindSection(const std::wstring& name)
     m_nLine = 0;
     m_fSectionEnded = false;
     if (name.empty()) {
-        m_nPosition = m_buffer.size();
+        m_nPosition = m_data.size();
         return false;
     }
     std::string_view line;
@@ -281,21 +272,32 @@ bool CSetupDataFile::FindKey(const std::wstring& key, std::wstring& value)
 bool CSetupDataFile::FindEitherKey(const std::wstring& first, const std::wstring& second, bool& fSecond,
                                    std::wstring& value)
 {
-    fSecond = false;
-    if (first.empty() || second.empty() || m_fSectionEnded) {
+    std::string_view bytes;
+    if (!FindEitherKeyBytes(first, second, fSecond, bytes)) {
         value.clear();
         return false;
     }
+    // Resizing the reused string (rather than emptying it) fills only what it grows by.
+    value.resize(bytes.size());
+    WidenInto(&value[0], bytes);
+    return true;
+}
+
+bool CSetupDataFile::FindEitherKeyBytes(std::wstring_view first, std::wstring_view second, bool& fSecond,
+                                        std::string_view& value)
+{
+    fSecond = false;
+    value = std::string_view();
+    if (first.empty() || second.empty() || m_fSectionEnded)
+        return false;
     std::string_view line;
     while (ReadTrimmedLine(line)) {
         if (IsSectionHeader(line)) {
             m_fSectionEnded = true;
             break;
         }
-        size_t eq = 0;
-        while (eq < line.size() && line[eq] != '=')
-            ++eq;
-        if (eq == line.size())
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
             continue;
         const std::string_view lineKey = TrimBytes(line.substr(0, eq));
         const std::string_view lineValue = TrimBytes(line.substr(eq + 1));
@@ -308,12 +310,9 @@ bool CSetupDataFile::FindEitherKey(const std::wstring& first, const std::wstring
         } else {
             continue;
         }
-        // Resizing the reused string (rather than emptying it) fills only what it grows by.
-        value.resize(lineValue.size());
-        WidenInto(&value[0], lineValue);
+        value = lineValue;
         return true;
     }
-    value.clear();
     return false;
 }
 
@@ -345,48 +344,4 @@ std::wstring CSetupDataFile::GetField(const std::wstring& value, size_t index)
 std::wstring CSetupDataFile::Unquote(const std::wstring& text)
 {
     return std::wstring(UnquoteView(text));
-}
-
-std::wstring_view CSetupDataFile::UnquoteView(std::wstring_view text)
-{
-    if (text.empty() || text.front() != L'"' || text.back() != L'"')
-        return std::wstring_view();
-    if (text.size() <= 2)
-        return std::wstring_view();
-    return text.substr(1, text.size() - 2);
-}
-
-std::wstring_view CFieldCursor::Next(std::wstring& scratch)
-{
-    if (m_fDone)
-        return std::wstring_view();
-    const wchar_t* const begin = m_rest.data();
-    const wchar_t* const end = begin + m_rest.size();
-    const wchar_t* p = begin;
-    if (p == end) {
-        m_fDone = true;
-        return std::wstring_view();
-    }
-    if (*p == L'"') {
-        // A quoted field closes at the next double quote; without one nothing more can be read.
-        ++p;
-        while (p != end && *p != L'"')
-            ++p;
-        if (p == end) {
-            m_fDone = true;
-            m_rest = std::wstring_view();
-            return std::wstring_view();
-        }
-        ++p;
-    }
-    while (p != end && *p != L',')
-        ++p;
-    const std::wstring_view field(begin, static_cast<size_t>(p - begin));
-    if (p == end) {
-        m_fDone = true;
-        m_rest = std::wstring_view();
-    } else {
-        m_rest = std::wstring_view(p + 1, static_cast<size_t>(end - p - 1));
-    }
-    return Undouble(field, scratch);
 }

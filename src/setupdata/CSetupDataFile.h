@@ -19,8 +19,9 @@ public:
     virtual ~CSetupDataFile() = default;
     CSetupDataFile(const CSetupDataFile&) = delete;
     CSetupDataFile& operator=(const CSetupDataFile&) = delete;
-    CSetupDataFile(CSetupDataFile&&) = default;
-    CSetupDataFile& operator=(CSetupDataFile&&) = default;
+    // A moved reader reads on at the same position; the one moved from is empty.
+    CSetupDataFile(CSetupDataFile&& other) noexcept { *this = std::move(other); }
+    CSetupDataFile& operator=(CSetupDataFile&& other) noexcept;
 
     // Windows only. Releases anything loaded, then loads the whole file at path (a full path). True when
     // the file was read completely and is not empty; otherwise nothing stays loaded.
@@ -30,12 +31,15 @@ public:
     bool Load(const char* data, size_t size);
     // The same, taking the bytes over.
     bool Load(std::string&& bytes);
+    // The same without a copy: reads the caller's bytes, which must stay unchanged and alive until Close
+    // or the next load.
+    bool LoadView(std::string_view bytes);
     // Releases the bytes; size and position become 0.
     void Close();
     // True while bytes are loaded.
-    bool IsLoaded() const { return !m_buffer.empty(); }
+    bool IsLoaded() const { return !m_data.empty(); }
     // Number of bytes loaded.
-    size_t GetSize() const { return m_buffer.size(); }
+    size_t GetSize() const { return m_data.size(); }
 
     // Reads one raw line from the position: up to and including its line feed, or, when "//" starts a
     // comment, the text before it plus one line feed (the rest of that line is skipped). True when a
@@ -53,6 +57,9 @@ public:
     bool FindKey(const std::wstring& key, std::wstring& value);
     // FindKey for two keys at once: the next key line whose key is first or second; fSecond tells which.
     bool FindEitherKey(const std::wstring& first, const std::wstring& second, bool& fSecond, std::wstring& value);
+    // The same without widening: value is a view into the loaded bytes, valid until the next load or Close.
+    bool FindEitherKeyBytes(std::wstring_view first, std::wstring_view second, bool& fSecond,
+                            std::string_view& value);
     // 1-based number of the physical line read last (the line of FindKey's answer); 0 after a rewind.
     unsigned GetLineNumber() const { return m_nLine; }
 
@@ -66,19 +73,33 @@ public:
     // single quote character counts as enclosed and gives empty).
     static std::wstring Unquote(const std::wstring& text);
     // Unquote on a view: a view into text, or an empty view.
-    static std::wstring_view UnquoteView(std::wstring_view text);
+    static std::wstring_view UnquoteView(std::wstring_view text) { return UnquoteText(text); }
+    // The same on the file's bytes or on characters.
+    template <class TChar>
+    static std::basic_string_view<TChar> UnquoteText(std::basic_string_view<TChar> text)
+    {
+        if (text.size() <= 2 || text.front() != TChar('"') || text.back() != TChar('"'))
+            return std::basic_string_view<TChar>();
+        return text.substr(1, text.size() - 2);
+    }
     // text without leading and trailing blanks (space, tab, CR, LF, VT, FF).
-    static std::wstring_view TrimView(std::wstring_view text)
+    static std::wstring_view TrimView(std::wstring_view text) { return TrimBlanks(text); }
+    static bool IsBlank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+    // The same on the file's bytes or on characters: no byte that the syntax treats as a blank becomes a
+    // character of another meaning, so both give the same cut.
+    template <class TChar>
+    static std::basic_string_view<TChar> TrimBlanks(std::basic_string_view<TChar> text)
     {
         size_t begin = 0;
         size_t end = text.size();
-        while (begin < end && IsBlank(text[begin]))
+        while (begin < end && IsBlankUnit(text[begin]))
             ++begin;
-        while (end > begin && IsBlank(text[end - 1]))
+        while (end > begin && IsBlankUnit(text[end - 1]))
             --end;
         return text.substr(begin, end - begin);
     }
-    static bool IsBlank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+    template <class TChar>
+    static bool IsBlankUnit(TChar c) { return c == TChar(' ') || (c >= TChar('\t') && c <= TChar('\r')); }
 
     // The character that one byte of the file becomes.
     static wchar_t ByteToChar(unsigned char byte);
@@ -93,24 +114,90 @@ private:
     // The next line that is not empty after trimming, trimmed. False at the end.
     bool ReadTrimmedLine(std::string_view& line);
 
-    std::string m_buffer;      // the whole file; empty when nothing is loaded
+    std::string m_buffer;      // the whole file when this reader owns it
+    std::string_view m_data;   // the bytes read: m_buffer's, or the caller's (LoadView); empty when nothing is loaded
+    bool m_fView = false;      // m_data is the caller's
     size_t m_nPosition = 0;    // offset of the next byte to read, never beyond the size
     unsigned m_nLine = 0;      // physical lines read since the last rewind
     bool m_fSectionEnded = false;  // FindKey met the next section header
 };
 
 // Cuts a value into its fields one after another, in one pass: the n-th call of Next gives exactly what
-// CSetupDataFile::GetField(value, n) gives. The value must outlive the cursor.
-class CFieldCursor {
+// CSetupDataFile::GetField(value, n) gives. Works on characters or on the file's bytes alike (the syntax is
+// ASCII, and no byte becomes a syntax character of another meaning). The value must outlive the cursor.
+template <class TChar>
+class CBasicFieldCursor {
 public:
-    explicit CFieldCursor(std::wstring_view value) : m_rest(value), m_fDone(value.empty()) {}
+    using View = std::basic_string_view<TChar>;
+    using Text = std::basic_string<TChar>;
+
+    explicit CBasicFieldCursor(View value) : m_rest(value), m_fDone(value.empty()) {}
     // The next field with doubled quotes reduced: a view into the value, or into scratch when quotes had
     // to be un-doubled. Empty when there are no more fields.
-    std::wstring_view Next(std::wstring& scratch);
+    View Next(Text& scratch)
+    {
+        if (m_fDone)
+            return View();
+        const TChar* const begin = m_rest.data();
+        const TChar* const end = begin + m_rest.size();
+        const TChar* p = begin;
+        if (p == end) {
+            m_fDone = true;
+            return View();
+        }
+        // Only a field with two quotes in a row needs un-doubling: note whether it could hold one.
+        bool fQuotes = false;
+        if (*p == TChar('"')) {
+            // A quoted field closes at the next double quote; without one nothing more can be read.
+            ++p;
+            while (p != end && *p != TChar('"'))
+                ++p;
+            if (p == end) {
+                m_fDone = true;
+                m_rest = View();
+                return View();
+            }
+            fQuotes = p == begin + 1;
+            ++p;
+        }
+        for (; p != end && *p != TChar(','); ++p) {
+            if (*p == TChar('"'))
+                fQuotes = true;
+        }
+        const View field(begin, static_cast<size_t>(p - begin));
+        if (p == end) {
+            m_fDone = true;
+            m_rest = View();
+        } else {
+            m_rest = View(p + 1, static_cast<size_t>(end - p - 1));
+        }
+        return fQuotes ? Undouble(field, scratch) : field;
+    }
     // True once the last field was given: every further Next is empty.
     bool IsDone() const { return m_fDone; }
 
 private:
-    std::wstring_view m_rest;
+    // field with every pair of double quotes reduced to one; a view into field or into scratch.
+    static View Undouble(View field, Text& scratch)
+    {
+        size_t first = 0;
+        while (first + 1 < field.size() && !(field[first] == TChar('"') && field[first + 1] == TChar('"')))
+            ++first;
+        if (first + 1 >= field.size())
+            return field;
+        scratch.assign(field.data(), first);
+        for (size_t i = first; i < field.size(); ++i) {
+            scratch.push_back(field[i]);
+            if (field[i] == TChar('"') && i + 1 < field.size() && field[i + 1] == TChar('"'))
+                ++i;
+        }
+        return scratch;
+    }
+
+    View m_rest;
     bool m_fDone;
 };
+
+using CFieldCursor = CBasicFieldCursor<wchar_t>;
+// Fields of a value still in the file's bytes.
+using CByteFieldCursor = CBasicFieldCursor<char>;

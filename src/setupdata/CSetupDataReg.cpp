@@ -20,6 +20,7 @@
 
 #include "setupdata/CSetupDataFile.h"
 
+#include <cwchar>
 #include <new>
 
 namespace {
@@ -31,9 +32,9 @@ constexpr std::wstring_view kMachineHive = L"HKEY_LOCAL_MACHINE\\";
 constexpr std::wstring_view kDriverDir = L"DRIVERDIR";
 constexpr std::wstring_view kSystemDir = L"SYSTEMDIR";
 
-bool IsQuoted(std::wstring_view text)
+bool IsQuoted(std::string_view text)
 {
-    return !text.empty() && text.front() == L'"' && text.back() == L'"';
+    return !text.empty() && text.front() == '"' && text.back() == '"';
 }
 
 inline wchar_t UpperAscii(wchar_t c)
@@ -41,16 +42,31 @@ inline wchar_t UpperAscii(wchar_t c)
     return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
 }
 
-bool EqualsUpperAscii(std::wstring_view text, std::wstring_view upperWord)
+// A byte of the file, or a character, for a compare with an ASCII character: a byte below 0x80 is that
+// character, and every other byte becomes a character beyond ASCII.
+inline wchar_t CharOf(char byte)
 {
-    if (text.size() != upperWord.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (UpperAscii(text[i]) != upperWord[i])
-            return false;
-    }
-    return true;
+    return static_cast<wchar_t>(static_cast<unsigned char>(byte));
 }
+inline wchar_t CharOf(wchar_t c)
+{
+    return c;
+}
+
+// The words the interpreter looks for, in bytes and in characters.
+template <class TChar>
+struct CWords;
+template <>
+struct CWords<char> {
+    static constexpr std::string_view kDriverDir = "DRIVERDIR";
+    static constexpr std::string_view kSystemDir = "SYSTEMDIR";
+    static constexpr std::string_view kMachineHive = "HKEY_LOCAL_MACHINE\\";
+};
+template <>
+struct CWords<wchar_t> {
+    static constexpr std::wstring_view kDriverDir = L"DRIVERDIR";
+    static constexpr std::wstring_view kSystemDir = L"SYSTEMDIR";
+};
 
 bool EqualsNoCaseAscii(std::wstring_view a, std::wstring_view b)
 {
@@ -64,18 +80,152 @@ bool EqualsNoCaseAscii(std::wstring_view a, std::wstring_view b)
 }
 
 // The next field of a line, trimmed; its storage is scratch when quotes had to be un-doubled.
-std::wstring_view NextTrimmed(CFieldCursor& fields, std::wstring& scratch)
+std::string_view NextTrimmed(CByteFieldCursor& fields, std::string& scratch)
 {
-    return CSetupDataFile::TrimView(fields.Next(scratch));
+    return CSetupDataFile::TrimBlanks(fields.Next(scratch));
+}
+
+void AppendText(std::wstring& out, std::wstring_view text)
+{
+    out.append(text);
+}
+
+void AppendText(std::wstring& out, std::string_view bytes)
+{
+    CSetupDataFile::AppendBytes(out, bytes);
+}
+
+template <class TChar>
+bool EqualsUpperWord(std::basic_string_view<TChar> text, std::wstring_view upperWord)
+{
+    if (text.size() != upperWord.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (UpperAscii(CharOf(text[i])) != upperWord[i])
+            return false;
+    }
+    return true;
+}
+
+// The value of a string datum as a directory followed by a tail of the datum; both empty when it
+// evaluates to empty (see CSetupDataReg::ExpandPath).
+template <class TChar>
+void ExpandParts(std::basic_string_view<TChar> datum, std::wstring_view driverDir, std::wstring_view systemDir,
+                 std::wstring_view& directory, std::basic_string_view<TChar>& tail)
+{
+    using View = std::basic_string_view<TChar>;
+    directory = std::wstring_view();
+    tail = View();
+    if (datum.empty() || driverDir.empty())
+        return;
+    if (EqualsUpperWord(datum, kDriverDir)) {
+        directory = driverDir;
+        return;
+    }
+    if (EqualsUpperWord(datum, kSystemDir)) {
+        directory = systemDir;
+        return;
+    }
+
+    std::wstring_view macroDir = driverDir;
+    size_t word = datum.find(CWords<TChar>::kDriverDir);
+    if (word == View::npos) {
+        word = datum.find(CWords<TChar>::kSystemDir);
+        macroDir = systemDir;
+    }
+    if (word == View::npos) {
+        tail = CSetupDataFile::UnquoteText(datum);
+        return;
+    }
+
+    View rest = datum.substr(word + kDriverDir.size());
+    if (rest.empty() || rest.front() != TChar('+'))
+        return;
+    rest.remove_prefix(1);
+    const View suffix = CSetupDataFile::TrimBlanks(CSetupDataFile::UnquoteText(rest));
+    // An unknown system directory must not turn the suffix into a path of its own.
+    if (suffix.empty() || macroDir.empty())
+        return;
+    directory = macroDir;
+    tail = suffix;
+}
+
+template <class TChar>
+size_t AppendExpanded(std::wstring& out, std::basic_string_view<TChar> datum, std::wstring_view driverDir,
+                      std::wstring_view systemDir)
+{
+    std::wstring_view directory;
+    std::basic_string_view<TChar> tail;
+    ExpandParts(datum, driverDir, systemDir, directory, tail);
+    out.append(directory);
+    AppendText(out, tail);
+    return directory.size() + tail.size();
 }
 
 }  // namespace
+
+wchar_t* CRecordTexts::Allocate(size_t count)
+{
+    if (count <= m_nFree) {
+        wchar_t* room = m_pFree;
+        m_pFree += count;
+        m_nFree -= count;
+        return room;
+    }
+    // A long text gets a block of its own, so that the shared block's rest is not wasted.
+    const bool fOwnBlock = count > kBlockChars / 4;
+    std::unique_ptr<wchar_t[]> block(new wchar_t[fOwnBlock ? count : kBlockChars]);
+    m_blocks.push_back(std::move(block));
+    wchar_t* room = m_blocks.back().get();
+    if (!fOwnBlock) {
+        m_pFree = room + count;
+        m_nFree = kBlockChars - count;
+    }
+    return room;
+}
+
+void CRecordTexts::Clear()
+{
+    m_blocks.clear();
+    m_blocks.shrink_to_fit();
+    m_pFree = nullptr;
+    m_nFree = 0;
+}
 
 CRegPathItem::CRegPathItem(std::wstring_view name, std::wstring_view path, unsigned line)
     : m_nNameLength(name.size()), m_nLine(line)
 {
     m_szText.reserve(name.size() + path.size());
     m_szText.append(name).append(path);
+}
+
+CRegPathItem::CRegPathItem(const CRegPathItem& other)
+    : m_szText(other.Texts()), m_nNameLength(other.m_nNameLength), m_nLine(other.m_nLine)
+{
+}
+
+CRegPathItem& CRegPathItem::operator=(const CRegPathItem& other)
+{
+    if (this != &other)
+        *this = CRegPathItem(other);
+    return *this;
+}
+
+CRegEnterItem::CRegEnterItem(const CRegEnterItem& other)
+    : m_szText(other.Texts()),
+      m_nNameLength(other.m_nNameLength),
+      m_nValueNameLength(other.m_nValueNameLength),
+      m_nType(other.m_nType),
+      m_nNumber(other.m_nNumber),
+      m_nLine(other.m_nLine)
+{
+}
+
+CRegEnterItem& CRegEnterItem::operator=(const CRegEnterItem& other)
+{
+    if (this != &other)
+        *this = CRegEnterItem(other);
+    return *this;
 }
 
 CSetupDataReg::~CSetupDataReg()
@@ -85,8 +235,20 @@ CSetupDataReg::~CSetupDataReg()
 
 void CSetupDataReg::Clear()
 {
+    ClearPathTable();
+    ClearEntryTable();
+}
+
+void CSetupDataReg::ClearPathTable()
+{
     m_pathTable.Clear();
+    m_pathTexts.Clear();
+}
+
+void CSetupDataReg::ClearEntryTable()
+{
     m_entryTable.Clear();
+    m_entryTexts.Clear();
 }
 
 void CSetupDataReg::Note(ESetupDataNote kind, unsigned line, std::wstring_view value, std::wstring_view detail,
@@ -96,6 +258,20 @@ void CSetupDataReg::Note(ESetupDataNote kind, unsigned line, std::wstring_view v
         return;
     CSetupDataNote note{kind, line, otherLine, value, detail};
     m_pObserver->OnNote(note);
+}
+
+void CSetupDataReg::NoteLine(ESetupDataNote kind, unsigned line, std::string_view value,
+                             std::wstring_view detail) const
+{
+    if (m_pObserver == nullptr)
+        return;
+    std::wstring wide;
+    try {
+        CSetupDataFile::AppendBytes(wide, value);
+    } catch (const std::bad_alloc&) {
+        wide.clear();  // the note still goes out, without the line's text
+    }
+    Note(kind, line, wide, detail);
 }
 
 bool CSetupDataReg::KeepOnlyComplete()
@@ -121,10 +297,10 @@ bool CSetupDataReg::LoadFile(CSetupDataFile& file, const std::wstring& driverDir
     if (driverDir.empty() || !file.FindSection(kInstall))
         return KeepOnlyComplete();
     CLineScratch scratch;
-    std::wstring value;
+    std::string_view value;
     bool fRegEnter = false;
     try {
-        while (file.FindEitherKey(kRegPath, kRegEnter, fRegEnter, value)) {
+        while (file.FindEitherKeyBytes(kRegPath, kRegEnter, fRegEnter, value)) {
             const bool fStored = fRegEnter ? TakeRegEnterLine(value, file.GetLineNumber(), driverDir, facts, scratch)
                                            : TakeRegPathLine(value, file.GetLineNumber(), scratch);
             if (!fStored)
@@ -141,7 +317,8 @@ bool CSetupDataReg::LoadBytes(const char* data, size_t size, const std::wstring&
 {
     Clear();
     CSetupDataFile file;
-    if (!file.Load(data, size)) {
+    // The bytes outlive the load: read them in place.
+    if (data == nullptr || !file.LoadView(std::string_view(data, size))) {
         Note(ESetupDataNote::FileNotRead, 0, {});
         return false;
     }
@@ -150,15 +327,16 @@ bool CSetupDataReg::LoadBytes(const char* data, size_t size, const std::wstring&
 
 bool CSetupDataReg::ReadRegPath(CSetupDataFile& file)
 {
-    m_pathTable.Clear();
+    ClearPathTable();
     if (!file.FindSection(kInstall)) {
         Note(ESetupDataNote::NoInstallSection, 0, {});
         return false;
     }
     CLineScratch scratch;
-    std::wstring value;
+    std::string_view value;
+    bool fSecond = false;
     try {
-        while (file.FindKey(kRegPath, value)) {
+        while (file.FindEitherKeyBytes(kRegPath, kRegPath, fSecond, value)) {
             if (!TakeRegPathLine(value, file.GetLineNumber(), scratch))
                 break;
         }
@@ -170,7 +348,7 @@ bool CSetupDataReg::ReadRegPath(CSetupDataFile& file)
 
 bool CSetupDataReg::ReadRegEnter(CSetupDataFile& file, const std::wstring& driverDir, const CPlatformFacts& facts)
 {
-    m_entryTable.Clear();
+    ClearEntryTable();
     if (driverDir.empty()) {
         Note(ESetupDataNote::NoDriverDirectory, 0, {});
         return false;
@@ -180,9 +358,10 @@ bool CSetupDataReg::ReadRegEnter(CSetupDataFile& file, const std::wstring& drive
         return false;
     }
     CLineScratch scratch;
-    std::wstring value;
+    std::string_view value;
+    bool fSecond = false;
     try {
-        while (file.FindKey(kRegEnter, value)) {
+        while (file.FindEitherKeyBytes(kRegEnter, kRegEnter, fSecond, value)) {
             if (!TakeRegEnterLine(value, file.GetLineNumber(), driverDir, facts, scratch))
                 break;
         }
@@ -192,66 +371,76 @@ bool CSetupDataReg::ReadRegEnter(CSetupDataFile& file, const std::wstring& drive
     return m_entryTable.GetCount() > 0;
 }
 
-bool CSetupDataReg::TakeRegPathLine(std::wstring_view value, unsigned line, CLineScratch& scratch)
+bool CSetupDataReg::TakeRegPathLine(std::string_view value, unsigned line, CLineScratch& scratch)
 {
-    CFieldCursor fields(value);
-    const std::wstring_view name = NextTrimmed(fields, scratch.m_fields[0]);
+    CByteFieldCursor fields(value);
+    const std::string_view name = NextTrimmed(fields, scratch.m_fields[0]);
     if (name.empty()) {
-        Note(ESetupDataNote::PathNoName, line, value);
+        NoteLine(ESetupDataNote::PathNoName, line, value);
         return true;
     }
-    const std::wstring_view quotedKey = NextTrimmed(fields, scratch.m_fields[1]);
-    const std::wstring_view key = CSetupDataFile::UnquoteView(quotedKey);
+    const std::string_view quotedKey = NextTrimmed(fields, scratch.m_fields[1]);
+    const std::string_view key = CSetupDataFile::UnquoteText(quotedKey);
     if (key.empty()) {
-        Note(IsQuoted(quotedKey) ? ESetupDataNote::PathKeyEmpty : ESetupDataNote::PathKeyNotQuoted, line, value);
+        NoteLine(IsQuoted(quotedKey) ? ESetupDataNote::PathKeyEmpty : ESetupDataNote::PathKeyNotQuoted, line, value);
         return true;
     }
-    const size_t hive = key.find(kMachineHive);
-    if (hive == std::wstring_view::npos) {
-        Note(ESetupDataNote::PathOtherHive, line, value);
+    const size_t hive = key.find(CWords<char>::kMachineHive);
+    if (hive == std::string_view::npos) {
+        NoteLine(ESetupDataNote::PathOtherHive, line, value);
         return true;
     }
-    const std::wstring_view path = key.substr(hive + kMachineHive.size());
+    const std::string_view path = key.substr(hive + kMachineHive.size());
     if (path.empty()) {
-        Note(ESetupDataNote::PathNoKeyPath, line, value);
+        NoteLine(ESetupDataNote::PathNoKeyPath, line, value);
         return true;
     }
-    if (!m_pathTable.Append(CRegPathItem(name, path, line)))
+    CRegPathItem item;
+    const size_t length = name.size() + path.size();
+    wchar_t* const text = m_pathTexts.Allocate(length);
+    CSetupDataFile::WidenInto(text, name);
+    CSetupDataFile::WidenInto(text + name.size(), path);
+    item.m_pText = text;
+    item.m_nTextLength = length;
+    item.m_nNameLength = name.size();
+    item.m_nLine = line;
+    if (!m_pathTable.Append(std::move(item)))
         return false;
-    Note(ESetupDataNote::PathAccepted, line, value, path);
+    NoteLine(ESetupDataNote::PathAccepted, line, value, std::wstring_view(text + name.size(), path.size()));
     return true;
 }
 
-bool CSetupDataReg::TakeRegEnterLine(std::wstring_view value, unsigned line, const std::wstring& driverDir,
+bool CSetupDataReg::TakeRegEnterLine(std::string_view value, unsigned line, const std::wstring& driverDir,
                                      const CPlatformFacts& facts, CLineScratch& scratch)
 {
-    CFieldCursor fields(value);
-    const std::wstring_view name = NextTrimmed(fields, scratch.m_fields[0]);
+    CByteFieldCursor fields(value);
+    const std::string_view name = NextTrimmed(fields, scratch.m_fields[0]);
     if (name.empty()) {
-        Note(ESetupDataNote::EntryNoName, line, value);
+        NoteLine(ESetupDataNote::EntryNoName, line, value);
         return true;
     }
-    const std::wstring_view quotedValueName = NextTrimmed(fields, scratch.m_fields[1]);
-    const std::wstring_view valueName = CSetupDataFile::UnquoteView(quotedValueName);
+    const std::string_view quotedValueName = NextTrimmed(fields, scratch.m_fields[1]);
+    const std::string_view valueName = CSetupDataFile::UnquoteText(quotedValueName);
     if (valueName.empty()) {
-        Note(IsQuoted(quotedValueName) ? ESetupDataNote::EntryValueNameEmpty : ESetupDataNote::EntryValueNameNotQuoted,
-             line, value);
+        NoteLine(IsQuoted(quotedValueName) ? ESetupDataNote::EntryValueNameEmpty
+                                           : ESetupDataNote::EntryValueNameNotQuoted,
+                 line, value);
         return true;
     }
-    const std::wstring_view datum = NextTrimmed(fields, scratch.m_fields[2]);
+    const std::string_view datum = NextTrimmed(fields, scratch.m_fields[2]);
     if (datum.empty()) {
-        Note(ESetupDataNote::EntryNoDatum, line, value);
+        NoteLine(ESetupDataNote::EntryNoDatum, line, value);
         return true;
     }
 
-    // The record's texts are gathered in a reused buffer and copied once the line is accepted.
-    std::wstring& text = scratch.m_text;
-    text.assign(name).append(valueName);
     const uint32_t type = GetDataType(datum);
     int32_t number = 0;
+    std::wstring_view directory;  // a string datum's value: directory, then tail
+    std::string_view tail;
     if (type == QX_REG_SZ) {
-        if (AppendExpandedPath(text, datum, driverDir, facts.m_szSystemDir) == 0) {
-            Note(ESetupDataNote::EntryEmptyString, line, value);
+        ExpandParts(datum, driverDir, facts.m_szSystemDir, directory, tail);
+        if (directory.empty() && tail.empty()) {
+            NoteLine(ESetupDataNote::EntryEmptyString, line, value);
             return true;
         }
     } else {
@@ -261,7 +450,7 @@ bool CSetupDataReg::TakeRegEnterLine(std::wstring_view value, unsigned line, con
     bool fAnyCondition = false;
     bool fMatch = false;
     for (;;) {
-        const std::wstring_view word = NextTrimmed(fields, scratch.m_fields[3]);
+        const std::string_view word = NextTrimmed(fields, scratch.m_fields[3]);
         if (word.empty())
             break;
         fAnyCondition = true;
@@ -269,26 +458,42 @@ bool CSetupDataReg::TakeRegEnterLine(std::wstring_view value, unsigned line, con
             fMatch = true;
     }
     if (fAnyCondition && !fMatch) {
-        Note(ESetupDataNote::EntryConditionsFalse, line, value);
+        NoteLine(ESetupDataNote::EntryConditionsFalse, line, value);
         return true;
     }
 
-    const CRegEnterItem* last = m_entryTable.GetLast();
-    if (last != nullptr && last->GetName() == name && last->GetValueName() == valueName) {
-        Note(ESetupDataNote::EntryReplaced, last->m_nLine, {}, {}, line);
-        m_entryTable.Remove(last);
-    }
+    // The record's texts go straight into the table's store.
     CRegEnterItem item;
-    item.m_szText = text;
+    const size_t stringLength = directory.size() + tail.size();
+    const size_t length = name.size() + valueName.size() + stringLength;
+    wchar_t* const stored = m_entryTexts.Allocate(length);
+    wchar_t* out = stored;
+    CSetupDataFile::WidenInto(out, name);
+    out += name.size();
+    CSetupDataFile::WidenInto(out, valueName);
+    out += valueName.size();
+    std::wmemcpy(out, directory.data(), directory.size());
+    CSetupDataFile::WidenInto(out + directory.size(), tail);
+    item.m_pText = stored;
+    item.m_nTextLength = length;
     item.m_nNameLength = name.size();
     item.m_nValueNameLength = valueName.size();
     item.m_nType = type;
     item.m_nNumber = number;
     item.m_nLine = line;
-    if (!m_entryTable.Append(std::move(item)))
+    const std::wstring_view itemName = item.GetName();
+    const std::wstring_view itemValueName = item.GetValueName();
+    const auto sameValue = [&](const CRegEnterItem& last) {
+        return last.GetName() == itemName && last.GetValueName() == itemValueName;
+    };
+    if (m_pObserver != nullptr) {
+        const CRegEnterItem* last = m_entryTable.GetLast();
+        if (last != nullptr && sameValue(*last))
+            Note(ESetupDataNote::EntryReplaced, last->m_nLine, {}, {}, line);
+    }
+    if (!m_entryTable.AppendReplacingLast(std::move(item), sameValue))
         return false;
-    if (m_pObserver != nullptr)
-        Note(ESetupDataNote::EntryAccepted, line, value, m_entryTable.GetLast()->GetString());
+    NoteLine(ESetupDataNote::EntryAccepted, line, value, std::wstring_view(out, stringLength));
     return true;
 }
 
@@ -324,37 +529,11 @@ std::wstring CSetupDataReg::ExpandPath(std::wstring_view datum, std::wstring_vie
 size_t CSetupDataReg::AppendExpandedPath(std::wstring& out, std::wstring_view datum, std::wstring_view driverDir,
                                          std::wstring_view systemDir)
 {
-    if (datum.empty() || driverDir.empty())
-        return 0;
-    if (EqualsUpperAscii(datum, kDriverDir)) {
-        out.append(driverDir);
-        return driverDir.size();
-    }
-    if (EqualsUpperAscii(datum, kSystemDir)) {
-        out.append(systemDir);
-        return systemDir.size();
-    }
+    return AppendExpanded(out, datum, driverDir, systemDir);
+}
 
-    std::wstring_view directory = driverDir;
-    size_t word = datum.find(kDriverDir);
-    if (word == std::wstring_view::npos) {
-        word = datum.find(kSystemDir);
-        directory = systemDir;
-    }
-    if (word == std::wstring_view::npos) {
-        const std::wstring_view text = CSetupDataFile::UnquoteView(datum);
-        out.append(text);
-        return text.size();
-    }
-
-    std::wstring_view rest = datum.substr(word + kDriverDir.size());
-    if (rest.empty() || rest.front() != L'+')
-        return 0;
-    rest.remove_prefix(1);
-    const std::wstring_view suffix = CSetupDataFile::TrimView(CSetupDataFile::UnquoteView(rest));
-    // An unknown system directory must not turn the suffix into a path of its own.
-    if (suffix.empty() || directory.empty())
-        return 0;
-    out.append(directory).append(suffix);
-    return directory.size() + suffix.size();
+size_t CSetupDataReg::AppendExpandedPath(std::wstring& out, std::string_view datum, std::wstring_view driverDir,
+                                         std::wstring_view systemDir)
+{
+    return AppendExpanded(out, datum, driverDir, systemDir);
 }

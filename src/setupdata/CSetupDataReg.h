@@ -13,58 +13,86 @@
 #include "setupdata/SetupDataRules.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CSetupDataFile;
 
-// One accepted "REGPATH" line. The texts share one allocation.
+// Texts of a table's records, kept in large blocks that never move, so that a table of thousands of
+// records costs a handful of allocations. Emptied all at once.
+class CRecordTexts {
+public:
+    CRecordTexts() = default;
+    CRecordTexts(const CRecordTexts&) = delete;
+    CRecordTexts& operator=(const CRecordTexts&) = delete;
+
+    // Room for count characters that stays in place until Clear. Throws std::bad_alloc.
+    wchar_t* Allocate(size_t count);
+    // Releases every text.
+    void Clear();
+
+private:
+    static constexpr size_t kBlockChars = 512;
+    std::vector<std::unique_ptr<wchar_t[]>> m_blocks;
+    wchar_t* m_pFree = nullptr;  // the unused end of the newest shared block
+    size_t m_nFree = 0;
+};
+
+// One accepted "REGPATH" line. Its texts are either its own (a record made on its own, or a copy) or, in
+// a table that CSetupDataReg built, in that table's store: such a record, like a pointer to it, is valid
+// until the table is cleared.
 class CRegPathItem {
 public:
     CRegPathItem() = default;
     // Throws std::bad_alloc when memory runs out.
     CRegPathItem(std::wstring_view name, std::wstring_view path, unsigned line);
     virtual ~CRegPathItem() = default;
-    CRegPathItem(const CRegPathItem&) = default;
-    CRegPathItem& operator=(const CRegPathItem&) = default;
+    // A copy owns its texts. Throws std::bad_alloc when memory runs out.
+    CRegPathItem(const CRegPathItem& other);
+    CRegPathItem& operator=(const CRegPathItem& other);
     CRegPathItem(CRegPathItem&&) noexcept = default;
     CRegPathItem& operator=(CRegPathItem&&) noexcept = default;
 
     // Field 0, trimmed, as written.
-    std::wstring_view GetName() const { return std::wstring_view(m_szText).substr(0, m_nNameLength); }
+    std::wstring_view GetName() const { return Texts().substr(0, m_nNameLength); }
     // The key path after "HKEY_LOCAL_MACHINE\".
-    std::wstring_view GetPath() const { return std::wstring_view(m_szText).substr(m_nNameLength); }
+    std::wstring_view GetPath() const { return Texts().substr(m_nNameLength); }
     // Line in the file.
     unsigned GetLine() const { return m_nLine; }
 
 private:
-    std::wstring m_szText;  // name, then path
+    friend class CSetupDataReg;
+    std::wstring_view Texts() const
+    {
+        return m_pText != nullptr ? std::wstring_view(m_pText, m_nTextLength) : std::wstring_view(m_szText);
+    }
+
+    std::wstring m_szText;             // name, then path, when the record owns them
+    const wchar_t* m_pText = nullptr;  // name, then path, in the table's store; null when owned
+    size_t m_nTextLength = 0;          // with m_pText
     size_t m_nNameLength = 0;
     unsigned m_nLine = 0;
 };
 
-// One accepted "REGENTER" line. The texts share one allocation.
+// One accepted "REGENTER" line. Its texts live like those of CRegPathItem.
 class CRegEnterItem {
 public:
     CRegEnterItem() = default;
     virtual ~CRegEnterItem() = default;
-    CRegEnterItem(const CRegEnterItem&) = default;
-    CRegEnterItem& operator=(const CRegEnterItem&) = default;
+    // A copy owns its texts. Throws std::bad_alloc when memory runs out.
+    CRegEnterItem(const CRegEnterItem& other);
+    CRegEnterItem& operator=(const CRegEnterItem& other);
     CRegEnterItem(CRegEnterItem&&) noexcept = default;
     CRegEnterItem& operator=(CRegEnterItem&&) noexcept = default;
 
     // Field 0, trimmed, as written: the name of a CRegPathItem.
-    std::wstring_view GetName() const { return std::wstring_view(m_szText).substr(0, m_nNameLength); }
+    std::wstring_view GetName() const { return Texts().substr(0, m_nNameLength); }
     // Field 1, trimmed and unquoted.
-    std::wstring_view GetValueName() const
-    {
-        return std::wstring_view(m_szText).substr(m_nNameLength, m_nValueNameLength);
-    }
+    std::wstring_view GetValueName() const { return Texts().substr(m_nNameLength, m_nValueNameLength); }
     // The evaluated string datum; empty for a number.
-    std::wstring_view GetString() const
-    {
-        return std::wstring_view(m_szText).substr(m_nNameLength + m_nValueNameLength);
-    }
+    std::wstring_view GetString() const { return Texts().substr(m_nNameLength + m_nValueNameLength); }
     // QX_REG_SZ or QX_REG_DWORD.
     uint32_t GetType() const { return m_nType; }
     // The number datum; 0 for a string.
@@ -74,7 +102,14 @@ public:
 
 private:
     friend class CSetupDataReg;
-    std::wstring m_szText;  // name, value name, then the string
+    std::wstring_view Texts() const
+    {
+        return m_pText != nullptr ? std::wstring_view(m_pText, m_nTextLength) : std::wstring_view(m_szText);
+    }
+
+    std::wstring m_szText;             // name, value name, then the string, when the record owns them
+    const wchar_t* m_pText = nullptr;  // the same in the table's store; null when owned
+    size_t m_nTextLength = 0;          // with m_pText
     size_t m_nNameLength = 0;
     size_t m_nValueNameLength = 0;
     uint32_t m_nType = QX_REG_SZ;
@@ -126,6 +161,9 @@ public:
     // std::bad_alloc when memory runs out.
     static size_t AppendExpandedPath(std::wstring& out, std::wstring_view datum, std::wstring_view driverDir,
                                      std::wstring_view systemDir);
+    // The same for a datum still in the file's bytes.
+    static size_t AppendExpandedPath(std::wstring& out, std::string_view datum, std::wstring_view driverDir,
+                                     std::wstring_view systemDir);
     // Windows only: the same with the system directory asked now.
     static std::wstring ExpandPath(const std::wstring& datum, const std::wstring& driverDir);
 
@@ -138,21 +176,27 @@ public:
 private:
     // Buffers reused from line to line, so that a dropped line allocates nothing.
     struct CLineScratch {
-        std::wstring m_fields[4];  // fields whose doubled quotes had to be reduced
-        std::wstring m_text;       // the texts of the record being built
+        std::string m_fields[4];  // fields whose doubled quotes had to be reduced
     };
 
+    // Empties one table and its texts.
+    void ClearPathTable();
+    void ClearEntryTable();
     // Both tables kept when both hold a record; otherwise both cleared. The result.
     bool KeepOnlyComplete();
-    // Turns one REGPATH (REGENTER) value into a record or drops it. False only when a record could not be
-    // stored. May throw std::bad_alloc.
-    bool TakeRegPathLine(std::wstring_view value, unsigned line, CLineScratch& scratch);
-    bool TakeRegEnterLine(std::wstring_view value, unsigned line, const std::wstring& driverDir,
+    // Turns one REGPATH (REGENTER) value, in the file's bytes, into a record or drops it. False only when
+    // a record could not be stored. May throw std::bad_alloc.
+    bool TakeRegPathLine(std::string_view value, unsigned line, CLineScratch& scratch);
+    bool TakeRegEnterLine(std::string_view value, unsigned line, const std::wstring& driverDir,
                           const CPlatformFacts& facts, CLineScratch& scratch);
     void Note(ESetupDataNote kind, unsigned line, std::wstring_view value, std::wstring_view detail = {},
               unsigned otherLine = 0) const;
+    // Note about a line whose value is still in the file's bytes; widened only when somebody listens.
+    void NoteLine(ESetupDataNote kind, unsigned line, std::string_view value, std::wstring_view detail = {}) const;
 
     CItemList<CRegPathItem> m_pathTable;
     CItemList<CRegEnterItem> m_entryTable;
+    CRecordTexts m_pathTexts;   // texts of the path table's records
+    CRecordTexts m_entryTexts;  // texts of the entry table's records (replaced records' included)
     CSetupDataObserver* m_pObserver = nullptr;
 };

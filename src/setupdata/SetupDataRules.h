@@ -27,13 +27,17 @@ CPlatformFacts QueryPlatformFacts();
 // "WIN9X" platform 1; "WINNT" platform 2; "WINNT40" NT 4.x; "WIN2000" NT 5.0 and later; "WIN2KLATER" NT
 // above 5.0; "BUILD32" a 32-bit build; "BUILD64" a 64-bit build; any other word never.
 bool IsPlatformMatch(std::wstring_view word, const CPlatformFacts& facts);
+// The same on a word still in the file's bytes.
+bool IsPlatformMatch(std::string_view word, const CPlatformFacts& facts);
 // Windows only: the same with the facts of the running system, asked anew for this call.
 bool IsPlatformMatch(const std::wstring& word);
 
 // QX_REG_SZ when the trimmed datum mentions "DRIVERDIR" or "SYSTEMDIR" (any case) or begins and ends
 // with a double quote; QX_REG_DWORD otherwise, also for an empty datum.
 uint32_t GetDataType(std::wstring_view datum);
+uint32_t GetDataType(std::string_view datum);
 
 // The number a datum stands for: "0x"/"0X" then base 16, otherwise base 10; leading blanks and one sign
 // allowed, reading stops at the first non-digit (none gives 0); saturates at the 32-bit signed limits.
 int32_t ParseNumber(std::wstring_view datum);
+int32_t ParseNumber(std::string_view datum);
