@@ -20,8 +20,6 @@
 */
 #include "setupdata/CSetupDataFile.h"
 
-#include "common/QxString.h"
-
 #include <cstring>
 
 namespace {
@@ -30,6 +28,7 @@ bool IsBlankByte(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
+
 
 std::string_view TrimBytes(std::string_view text)
 {
@@ -65,25 +64,20 @@ bool IsSectionHeader(std::string_view line)
     return line.size() >= 2 && line.front() == '[' && line.back() == ']';
 }
 
-// Where a field that starts rest ends: the offset of its ending comma, npos when it runs to the end.
-// False when rest starts a quoted field that is never closed.
-bool FindFieldEnd(std::wstring_view rest, size_t& end)
+// Offset of the first pair of double quotes in field, npos when there is none.
+size_t FindDoubledQuote(std::wstring_view field)
 {
-    size_t from = 0;
-    if (!rest.empty() && rest[0] == L'"') {
-        const size_t close = rest.find(L'"', 1);
-        if (close == std::wstring_view::npos)
-            return false;
-        from = close + 1;
+    for (size_t i = 0; i + 1 < field.size(); ++i) {
+        if (field[i] == L'"' && field[i + 1] == L'"')
+            return i;
     }
-    end = rest.find(L',', from);
-    return true;
+    return std::wstring_view::npos;
 }
 
 // field with every pair of double quotes reduced to one; a view into field or into scratch.
 std::wstring_view Undouble(std::wstring_view field, std::wstring& scratch)
 {
-    const size_t first = field.find(L"\"\"");
+    const size_t first = FindDoubledQuote(field);
     if (first == std::wstring_view::npos)
         return field;
     scratch.assign(field.data(), first);
@@ -117,9 +111,19 @@ void CSetupDataFile::AppendBytes(std::wstring& out, std::string_view bytes)
     const size_t start = out.size();
     out.resize(start + bytes.size());
     wchar_t* dst = &out[start];
+    const unsigned char* src = reinterpret_cast<const unsigned char*>(bytes.data());
+    // Widen everything first (a plain loop the compiler vectorizes), then fix the few bytes that code
+    // page 1252 maps elsewhere.
+    unsigned char seen = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        dst[i] = b < 0x80 ? static_cast<wchar_t>(b) : ByteToChar(b);
+        dst[i] = static_cast<wchar_t>(src[i]);
+        seen |= src[i];
+    }
+    if (seen < 0x80)
+        return;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (src[i] >= 0x80 && src[i] < 0xA0)
+            dst[i] = ByteToChar(src[i]);
     }
 }
 
@@ -238,8 +242,16 @@ bool CSetupDataFile::FindSection(const std::wstring& name)
 
 bool CSetupDataFile::FindKey(const std::wstring& key, std::wstring& value)
 {
+    bool fSecond = false;
+    return FindEitherKey(key, key, fSecond, value);
+}
+
+bool CSetupDataFile::FindEitherKey(const std::wstring& first, const std::wstring& second, bool& fSecond,
+                                   std::wstring& value)
+{
     value.clear();
-    if (key.empty() || m_fSectionEnded)
+    fSecond = false;
+    if (first.empty() || second.empty() || m_fSectionEnded)
         return false;
     std::string_view line;
     while (ReadTrimmedLine(line)) {
@@ -252,8 +264,15 @@ bool CSetupDataFile::FindKey(const std::wstring& key, std::wstring& value)
             continue;
         const std::string_view lineKey = TrimBytes(line.substr(0, eq));
         const std::string_view lineValue = TrimBytes(line.substr(eq + 1));
-        if (lineKey.empty() || lineValue.empty() || !BytesEqualNoCase(lineKey, key))
+        if (lineKey.empty() || lineValue.empty())
             continue;
+        if (BytesEqualNoCase(lineKey, first)) {
+            fSecond = false;
+        } else if (BytesEqualNoCase(lineKey, second)) {
+            fSecond = true;
+        } else {
+            continue;
+        }
         AppendBytes(value, lineValue);
         return true;
     }
@@ -299,32 +318,37 @@ std::wstring_view CSetupDataFile::UnquoteView(std::wstring_view text)
     return text.substr(1, text.size() - 2);
 }
 
-std::wstring_view CSetupDataFile::TrimView(std::wstring_view text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && QxIsBlank(text[begin]))
-        ++begin;
-    while (end > begin && QxIsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 std::wstring_view CFieldCursor::Next(std::wstring& scratch)
 {
     if (m_fDone)
         return std::wstring_view();
-    size_t end = 0;
-    if (m_rest.empty() || !FindFieldEnd(m_rest, end)) {
+    const wchar_t* const begin = m_rest.data();
+    const wchar_t* const end = begin + m_rest.size();
+    const wchar_t* p = begin;
+    if (p == end) {
         m_fDone = true;
         return std::wstring_view();
     }
-    const std::wstring_view field = m_rest.substr(0, end);
-    if (end == std::wstring_view::npos) {
+    if (*p == L'"') {
+        // A quoted field closes at the next double quote; without one nothing more can be read.
+        ++p;
+        while (p != end && *p != L'"')
+            ++p;
+        if (p == end) {
+            m_fDone = true;
+            m_rest = std::wstring_view();
+            return std::wstring_view();
+        }
+        ++p;
+    }
+    while (p != end && *p != L',')
+        ++p;
+    const std::wstring_view field(begin, static_cast<size_t>(p - begin));
+    if (p == end) {
         m_fDone = true;
         m_rest = std::wstring_view();
     } else {
-        m_rest = m_rest.substr(end + 1);
+        m_rest = std::wstring_view(p + 1, static_cast<size_t>(end - p - 1));
     }
     return Undouble(field, scratch);
 }
