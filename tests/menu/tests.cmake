@@ -1,1 +1,2 @@
 qx_core_tests(ExMenuText_test.cpp)
+qx_win_test(NAME menu_wintests SOURCES OwnerDraw_wintest.cpp)
