@@ -35,5 +35,5 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   done
 fi
 
-echo "test steps: $passed passed, $failed failed"
+echo "summary: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 class CTempParamFile {
 public:
@@ -27,12 +28,15 @@ public:
     // Frees the path and the content.
     void Release();
 
-    const wchar_t* GetPath() const { return m_pszPath != nullptr ? m_pszPath : L""; }
+    const wchar_t* GetPath() const { return m_pszPath ? m_pszPath.get() : L""; }
 
 private:
-    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    // Opens the file for the reading half of Read; 0 with everything opened closed again.
+    int ReadOpenFile(std::unique_ptr<BYTE[]>& content, DWORD& cbContent);
+
+    HANDLE m_hFile = INVALID_HANDLE_VALUE;   // the object itself owns the handle
     DWORD m_cchPath = 0;
-    wchar_t* m_pszPath = nullptr;
-    BYTE* m_pContent = nullptr;
+    std::unique_ptr<wchar_t[]> m_pszPath;
+    std::unique_ptr<BYTE[]> m_pContent;
     DWORD m_cbContent = 0;
 };

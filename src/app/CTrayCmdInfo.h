@@ -1,11 +1,18 @@
 // Command-line options of the program and of the parameter files it reads and writes.
+// The tokenizer and the option table are portable (CTrayCmdInfo.cpp); following a parameter file,
+// deleting one, and completing the printer identity use the system (CTrayCmdInfo_win.cpp).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Cuts a command text into options: "/" name [decimal length] [blank "quoted value"].
 class CTrayCmdTokenizer {
 public:
+    // Option names are read into a buffer of this many characters (longer names are cut).
+    static constexpr int kNameBufferChars = 80;
+
     CTrayCmdTokenizer() = default;
     virtual ~CTrayCmdTokenizer() = default;
 
@@ -14,6 +21,18 @@ public:
     int GetToken(int index, wchar_t* pszName, int cchName, wchar_t* pszValue, int cchValue) const;
 
     std::wstring m_strCmdLine;
+
+protected:
+    // Scan state between two options, so that a caller walking every option in order does not
+    // re-scan the text from its start for each one. GetToken(index) is NextToken called index + 1
+    // times on a fresh cursor.
+    struct CCursor {
+        size_t nPos = 0;         // next character to look at
+        int fOutside = 1;        // 1 outside double quotes
+        uint64_t nLength = 0;    // declared length of the most recent option (0: plain form)
+    };
+    // The same contract as GetToken for the next option after the cursor, which moves past it.
+    int NextToken(CCursor& cursor, wchar_t* pszName, int cchName, wchar_t* pszValue, int cchValue) const;
 };
 
 class CTrayCmdInfo : public CTrayCmdTokenizer {
@@ -36,6 +55,12 @@ public:
     int CompleteModelID();
     // Nonzero when a file was deleted (at path, else in the temporary directory).
     int DeleteParamFile(const std::wstring& path);
+
+    // Stores every option of m_strCmdLine through ParseParam, stopping at the first one GetToken
+    // rejects. With fTakeParamFile, a /FU value goes to m_szParamFile and the result is 1 when the
+    // text named a parameter file; without it /FU is ignored and the result is 0. Portable: no file
+    // is touched.
+    int ParseOptions(int fTakeParamFile);
 
     std::wstring m_szTempDir;
     int m_fRemove = 0;
@@ -66,4 +91,9 @@ public:
     int m_fBSR = 0;
     std::wstring m_szRP;
     int m_fTD = 0;
+
+private:
+    // Reads the parameter file named by m_szParamFile (at its path, else in the temporary directory)
+    // and stores its options; 0 when neither can be read.
+    int FollowParamFile();
 };

@@ -1,18 +1,45 @@
-// Process entry of Q_S40IC.EXE.
+// Process entry of Q_S40IC.EXE: the debug log around start-up, the message loop and clean-up.
 #include <windows.h>
 
 #include "app/CTrayIconApp.h"
+#include "app/DebugLog.h"
+#include "common/QxString.h"
+
+namespace {
+
+// The log file of every instance of the user: "Q_S40IC.LOG" in the temporary directory, or at the
+// root of drive C: when the directory cannot be had or the whole path does not fit.
+void BuildLogPath(wchar_t (&szPath)[QX_MAX_PATH])
+{
+    const DWORD cchDir = ::GetTempPathW(QX_MAX_PATH, szPath);
+    if (cchDir == 0 || cchDir >= QX_MAX_PATH || !QxAppend(szPath, QX_MAX_PATH, L"Q_S40IC.LOG"))
+        QxCopy(szPath, QX_MAX_PATH, L"C:\\Q_S40IC.LOG");
+}
+
+}   // namespace
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR pszCmdLine, int)
 {
+    wchar_t szLogPath[QX_MAX_PATH] = {};
+    BuildLogPath(szLogPath);
+    LogInit(szLogPath, L"Q_SIC");
+    LogWrite(L"***** LOG START ******");
+
     CTrayIconApp app;
+    // Zeroed so that a start-up that never reaches the loop ends with exit code 0.
     MSG msg = {};
     if (app.InitInstance(pszCmdLine, hInstance)) {
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
+        for (;;) {
+            const BOOL fGot = ::GetMessageW(&msg, nullptr, 0, 0);
+            if (fGot == 0 || fGot == -1)
+                break;
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
         }
     }
     app.ExitCleanup();
+
+    LogWrite(L"***** LOG END ******");
+    LogClose();
     return static_cast<int>(msg.wParam);
 }

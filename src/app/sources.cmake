@@ -1,2 +1,3 @@
 # WinMain.cpp belongs to the executable itself; everything else of the start-up subsystem goes here.
-qx_win_sources(Pending_win.cpp)
+qx_core_sources(DebugLogLine.cpp CTrayCmdInfo.cpp ParamFileText.cpp)
+qx_win_sources(DebugLog_win.cpp CTrayCmdInfo_win.cpp CTempParamFile_win.cpp)

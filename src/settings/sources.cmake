@@ -1,1 +1,2 @@
-qx_win_sources(Pending_win.cpp)
+qx_core_sources(LanguageTable.cpp)
+qx_win_sources(TargetReg_win.cpp DriverSettings_win.cpp DefaultSettings_win.cpp LanguageSection_win.cpp)

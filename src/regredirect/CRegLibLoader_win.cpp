@@ -1,0 +1,59 @@
+#include "regredirect/CRegLibLoader.h"
+
+#include "common/QxHandles.h"
+#include "regredirect/CRegLibLocator.h"
+
+HMODULE g_hRegLibModule = nullptr;
+
+CRegLibLoaderW::~CRegLibLoaderW() { Unload(); }
+
+int CRegLibLoaderW::Load(CRegLibLocator& locator)
+{
+    if (g_hRegLibModule == nullptr) {
+        const std::wstring& path = locator.GetLibraryPath();
+        if (!path.empty() && QxPathExists(path.c_str())) {
+            m_szLibPath = path.size() >= 2 ? path : std::wstring();
+            const HMODULE hModule = LoadLibraryW(path.c_str());
+            if (hModule != nullptr) {
+                g_hRegLibModule = hModule;
+                m_fLoaded = TRUE;
+            }
+        }
+    }
+    if (g_hRegLibModule == nullptr) {
+        m_funcs.Clear();
+        return 0;
+    }
+    m_funcs.Bind(g_hRegLibModule);
+    return 1;
+}
+
+void CRegLibLoaderW::Unload()
+{
+    m_funcs.Clear();
+    m_szLibPath.clear();
+    if (m_fLoaded) {
+        if (g_hRegLibModule != nullptr)
+            FreeLibrary(g_hRegLibModule);
+        g_hRegLibModule = nullptr;
+        m_fLoaded = FALSE;
+    }
+}
+
+CRegLibLoaderA::~CRegLibLoaderA() { Unload(); }
+
+int CRegLibLoaderA::Bind()
+{
+    if (g_hRegLibModule == nullptr) {
+        m_funcs.Clear();
+        return 0;
+    }
+    m_funcs.Bind(g_hRegLibModule);
+    return 1;
+}
+
+void CRegLibLoaderA::Unload()
+{
+    m_funcs.Clear();
+    m_szLibPath.clear();
+}

@@ -1,0 +1,39 @@
+// Default settings of a new monitored-printer entry, written by the printer's own library.
+#include "settings/DriverSettings.h"
+
+#include "common/QxHandles.h"
+#include "common/QxString.h"
+
+#include <windows.h>
+
+namespace {
+
+// The printer library's export: four texts and three zeros; the caller removes the arguments.
+using PFN_PRSETREGDEFAULTVALUE = int(__cdecl*)(const wchar_t* pszPrinterName, const wchar_t* pszDriverName,
+                                               const wchar_t* pszPortName, const wchar_t* pszModelID, int, int,
+                                               int);
+constexpr const char* PRSETREGDEFAULTVALUE_EXPORT = "PrSetRegDefaultValue";
+
+const wchar_t* OrEmpty(const wchar_t* psz) { return psz ? psz : L""; }
+
+}  // namespace
+
+int ApplyDefaultSettings(const wchar_t* pszPrinterName, const wchar_t* pszPortName, const wchar_t* pszModelID)
+{
+    wchar_t szDriver[QX_MAX_PATH] = {};
+    if (GetPrinterDriverName(pszPrinterName, szDriver, QX_MAX_PATH) != 1)
+        szDriver[0] = L'\0';
+    wchar_t szLibrary[QX_MAX_PATH] = {};
+    if (GetPrnDllPath(szLibrary, QX_MAX_PATH, szDriver, pszModelID, pszPrinterName) != 1)
+        szLibrary[0] = L'\0';
+    if (szLibrary[0] == L'\0')
+        return 4;
+    CModuleHandle library(LoadLibraryW(szLibrary));
+    if (!library)
+        return 4;
+    const auto pfnSetDefaults = reinterpret_cast<PFN_PRSETREGDEFAULTVALUE>(
+        reinterpret_cast<void*>(GetProcAddress(library.Get(), PRSETREGDEFAULTVALUE_EXPORT)));
+    if (pfnSetDefaults == nullptr)
+        return 5;
+    return pfnSetDefaults(OrEmpty(pszPrinterName), szDriver, OrEmpty(pszPortName), OrEmpty(pszModelID), 0, 0, 0);
+}

@@ -1,0 +1,305 @@
+// The per-user list of monitored printers: numbered entry keys under QXLTarget (printer names) and
+// QXNTarget (port names), and printer opening.
+#include "settings/TargetReg.h"
+
+#include "common/QxHandles.h"
+#include "common/QxString.h"
+#include "settings/DriverSettings.h"
+#include "settings/RegLayout.h"
+
+#include <cwchar>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD SETTING_ON_ADD = 0;
+constexpr DWORD TIMER_ON_ADD = 10;
+constexpr DWORD SETTING_BEFORE_DELETE = 255;
+constexpr int LAST_ENTRY_NUMBER = 2147483646;
+constexpr DWORD NAME_VALUE_BYTES = 520;
+
+constexpr DWORD TARGET_LOCK_WAIT_MS = 30000;
+
+const wchar_t* TargetPath(BOOL fPortEntry) { return fPortEntry ? QX_REG_QXNTARGET : QX_REG_QXLTARGET; }
+
+bool HasText(const wchar_t* psz) { return psz != nullptr && psz[0] != L'\0'; }
+
+// "%s\%s" into a buffer of cch characters; false when it does not fit.
+bool JoinKeyPath(wchar_t* pszOut, size_t cch, const wchar_t* pszParent, const wchar_t* pszChild)
+{
+    return QxCopy(pszOut, cch, pszParent) && QxAppend(pszOut, cch, L"\\") && QxAppend(pszOut, cch, pszChild);
+}
+
+// "%s\P%016d" of the target path and the number; false when it does not fit 260 characters.
+bool FormatEntryPath(wchar_t* pszOut, const wchar_t* pszTarget, int nNumber)
+{
+    wchar_t szKey[32] = {};
+    swprintf(szKey, 32, L"P%016d", nNumber);
+    return JoinKeyPath(pszOut, QX_MAX_PATH, pszTarget, szKey);
+}
+
+// "Name" of an open entry; false when it cannot be read. The registry does not promise a terminator.
+bool ReadName(HKEY hEntry, wchar_t (&szName)[NAME_VALUE_BYTES / sizeof(wchar_t) + 1])
+{
+    DWORD cb = NAME_VALUE_BYTES;
+    const LONG r = RegQueryValueExW(hEntry, QX_VAL_NAME, nullptr, nullptr, reinterpret_cast<BYTE*>(szName), &cb);
+    szName[(r == ERROR_SUCCESS ? cb : 0) / sizeof(wchar_t)] = L'\0';
+    return r == ERROR_SUCCESS;
+}
+
+bool ReadDword(HKEY hKey, const wchar_t* pszValue, DWORD* pdw)
+{
+    DWORD cb = sizeof(DWORD);
+    return RegQueryValueExW(hKey, pszValue, nullptr, nullptr, reinterpret_cast<BYTE*>(pdw), &cb) == ERROR_SUCCESS &&
+           cb == sizeof(DWORD);
+}
+
+LONG WriteDword(HKEY hKey, const wchar_t* pszValue, DWORD dw)
+{
+    return RegSetValueExW(hKey, pszValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dw), sizeof dw);
+}
+
+// Names of every subkey, read before anything is deleted so that a deletion cannot shift the
+// enumeration past the next entry.
+std::vector<std::wstring> SubkeyNames(HKEY hKey)
+{
+    std::vector<std::wstring> names;
+    for (DWORD index = 0;; ++index) {
+        wchar_t szName[QX_MAX_PATH] = {};
+        DWORD cch = QX_MAX_PATH;
+        const LONG r = RegEnumKeyExW(hKey, index, szName, &cch, nullptr, nullptr, nullptr, nullptr);
+        if (r == ERROR_MORE_DATA)
+            continue;   // a name longer than any entry path allows; it cannot be ours
+        if (r != ERROR_SUCCESS || szName[0] == L'\0')
+            break;
+        names.emplace_back(szName);
+    }
+    return names;
+}
+
+// True when a printer-name entry's printer is gone or has lost its driver or print processor. A
+// printer whose information cannot be read completely is kept.
+bool IsPrinterStale(const wchar_t* pszPrinterName)
+{
+    HANDLE hPrinter = nullptr;
+    if (!QX_OpenPrinter(pszPrinterName, &hPrinter, nullptr))
+        return true;
+    bool fStale = false;
+    DWORD cbNeeded = 0;
+    GetPrinterW(hPrinter, 2, nullptr, 0, &cbNeeded);
+    if (cbNeeded > 0) {
+        std::vector<BYTE> info(cbNeeded, 0);
+        if (GetPrinterW(hPrinter, 2, info.data(), cbNeeded, &cbNeeded)) {
+            const PRINTER_INFO_2W* pInfo = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+            fStale = !HasText(pInfo->pDriverName) || !HasText(pInfo->pPrintProcessor);
+        }
+    }
+    ClosePrinter(hPrinter);
+    return fStale;
+}
+
+enum class CEntryKind { Printer, Port };
+
+// One pass over a target key. Printer-name entries that are stale are marked and removed; port-name
+// entries without a name are deleted.
+int CleanTarget(CEntryKind kind)
+{
+    const wchar_t* pszTarget = kind == CEntryKind::Port ? QX_REG_QXNTARGET : QX_REG_QXLTARGET;
+    CUniqueRegKey target;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, pszTarget, 0, KEY_ALL_ACCESS, target.Put()) != ERROR_SUCCESS)
+        return -1;
+    for (const std::wstring& name : SubkeyNames(target.Get())) {
+        bool fStale = false;
+        {
+            CUniqueRegKey entry;
+            if (RegOpenKeyExW(target.Get(), name.c_str(), 0, KEY_ALL_ACCESS, entry.Put()) != ERROR_SUCCESS)
+                continue;
+            wchar_t szName[NAME_VALUE_BYTES / sizeof(wchar_t) + 1] = {};
+            const bool fNamed = ReadName(entry.Get(), szName) && szName[0] != L'\0';
+            fStale = !fNamed || (kind == CEntryKind::Printer && IsPrinterStale(szName));
+        }
+        if (!fStale)
+            continue;
+        wchar_t szPath[QX_MAX_PATH] = {};
+        if (!JoinKeyPath(szPath, QX_MAX_PATH, pszTarget, name.c_str()))
+            continue;
+        if (kind == CEntryKind::Printer)
+            RemoveTargetReg(szPath);
+        else
+            DeleteRegTree(szPath);
+    }
+    return 0;
+}
+
+// Holds the cross-instance lock for one clean-up and creation. When the lock cannot be had in time the
+// work goes on unguarded, as it would without the lock, rather than blocking start-up for good.
+class CTargetLock {
+public:
+    CTargetLock() : m_hMutex(CreateMutexW(nullptr, FALSE, QX_TARGETREG_LOCK_NAME))
+    {
+        if (m_hMutex) {
+            const DWORD wait = WaitForSingleObject(m_hMutex.Get(), TARGET_LOCK_WAIT_MS);
+            m_fOwned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+        }
+    }
+    ~CTargetLock()
+    {
+        if (m_fOwned)
+            ReleaseMutex(m_hMutex.Get());
+    }
+    CTargetLock(const CTargetLock&) = delete;
+    CTargetLock& operator=(const CTargetLock&) = delete;
+
+private:
+    CKernelHandle m_hMutex;
+    bool m_fOwned = false;
+};
+
+}  // namespace
+
+int QX_OpenPrinter(const wchar_t* pszPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefaults)
+{
+    PRINTER_DEFAULTSW useOnly = {nullptr, nullptr, PRINTER_ACCESS_USE};
+    return OpenPrinterW(const_cast<wchar_t*>(pszPrinterName), phPrinter, pDefaults ? pDefaults : &useOnly);
+}
+
+int FindTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath, int cchEntryPath)
+{
+    const wchar_t* pszTarget = TargetPath(fPortEntry);
+    CUniqueRegKey target;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, pszTarget, 0, KEY_READ, target.Put()) != ERROR_SUCCESS)
+        return 4;
+    const wchar_t* pszWanted = pszName ? pszName : L"";
+    for (DWORD index = 0;; ++index) {
+        wchar_t szKey[QX_MAX_PATH] = {};
+        DWORD cch = QX_MAX_PATH;
+        const LONG r = RegEnumKeyExW(target.Get(), index, szKey, &cch, nullptr, nullptr, nullptr, nullptr);
+        if (r == ERROR_MORE_DATA)
+            continue;
+        if (r != ERROR_SUCCESS || szKey[0] == L'\0')
+            return 1;
+        CUniqueRegKey entry;
+        if (RegOpenKeyExW(target.Get(), szKey, 0, KEY_READ, entry.Put()) != ERROR_SUCCESS)
+            continue;
+        wchar_t szName[NAME_VALUE_BYTES / sizeof(wchar_t) + 1] = {};
+        const bool fRead = ReadName(entry.Get(), szName);
+        entry.Reset();
+        if (fRead && lstrcmpiW(szName, pszWanted) == 0) {
+            const bool fFits = cchEntryPath > 0 &&
+                               JoinKeyPath(pszEntryPath, static_cast<size_t>(cchEntryPath), pszTarget, szKey);
+            return fFits ? 0 : 1;
+        }
+    }
+}
+
+int AddTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath, int cchEntryPath)
+{
+    const wchar_t* pszTarget = TargetPath(fPortEntry);
+    CUniqueRegKey target;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, pszTarget, 0, const_cast<wchar_t*>(L""), REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, target.Put(), nullptr) != ERROR_SUCCESS)
+        return 4;
+    const wchar_t* pszValue = pszName ? pszName : L"";
+    for (int nNumber = 0; nNumber <= LAST_ENTRY_NUMBER; ++nNumber) {
+        wchar_t szPath[QX_MAX_PATH] = {};
+        if (!FormatEntryPath(szPath, pszTarget, nNumber))
+            return 6;
+        CUniqueRegKey entry;
+        DWORD disposition = 0;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, szPath, 0, const_cast<wchar_t*>(L""), REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, entry.Put(), &disposition) != ERROR_SUCCESS)
+            return 3;
+        // Only a key this call created is ours: another instance may have made the existing one just now.
+        if (disposition != REG_CREATED_NEW_KEY)
+            continue;
+        const DWORD cbName = static_cast<DWORD>((wcslen(pszValue) + 1) * sizeof(wchar_t));
+        if (RegSetValueExW(entry.Get(), QX_VAL_NAME, 0, REG_SZ, reinterpret_cast<const BYTE*>(pszValue), cbName) !=
+            ERROR_SUCCESS)
+            return 2;
+        if (cchEntryPath <= 0 || !QxCopy(pszEntryPath, static_cast<size_t>(cchEntryPath), szPath))
+            return 5;
+        WriteDword(entry.Get(), QX_VAL_SETTING, SETTING_ON_ADD);
+        WriteDword(entry.Get(), QX_VAL_TIMER, TIMER_ON_ADD);
+        DWORD dwSetting = SETTING_BEFORE_DELETE;
+        return (ReadDword(entry.Get(), QX_VAL_SETTING, &dwSetting) && dwSetting == SETTING_ON_ADD) ? 0 : 1;
+    }
+    return 1;
+}
+
+int GetTargetReg(const wchar_t* pszPrinterName, const wchar_t* pszPortName, const wchar_t* pszModelID,
+                 BOOL* pfPortEntry, wchar_t* pszEntryPath, int cchEntryPath, BOOL* pfCreated)
+{
+    if (pfCreated)
+        *pfCreated = FALSE;
+    const BOOL fPortEntry = !HasText(pszPrinterName) && HasText(pszPortName);
+    const wchar_t* pszName = fPortEntry ? pszPortName : (pszPrinterName ? pszPrinterName : L"");
+    if (pfPortEntry)
+        *pfPortEntry = fPortEntry;
+    if (FindTargetReg(pszName, fPortEntry, pszEntryPath, cchEntryPath) == 0)
+        return 0;
+    int nAdded;
+    {
+        CTargetLock lock;
+        CleanTargetReg();
+        nAdded = AddTargetReg(pszName, fPortEntry, pszEntryPath, cchEntryPath);
+    }
+    if (nAdded != 0)
+        return 1;
+    const int nResult = ApplyDefaultSettings(pszPrinterName ? pszPrinterName : L"", pszPortName ? pszPortName : L"",
+                                             pszModelID ? pszModelID : L"");
+    if (pfCreated)
+        *pfCreated = nResult == 0;
+    return nResult;
+}
+
+int CleanTargetReg()
+{
+    try {
+        if (CleanTarget(CEntryKind::Printer) != 0)
+            return -1;
+        return CleanTarget(CEntryKind::Port);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+int RemoveTargetReg(const wchar_t* pszEntryPath)
+{
+    {
+        CUniqueRegKey entry;
+        if (!HasText(pszEntryPath) ||
+            RegOpenKeyExW(HKEY_CURRENT_USER, pszEntryPath, 0, KEY_ALL_ACCESS, entry.Put()) != ERROR_SUCCESS)
+            return -1;
+        WriteDword(entry.Get(), QX_VAL_SETTING, SETTING_BEFORE_DELETE);
+    }
+    DeleteRegTree(pszEntryPath);
+    return 0;
+}
+
+int DeleteRegTree(const wchar_t* pszKeyPath)
+{
+    if (!HasText(pszKeyPath))
+        return -1;
+    {
+        CUniqueRegKey key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, pszKeyPath, 0, KEY_ALL_ACCESS, key.Put()) != ERROR_SUCCESS)
+            return -1;
+        // Always the first child: each one is gone before the next is taken, and a child that stays
+        // ends the deletion instead of being taken again.
+        for (;;) {
+            wchar_t szChild[QX_MAX_PATH] = {};
+            DWORD cch = QX_MAX_PATH;
+            const LONG r = RegEnumKeyExW(key.Get(), 0, szChild, &cch, nullptr, nullptr, nullptr, nullptr);
+            if (r == ERROR_NO_MORE_ITEMS)
+                break;
+            wchar_t szPath[QX_MAX_PATH] = {};
+            if (r != ERROR_SUCCESS || !JoinKeyPath(szPath, QX_MAX_PATH, pszKeyPath, szChild))
+                return -1;
+            if (DeleteRegTree(szPath) != 0)
+                return -1;
+        }
+    }
+    return RegDeleteKeyW(HKEY_CURRENT_USER, pszKeyPath) == ERROR_SUCCESS ? 0 : -1;
+}

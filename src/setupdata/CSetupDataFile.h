@@ -1,0 +1,102 @@
+// Reader of a printer driver's setup-data file: an INI-like 8-bit text held in memory whole.
+// Portable: the Windows side only reads the file's bytes (Open); everything else works on bytes handed in.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// One file in memory. Created empty, loaded once, read line by line from a position that only moves
+// forward (FindSection alone rewinds it).
+//
+// Characters: every byte becomes one character. Bytes 0x00-0x7F and 0xA0-0xFF become the code unit of the
+// same value; bytes 0x80-0x9F become the character that Windows code page 1252 gives them (0x80 is the euro
+// sign), the five bytes that code page leaves undefined keep their own value. A NUL byte is an ordinary
+// character with no syntax meaning: it neither ends a line nor counts as white space.
+class CSetupDataFile {
+public:
+    CSetupDataFile() = default;
+    virtual ~CSetupDataFile() = default;
+    CSetupDataFile(const CSetupDataFile&) = delete;
+    CSetupDataFile& operator=(const CSetupDataFile&) = delete;
+    CSetupDataFile(CSetupDataFile&&) = default;
+    CSetupDataFile& operator=(CSetupDataFile&&) = default;
+
+    // Windows only. Releases anything loaded, then loads the whole file at path (a full path). True when
+    // the file was read completely and is not empty; otherwise nothing stays loaded.
+    bool Open(const std::wstring& path);
+    // Releases anything loaded, then loads a copy of size bytes (the portable entry point). True when size
+    // is not 0; otherwise nothing stays loaded.
+    bool Load(const char* data, size_t size);
+    // The same, taking the bytes over.
+    bool Load(std::string&& bytes);
+    // Releases the bytes; size and position become 0.
+    void Close();
+    // True while bytes are loaded.
+    bool IsLoaded() const { return !m_buffer.empty(); }
+    // Number of bytes loaded.
+    size_t GetSize() const { return m_buffer.size(); }
+
+    // Reads one raw line from the position: up to and including its line feed, or, when "//" starts a
+    // comment, the text before it plus one line feed (the rest of that line is skipped). True when a
+    // character was stored; false, line empty, at the end of the data.
+    bool ReadLine(std::wstring& line);
+    // Reads raw lines until one is not empty after trimming and stores it trimmed; false, line empty, at
+    // the end of the data.
+    bool ReadNextLine(std::wstring& line);
+    // Rewinds and reads up to the header "[name]" (whole trimmed line, ASCII case ignored). True with the
+    // position just after the header; false for an empty name or no such header (position then at the end).
+    bool FindSection(const std::wstring& name);
+    // From the position, finds the next key line whose key equals key (ASCII case ignored) and stores its
+    // value. False, value empty, for an empty key, at the end of the data, or at the next section header;
+    // once a section header stopped the search, every further call is false until FindSection.
+    bool FindKey(const std::wstring& key, std::wstring& value);
+    // 1-based number of the physical line read last (the line of FindKey's answer); 0 after a rewind.
+    unsigned GetLineNumber() const { return m_nLine; }
+
+    // Splits a line at its first equals sign into key and value, each trimmed. True when both are non-empty;
+    // both empty when the line has no equals sign.
+    static bool SplitKeyValue(const std::wstring& line, std::wstring& key, std::wstring& value);
+    // Field index (zero-based) of a comma-separated value, doubled quotes reduced to one; empty when there
+    // is no such field. Surrounding blanks and enclosing quotes stay part of the field.
+    static std::wstring GetField(const std::wstring& value, size_t index);
+    // The text between an enclosing pair of double quotes; empty when text is not enclosed in quotes (a
+    // single quote character counts as enclosed and gives empty).
+    static std::wstring Unquote(const std::wstring& text);
+    // Unquote on a view: a view into text, or an empty view.
+    static std::wstring_view UnquoteView(std::wstring_view text);
+    // text without leading and trailing blanks (space, tab, CR, LF, VT, FF).
+    static std::wstring_view TrimView(std::wstring_view text);
+
+    // The character that one byte of the file becomes.
+    static wchar_t ByteToChar(unsigned char byte);
+    // Appends bytes to out, one character per byte.
+    static void AppendBytes(std::wstring& out, std::string_view bytes);
+
+private:
+    // The raw line at the position without its comment; fComment tells whether "//" cut it. False at the end.
+    bool ReadRawLine(std::string_view& content, bool& fComment);
+    // The next line that is not empty after trimming, trimmed. False at the end.
+    bool ReadTrimmedLine(std::string_view& line);
+
+    std::string m_buffer;      // the whole file; empty when nothing is loaded
+    size_t m_nPosition = 0;    // offset of the next byte to read, never beyond the size
+    unsigned m_nLine = 0;      // physical lines read since the last rewind
+    bool m_fSectionEnded = false;  // FindKey met the next section header
+};
+
+// Cuts a value into its fields one after another, in one pass: the n-th call of Next gives exactly what
+// CSetupDataFile::GetField(value, n) gives. The value must outlive the cursor.
+class CFieldCursor {
+public:
+    explicit CFieldCursor(std::wstring_view value) : m_rest(value), m_fDone(value.empty()) {}
+    // The next field with doubled quotes reduced: a view into the value, or into scratch when quotes had
+    // to be un-doubled. Empty when there are no more fields.
+    std::wstring_view Next(std::wstring& scratch);
+    // True once the last field was given: every further Next is empty.
+    bool IsDone() const { return m_fDone; }
+
+private:
+    std::wstring_view m_rest;
+    bool m_fDone;
+};

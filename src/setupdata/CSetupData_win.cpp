@@ -1,0 +1,215 @@
+// Finding a driver's setup-data file through the print spooler and the driver's data file.
+#include "setupdata/CSetupData.h"
+
+#include "setupdata/CPrinterHandle.h"
+#include "setupdata/SetupDataPaths.h"
+#include "setupdata/SetupDataRules.h"
+
+#include <winspool.h>
+
+#include <new>
+#include <vector>
+
+namespace {
+
+// The setup-data name is read into a buffer of this many characters; longer names are cut.
+constexpr DWORD kSetupDataNameChars = 64;
+const wchar_t kNtSection[] = L"User Mode Printer Driver Information";
+const wchar_t kNtKey[] = L"SADatI";
+const wchar_t k9xKey[] = L"52";
+
+enum class EDriverMember { DriverPath, DataFile, Name };
+
+std::wstring TextOf(const wchar_t* text)
+{
+    return text != nullptr ? std::wstring(text) : std::wstring();
+}
+
+// The size probe hands over room for one whole record: the spooler of Wine writes the fixed part of the
+// record whatever size it is told, so a smaller probe buffer would be overrun. The buffers are heap blocks,
+// aligned for the record.
+constexpr DWORD kProbeBytes = sizeof(DRIVER_INFO_3W);
+
+// The printer's level-3 driver record in buffer. False when any step fails.
+bool QueryPrinterDriverRecord(HANDLE hPrinter, std::vector<BYTE>& buffer)
+{
+    buffer.assign(kProbeBytes, 0);
+    DWORD needed = 0;
+    if (::GetPrinterDriverW(hPrinter, nullptr, 3, buffer.data(), kProbeBytes, &needed))
+        return true;
+    if (needed == 0)
+        return false;
+    buffer.assign(needed, 0);
+    return ::GetPrinterDriverW(hPrinter, nullptr, 3, buffer.data(), needed, &needed) != FALSE;
+}
+
+// One member of the printer's level-3 driver record; empty when any step fails.
+std::wstring QueryPrinterDriver(const std::wstring& printerName, EDriverMember member)
+{
+    CPrinterHandle printer;
+    if (!printer.Open(printerName))
+        return std::wstring();
+    std::vector<BYTE> buffer;
+    if (!QueryPrinterDriverRecord(printer.Get(), buffer))
+        return std::wstring();
+    const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+    switch (member) {
+    case EDriverMember::DriverPath:
+        return TextOf(info->pDriverPath);
+    case EDriverMember::DataFile:
+        return TextOf(info->pDataFile);
+    case EDriverMember::Name:
+        return TextOf(info->pName);
+    }
+    return std::wstring();
+}
+
+// Every installed driver's level-3 record for this environment, in the spooler's order.
+bool EnumDriverRecords(std::vector<BYTE>& buffer, DWORD& count)
+{
+    buffer.assign(kProbeBytes, 0);
+    DWORD needed = 0;
+    count = 0;
+    if (::EnumPrinterDriversW(nullptr, nullptr, 3, buffer.data(), kProbeBytes, &needed, &count))
+        return count > 0;
+    count = 0;
+    if (needed == 0)
+        return false;
+    buffer.assign(needed, 0);
+    if (!::EnumPrinterDriversW(nullptr, nullptr, 3, buffer.data(), needed, &needed, &count)) {
+        count = 0;
+        return false;
+    }
+    return count > 0;
+}
+
+bool SetResult(std::wstring& out, std::wstring value)
+{
+    out = std::move(value);
+    return !out.empty();
+}
+
+}  // namespace
+
+std::wstring ReadSetupDataName(const std::wstring& dataFile, uint32_t platformId, const std::wstring& driverName)
+{
+    wchar_t name[kSetupDataNameChars + 1] = {};  // the last one stays the terminator whatever the call does
+    if (platformId == VER_PLATFORM_WIN32_NT) {
+        ::GetPrivateProfileStringW(kNtSection, kNtKey, L"", name, kSetupDataNameChars, dataFile.c_str());
+        return std::wstring(name);
+    }
+    if (driverName.empty())
+        return std::wstring();
+    ::GetPrivateProfileStringW(driverName.c_str(), k9xKey, L"", name, kSetupDataNameChars, dataFile.c_str());
+    return CutAtFirstComma(name);
+}
+
+bool CSetupData::GetDriverDir(const std::wstring& printerName, std::wstring& directory)
+{
+    directory.clear();
+    try {
+        const std::wstring driverPath = QueryPrinterDriver(printerName, EDriverMember::DriverPath);
+        return SetResult(directory, driverPath.empty() ? std::wstring() : DriverDirFromDriverPath(driverPath));
+    } catch (const std::bad_alloc&) {
+        directory.clear();
+        return false;
+    }
+}
+
+bool CSetupData::GetDataFilePath(const std::wstring& printerName, std::wstring& path)
+{
+    path.clear();
+    try {
+        const std::wstring dataFile = QueryPrinterDriver(printerName, EDriverMember::DataFile);
+        if (dataFile.empty() || dataFile.find(L'\\') != std::wstring::npos)
+            return SetResult(path, dataFile);
+        std::wstring driverDir;
+        GetDriverDir(printerName, driverDir);
+        return SetResult(path, DataFilePathIn(driverDir, dataFile));
+    } catch (const std::bad_alloc&) {
+        path.clear();
+        return false;
+    }
+}
+
+bool CSetupData::GetDriverName(const std::wstring& printerName, std::wstring& name)
+{
+    name.clear();
+    try {
+        return SetResult(name, QueryPrinterDriver(printerName, EDriverMember::Name));
+    } catch (const std::bad_alloc&) {
+        name.clear();
+        return false;
+    }
+}
+
+bool CSetupData::GetDriverFiles(const std::wstring& driverName, std::wstring& dataFilePath, std::wstring& driverDir)
+{
+    dataFilePath.clear();
+    driverDir.clear();
+    if (driverName.empty())
+        return false;
+    try {
+        std::vector<BYTE> buffer;
+        DWORD count = 0;
+        if (!EnumDriverRecords(buffer, count))
+            return false;
+        const auto* records = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+        for (DWORD i = 0; i < count; ++i) {
+            if (records[i].pName == nullptr || driverName != records[i].pName)
+                continue;
+            const std::wstring driverPath = TextOf(records[i].pDriverPath);
+            driverDir = driverPath.empty() ? std::wstring() : DriverDirFromDriverPath(driverPath);
+            dataFilePath = DataFilePathIn(driverDir, TextOf(records[i].pDataFile));
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        dataFilePath.clear();
+        driverDir.clear();
+        return false;
+    }
+    return !dataFilePath.empty() || !driverDir.empty();
+}
+
+bool CSetupData::GetSetupDataPath(const std::wstring& printerName, std::wstring& path)
+{
+    path.clear();
+    try {
+        std::wstring dataFile;
+        if (!GetDataFilePath(printerName, dataFile))
+            return false;
+        const DWORD platformId = QueryPlatformFacts().m_nPlatformId;
+        std::wstring driverName;
+        if (platformId != VER_PLATFORM_WIN32_NT)
+            GetDriverName(printerName, driverName);
+        const std::wstring name = ReadSetupDataName(dataFile, platformId, driverName);
+        if (name.empty())
+            return false;
+        std::wstring driverDir;
+        GetDriverDir(printerName, driverDir);
+        return SetResult(path, SetupDataPathIn(driverDir, name));
+    } catch (const std::bad_alloc&) {
+        path.clear();
+        return false;
+    }
+}
+
+bool CSetupData::GetSetupDataPathByDriver(const std::wstring& driverName, std::wstring& path)
+{
+    path.clear();
+    try {
+        std::wstring dataFile;
+        std::wstring driverDir;
+        GetDriverFiles(driverName, dataFile, driverDir);
+        if (dataFile.empty())
+            return false;
+        const DWORD platformId = QueryPlatformFacts().m_nPlatformId;
+        const std::wstring name = ReadSetupDataName(dataFile, platformId, driverName);
+        if (name.empty())
+            return false;
+        return SetResult(path, SetupDataPathIn(driverDir, name));
+    } catch (const std::bad_alloc&) {
+        path.clear();
+        return false;
+    }
+}

@@ -1,0 +1,168 @@
+#include "app/CTrayCmdInfo.h"
+
+#include "app/ParamFileText.h"
+#include "QxTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Encoded(const std::wstring& text) { return QxEncodeParamFileText(text); }
+std::string Unterminated(const std::wstring& text)
+{
+    std::string bytes = QxEncodeParamFileText(text);
+    bytes.resize(bytes.size() - 2);
+    return bytes;
+}
+
+// Parses a command text the way start-up does, returning ParseCommandLine's result.
+int ParseCommandText(CTrayCmdInfo& info, const std::wstring& text)
+{
+    info.m_strCmdLine = text;
+    return info.ParseCommandLine();
+}
+
+class ParamFileFollow : public ::testing::Test {
+protected:
+    // A name of this test's own in the temporary directory (bare, and as a full path).
+    std::wstring BareName(const wchar_t* suffix)
+    {
+        std::wstring name = L"qx_pf_" + std::to_wstring(GetCurrentProcessId()) + L"_" + suffix + L".tmp";
+        m_paths.push_back(QxTestTempDir() + name);
+        return name;
+    }
+    void TearDown() override
+    {
+        for (const std::wstring& path : m_paths)
+            DeleteFileW(path.c_str());
+    }
+    std::vector<std::wstring> m_paths;
+};
+
+}   // namespace
+
+TEST_F(ParamFileFollow, OptionsOfTheFileAndWhetherItStays)
+{
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::wstring before;   // command-line options before /FU
+        bool bare;             // /FU names the file without its directory
+        std::wstring printer;
+        std::wstring port;
+        bool stays;
+        int iconFrom;
+        int remove;
+    };
+    const std::wstring longValue(260, L'v');
+    const std::vector<Row> rows = {
+        {"full path, no /EF", Encoded(L"/P1 \"a\"\n/O2 \"o1\"\n"), L"", false, L"a", L"o1", false, 0, 0},
+        {"bare name in the temporary directory", Encoded(L"/P1 \"a\"\n"), L"", true, L"a", L"", false, 0, 0},
+        {"/EF HKCU on the command line keeps it", Encoded(L"/P1 \"a\""), L"/EF \"HKCU\" ", false, L"a", L"", true, 1,
+         0},
+        {"/EF HKLM inside the file keeps it", Encoded(L"/EF \"hklm\"\n/P1 \"a\""), L"", true, L"a", L"", true, 2, 0},
+        {"an unknown /EF value deletes it", Encoded(L"/EF \"HKCR\"\n/P1 \"a\""), L"", true, L"a", L"", false, 0, 0},
+        {"file values win, command-line flags stay", Encoded(L"/P4 \"file\""), L"/P \"cmd\" /R /O \"cport\" ", false,
+         L"file", L"cport", false, 0, 1},
+        {"no terminating zero", Unterminated(L"/P2 \"nz\""), L"", true, L"nz", L"", false, 0, 0},
+        {"odd byte count", Unterminated(L"/P \"odd\"") + "A", L"", true, L"odd", L"", false, 0, 0},
+        {"byte-order mark", "\xFF\xFE" + Encoded(L"/P1 \"b\""), L"", true, L"b", L"", false, 0, 0},
+        {"empty file", "", L"/P \"cmd\" ", true, L"cmd", L"", false, 0, 0},
+        {"text ends at the first zero character", Encoded(L"/P1 \"a\"") + Encoded(L"/O1 \"z\""), L"", true, L"a", L"",
+         false, 0, 0},
+        {"malformed options", Encoded(L"/P \"x\" ///" + std::wstring(100, L'N') + L" \"n\" /O \"" + longValue +
+                                      L"\" /D99999999999999999999 \"d"),
+         L"", true, L"x", L"", false, 0, 0},
+        {"unclosed quote and length past the end", Encoded(L"/P \"x\n/O40 \"y\" /R"), L"", true, L"x", L"", false, 0,
+         0},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::wstring name = BareName(std::to_wstring(++n).c_str());
+        const std::wstring path = QxTestTempDir() + name;
+        ASSERT_TRUE(QxTestWriteFile(path, r.bytes));
+        CTrayCmdInfo info;
+        EXPECT_EQ(ParseCommandText(info, r.before + L"/FU \"" + (r.bare ? name : path) + L"\""), 1);
+        EXPECT_EQ(info.m_szPrinterName, r.printer);
+        EXPECT_EQ(info.m_szPortName, r.port);
+        EXPECT_EQ(info.m_IconFrom, r.iconFrom);
+        EXPECT_EQ(info.m_fRemove, r.remove);
+        EXPECT_EQ(info.m_szParamFile, r.bare ? name : path);
+        EXPECT_EQ(QxTestFileExists(path), r.stays);
+        if (r.bare) {
+            EXPECT_EQ(info.m_szTempDir, QxTestTempDir());
+        }
+    }
+}
+
+TEST_F(ParamFileFollow, MissingFileLeavesTheCommandLineOptionsAlone)
+{
+    const std::wstring name = BareName(L"missing");
+    CTrayCmdInfo info;
+    EXPECT_EQ(ParseCommandText(info, L"/P \"cmd\" /O \"port\" /FU \"" + name + L"\""), 0);
+    EXPECT_EQ(info.m_szPrinterName, L"cmd");
+    EXPECT_EQ(info.m_szPortName, L"port");
+    EXPECT_EQ(info.m_szParamFile, name);
+    EXPECT_EQ(info.m_szTempDir, QxTestTempDir());
+    EXPECT_FALSE(QxTestFileExists(QxTestTempDir() + name));
+
+    CTrayCmdInfo noName;
+    EXPECT_EQ(ParseCommandText(noName, L"/FU"), 0) << "an empty name is no file";
+    CTrayCmdInfo tooLong;
+    EXPECT_EQ(ParseCommandText(tooLong, L"/FU \"" + std::wstring(259, L'q') + L"\""), 0)
+        << "a name that does not fit after the temporary directory";
+}
+
+TEST_F(ParamFileFollow, FileThatNamesItselfIsReadOnce)
+{
+    const std::wstring name = BareName(L"self");
+    const std::wstring path = QxTestTempDir() + name;
+    for (const std::wstring& named : {path, name}) {
+        SCOPED_TRACE(QxTestNarrow(named));
+        ASSERT_TRUE(QxTestWriteFile(path, Encoded(L"/FU \"" + named + L"\"\n/P4 \"self\"\n/O \"p\"")));
+        CTrayCmdInfo info;
+        EXPECT_EQ(ParseCommandText(info, L"/FU \"" + path + L"\""), 1);
+        EXPECT_EQ(info.m_szPrinterName, L"self");
+        EXPECT_EQ(info.m_szPortName, L"p");
+        EXPECT_EQ(info.m_szParamFile, path) << "the file of the command line stays the one named";
+        EXPECT_FALSE(QxTestFileExists(path));
+    }
+}
+
+TEST_F(ParamFileFollow, NestedParamFileIsNotFollowed)
+{
+    const std::wstring nameA = BareName(L"a");
+    const std::wstring nameB = BareName(L"b");
+    ASSERT_TRUE(QxTestWriteFile(QxTestTempDir() + nameA, Encoded(L"/P1 \"a\" /FU \"" + nameB + L"\"")));
+    ASSERT_TRUE(QxTestWriteFile(QxTestTempDir() + nameB, Encoded(L"/O1 \"b\" /FU \"" + nameA + L"\"")));
+    CTrayCmdInfo info;
+    EXPECT_EQ(ParseCommandText(info, L"/FU \"" + nameA + L"\""), 1);
+    EXPECT_EQ(info.m_szPrinterName, L"a");
+    EXPECT_EQ(info.m_szPortName, L"");
+    EXPECT_EQ(info.m_szParamFile, nameA);
+    EXPECT_FALSE(QxTestFileExists(QxTestTempDir() + nameA));
+    EXPECT_TRUE(QxTestFileExists(QxTestTempDir() + nameB));
+}
+
+TEST_F(ParamFileFollow, DeleteParamFileAtItsPathOrInTheTemporaryDirectory)
+{
+    const std::wstring full = BareName(L"del1");
+    const std::wstring bare = BareName(L"del2");
+    ASSERT_TRUE(QxTestWriteFile(QxTestTempDir() + full, "x"));
+    ASSERT_TRUE(QxTestWriteFile(QxTestTempDir() + bare, "x"));
+
+    CTrayCmdInfo info;
+    EXPECT_NE(info.DeleteParamFile(QxTestTempDir() + full), 0);
+    EXPECT_FALSE(QxTestFileExists(QxTestTempDir() + full));
+    EXPECT_EQ(info.m_szTempDir, QxTestTempDir());
+    EXPECT_NE(info.DeleteParamFile(bare), 0);
+    EXPECT_FALSE(QxTestFileExists(QxTestTempDir() + bare));
+    EXPECT_EQ(info.DeleteParamFile(bare), 0) << "nothing left to delete";
+    EXPECT_EQ(info.DeleteParamFile(L""), 0);
+    EXPECT_EQ(info.DeleteParamFile(std::wstring(300, L'z')), 0);
+}

@@ -1,0 +1,212 @@
+// Instances of the program start together at logon, one process per printer, and each finds or creates
+// its monitored-printer entry at the same moment. These tests start real processes (this test program
+// again, running only the child case) and release them together.
+#include "SettingsTestEnv.h"
+
+#include "QxTestSupport.h"
+#include "common/QxHandles.h"
+#include "common/QxString.h"
+#include "settings/RegLayout.h"
+#include "settings/TargetReg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr const wchar_t* RESULTS_KEY = L"Software\\QxTest\\TargetRegRace";
+constexpr DWORD CHILD_TIMEOUT_MS = 120000;
+
+std::wstring Env(const char* pszName)
+{
+    const char* value = std::getenv(pszName);
+    std::wstring text;
+    for (const char* p = value ? value : ""; *p; ++p)
+        text += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    return text;
+}
+
+struct CChildResult {
+    int nResult = -100;
+    std::wstring path;
+};
+
+// Reads "result|path" that a child stored under its name.
+CChildResult ReadChildResult(const std::wstring& name)
+{
+    CChildResult result;
+    std::wstring text;
+    if (!QxTestRegGetString(HKEY_CURRENT_USER, RESULTS_KEY, name.c_str(), &text))
+        return result;
+    const size_t bar = text.find(L'|');
+    result.nResult = std::stoi(text.substr(0, bar));
+    result.path = bar == std::wstring::npos ? std::wstring() : text.substr(bar + 1);
+    return result;
+}
+
+// Starts one child per name, lets them all begin at once, and waits for their ends.
+void RunChildren(const wchar_t* pszMode, const std::vector<std::wstring>& names)
+{
+    const std::wstring tag = std::to_wstring(GetCurrentProcessId());
+    const std::wstring gateName = L"Local\\QxTestRaceGate" + tag;
+    const std::wstring readyName = L"Local\\QxTestRaceReady" + tag;
+    CKernelHandle gate(CreateEventW(nullptr, TRUE, FALSE, gateName.c_str()));
+    CKernelHandle ready(CreateSemaphoreW(nullptr, 0, 1000, readyName.c_str()));
+    ASSERT_TRUE(gate && ready);
+
+    wchar_t szExe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, szExe, MAX_PATH);
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    CKernelHandle nul(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
+
+    std::vector<HANDLE> processes;
+    SetEnvironmentVariableW(L"QX_RACE_CHILD", pszMode);
+    SetEnvironmentVariableW(L"QX_RACE_GATE", gateName.c_str());
+    SetEnvironmentVariableW(L"QX_RACE_READY", readyName.c_str());
+    for (const std::wstring& name : names) {
+        SetEnvironmentVariableW(L"QX_RACE_NAME", name.c_str());
+        std::wstring commandLine = L"\"" + std::wstring(szExe) + L"\" --gtest_filter=TargetRegRaceChild.*";
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = si.hStdError = nul.Get();
+        PROCESS_INFORMATION pi = {};
+        if (CreateProcessW(szExe, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+            CloseHandle(pi.hThread);
+            processes.push_back(pi.hProcess);
+        }
+    }
+    SetEnvironmentVariableW(L"QX_RACE_CHILD", nullptr);
+    EXPECT_EQ(processes.size(), names.size());
+
+    for (size_t i = 0; i < processes.size(); ++i)
+        EXPECT_EQ(WaitForSingleObject(ready.Get(), CHILD_TIMEOUT_MS), WAIT_OBJECT_0);
+    SetEvent(gate.Get());
+    for (HANDLE hProcess : processes) {
+        EXPECT_EQ(WaitForSingleObject(hProcess, CHILD_TIMEOUT_MS), WAIT_OBJECT_0);
+        DWORD code = 1;
+        GetExitCodeProcess(hProcess, &code);
+        EXPECT_EQ(code, 0u);
+        CloseHandle(hProcess);
+    }
+}
+
+// Every child got its own entry, named after it, under its own number.
+void ExpectOneEntryEach(const std::vector<std::wstring>& names, int nExpectedResult)
+{
+    std::set<std::wstring> paths;
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(QxTestNarrow(name));
+        const CChildResult result = ReadChildResult(name);
+        EXPECT_EQ(result.nResult, nExpectedResult);
+        EXPECT_TRUE(paths.insert(result.path).second) << "number taken twice: " << QxTestNarrow(result.path);
+        std::wstring stored;
+        EXPECT_TRUE(QxTestRegGetString(HKEY_CURRENT_USER, result.path.c_str(), QX_VAL_NAME, &stored));
+        EXPECT_EQ(stored, name);
+    }
+}
+
+}  // namespace
+
+// Not a test of its own: the body of each child process.
+TEST(TargetRegRaceChild, FindOrCreateAtTheGate)
+{
+    const std::wstring mode = Env("QX_RACE_CHILD");
+    if (mode.empty())
+        GTEST_SKIP() << "runs only as a child of the race tests";
+    const std::wstring name = Env("QX_RACE_NAME");
+    CKernelHandle gate(OpenEventW(SYNCHRONIZE, FALSE, Env("QX_RACE_GATE").c_str()));
+    CKernelHandle ready(OpenSemaphoreW(SEMAPHORE_MODIFY_STATE, FALSE, Env("QX_RACE_READY").c_str()));
+    ASSERT_TRUE(gate && ready);
+    ReleaseSemaphore(ready.Get(), 1, nullptr);
+    ASSERT_EQ(WaitForSingleObject(gate.Get(), CHILD_TIMEOUT_MS), WAIT_OBJECT_0);
+
+    wchar_t szPath[QX_MAX_PATH] = {};
+    int nResult;
+    if (mode == L"add") {
+        nResult = AddTargetReg(name.c_str(), FALSE, szPath, QX_MAX_PATH);
+    } else {
+        BOOL fPort = FALSE, fCreated = FALSE;
+        nResult = GetTargetReg(name.c_str(), L"FILE:", QXT_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated);
+    }
+    ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, RESULTS_KEY, name.c_str(),
+                                   std::to_wstring(nResult) + L"|" + szPath));
+}
+
+class TargetRegRace : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QxtClearKvzData();
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, RESULTS_KEY);
+    }
+    void TearDown() override
+    {
+        QxtClearKvzData();
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, RESULTS_KEY);
+    }
+};
+
+TEST_F(TargetRegRace, ProcessesAddingAtTheSameMomentGetDistinctNumbers)
+{
+    const std::vector<std::wstring> names = {L"QX Race Add One", L"QX Race Add Two"};
+    RunChildren(L"add", names);
+    ExpectOneEntryEach(names, 0);
+}
+
+TEST_F(TargetRegRace, InstancesStartingTogetherAllGetTheirEntries)
+{
+    // Each creation cleans up first; without serialising, one instance's clean-up deletes another's
+    // entry that is created but not yet named, and that instance's start-up fails.
+    std::vector<std::wstring> names;
+    for (int n = 0; n < QXT_RACE_PRINTERS; ++n)
+        names.push_back(QxtRacePrinterName(n));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QxtClearKvzData();
+        RunChildren(L"get", names);
+        // The plain test driver has no printer library: 4 means the entry was made and only the
+        // library's defaults are missing; 1 would mean the creation itself failed.
+        ExpectOneEntryEach(names, 4);
+    }
+}
+
+TEST_F(TargetRegRace, CleanUpLeavesAnEntryAloneWhileItsInstanceIsCreatingIt)
+{
+    // This thread plays an instance in the middle of its creation: it holds the instances' lock and has
+    // made its numbered key, but has not written the name yet.
+    CKernelHandle lock(CreateMutexW(nullptr, FALSE, QX_TARGETREG_LOCK_NAME));
+    ASSERT_TRUE(lock);
+    ASSERT_EQ(WaitForSingleObject(lock.Get(), 0), WAIT_OBJECT_0);
+    const std::wstring unnamed = std::wstring(QX_REG_QXLTARGET) + L"\\P0000000000000000";
+    ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, unnamed.c_str(), QX_VAL_TIMER, 10));
+
+    int nResult = -100;
+    wchar_t szPath[QX_MAX_PATH] = {};
+    std::thread other([&nResult, &szPath] {
+        BOOL fPort = FALSE, fCreated = FALSE;
+        nResult = GetTargetReg(QXT_PRINTER_A, L"FILE:", QXT_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated);
+    });
+    Sleep(500);   // ample time for an unguarded clean-up to delete the unnamed key
+    HKEY hKey = nullptr;
+    const bool fStillThere =
+        RegOpenKeyExW(HKEY_CURRENT_USER, unnamed.c_str(), 0, KEY_READ, &hKey) == ERROR_SUCCESS;
+    if (hKey)
+        RegCloseKey(hKey);
+    const bool fNamed = QxTestRegSetString(HKEY_CURRENT_USER, unnamed.c_str(), QX_VAL_NAME, QXT_PRINTER_B);
+    ReleaseMutex(lock.Get());
+    other.join();
+
+    EXPECT_TRUE(fStillThere);
+    EXPECT_TRUE(fNamed);
+    EXPECT_EQ(nResult, 4);
+    EXPECT_EQ(std::wstring(szPath), std::wstring(QX_REG_QXLTARGET) + L"\\P0000000000000001");
+    std::wstring stored;
+    EXPECT_TRUE(QxTestRegGetString(HKEY_CURRENT_USER, unnamed.c_str(), QX_VAL_NAME, &stored));
+    EXPECT_EQ(stored, QXT_PRINTER_B);
+}

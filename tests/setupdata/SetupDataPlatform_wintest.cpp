@@ -1,0 +1,80 @@
+// The facts the setup-data rules get from the running system, and reading a setup-data file from disk.
+#include "setupdata/CSetupDataFile.h"
+#include "setupdata/CSetupDataReg.h"
+#include "setupdata/SetupDataRules.h"
+
+#include "QxTestSupport.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::wstring SystemDir()
+{
+    wchar_t dir[MAX_PATH + 1] = {};
+    const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+    return std::wstring(dir, n);
+}
+
+}  // namespace
+
+TEST(PlatformFacts, ComeFromTheRunningSystem)
+{
+    const CPlatformFacts facts = QueryPlatformFacts();
+    EXPECT_EQ(facts.m_nPlatformId, 2u);
+    EXPECT_GE(facts.m_nMajorVersion, 5u);
+    EXPECT_EQ(facts.m_szSystemDir, SystemDir());
+    EXPECT_EQ(facts.m_fBuild64, sizeof(void*) == 8);
+}
+
+TEST(PlatformFacts, ConditionWordsOnThisSystem)
+{
+    const bool is64 = sizeof(void*) == 8;
+    struct Row {
+        const wchar_t* word;
+        bool holds;
+    } rows[] = {
+        {L"", true},           {L"ALL", true},     {L"WINNT", true},     {L"winnt", true}, {L"WIN2000", true},
+        {L"WIN2KLATER", true}, {L"WIN9X", false},  {L"WINNT40", false},  {L"BUILD64", is64},
+        {L"BUILD32", !is64},   {L"OTHER", false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(IsPlatformMatch(std::wstring(r.word)), r.holds) << QxTestNarrow(r.word);
+}
+
+TEST(PlatformFacts, ExpandPathAsksForTheSystemDirectory)
+{
+    EXPECT_EQ(CSetupDataReg::ExpandPath(std::wstring(L"SYSTEMDIR"), std::wstring(L"C:\\drv")), SystemDir());
+    EXPECT_EQ(CSetupDataReg::ExpandPath(std::wstring(L"SYSTEMDIR+\"\\a.dll\""), std::wstring(L"C:\\drv")),
+              SystemDir() + L"\\a.dll");
+    EXPECT_EQ(CSetupDataReg::ExpandPath(std::wstring(L"DRIVERDIR"), std::wstring(L"")), L"");
+}
+
+TEST(CSetupDataFileOpen, ReadsTheWholeFileOrNothing)
+{
+    const std::wstring folder = QxTestMakeTempFolder(L"qxsdf");
+    ASSERT_FALSE(folder.empty());
+    const std::wstring path = folder + L"\\setup.inf";
+    const std::string bytes("[Install]\r\nk=\"a\0b\"\r\nj=2", 23);
+    ASSERT_TRUE(QxTestWriteFile(path, bytes));
+
+    CSetupDataFile file;
+    ASSERT_TRUE(file.Open(path));
+    EXPECT_EQ(file.GetSize(), bytes.size());
+    ASSERT_TRUE(file.FindSection(L"install"));
+    std::wstring value;
+    ASSERT_TRUE(file.FindKey(L"K", value));
+    EXPECT_EQ(value, std::wstring(L"\"a\0b\"", 5));
+    ASSERT_TRUE(file.FindKey(L"j", value)) << "a last line without line feed";
+    EXPECT_EQ(value, L"2");
+
+    const std::wstring empty = folder + L"\\empty.inf";
+    ASSERT_TRUE(QxTestWriteFile(empty, ""));
+    EXPECT_FALSE(file.Open(empty));
+    EXPECT_FALSE(file.IsLoaded()) << "a failed open leaves nothing loaded";
+    EXPECT_FALSE(file.Open(folder + L"\\missing.inf"));
+    EXPECT_FALSE(file.Open(L""));
+    EXPECT_FALSE(file.Open(folder)) << "a folder is no file";
+}

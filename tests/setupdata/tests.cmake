@@ -1,0 +1,2 @@
+qx_core_tests(CSetupDataFile_test.cpp SetupDataRules_test.cpp CSetupDataReg_test.cpp)
+qx_win_test(NAME setupdata_wintests SOURCES CSetupData_wintest.cpp SetupDataPlatform_wintest.cpp)
