@@ -32,6 +32,8 @@ protected:
             f.m_nExMenuMax = QX_EXMENU_MAX;
             m_fOwnRecords = true;
         }
+        for (int i = 0; i < f.m_nExMenuMax; ++i)
+            f.m_pExMenu[i] = CExMenuItem();
     }
     void TearDown() override
     {
