@@ -9,16 +9,20 @@
 class CUtyCall {
 public:
     CUtyCall();
-    ~CUtyCall();   // closes the semaphore (and the last worker thread handle)
+    // Closes the last worker thread handle and the semaphore; a semaphore that CheckUtyCall took is
+    // given back first, so that other holders of the same name are not blocked for good.
+    ~CUtyCall();
     CUtyCall(const CUtyCall&) = delete;
     CUtyCall& operator=(const CUtyCall&) = delete;
 
     // TRUE when value is a utility entry of this model (it contains the profile's "UTILITY" text).
     BOOL IsUtyCallMenu(const wchar_t* pszDriverName, const wchar_t* pszPrinterName, const wchar_t* pszModelID,
                        const wchar_t* pszValue);
-    // Starts the utility call on a worker thread, or does nothing.
+    // Starts the utility call on a worker thread, or does nothing (a call already runs, the value is no
+    // utility request, a text does not fit, or the thread cannot be started).
     void StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszValue);
-    // Waits without a time limit until no utility call of this printer runs.
+    // Waits without a time limit until no utility call of this printer runs; the semaphore stays taken,
+    // so no further call starts in this instance.
     void CheckUtyCall();
 
 private:
@@ -33,4 +37,5 @@ private:
     int m_nUtyNo;
     HANDLE m_hUtySem;
     HANDLE m_hUtyThread;
+    BOOL m_fUtySemHeld;   // CheckUtyCall took the semaphore for good
 };

@@ -14,6 +14,9 @@
 
 LRESULT CALLBACK MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The shell's "TaskbarCreated" message, registered when the main window is created (0 before).
+extern UINT g_uTaskbarCreatedMsg;
+
 // Status of the stock shield request, or -1 when the request was not made.
 long Qx_SHGetStockSmallIconInfo(HDC hdc, int nLeft, int nTop, int nWidth, int nHeight);
 
@@ -31,6 +34,8 @@ public:
     int StartUp();              // 1 running, 0 nothing to run, -1 hard failure
     int LoadRegSet();           // 1 when the tray icon is enabled for this printer
     int LoadResDll(const wchar_t* pszPath);
+    void FreeResDlls();                   // frees the resource and bitmap libraries of start-up
+    const wchar_t* RecordName() const;    // the printer name, or the port name when it is empty
 
     // --- window procedure, timers, tray icon (frame/) ---
     int SetTrayIcon(int nIndex, BOOL fAdd);

@@ -1,0 +1,156 @@
+// The application object: parses the command line, settles registry redirection, waits so that
+// instances started together do not collide, checks the printer, and starts the main frame.
+#include "app/CTrayIconApp.h"
+
+#include <commctrl.h>
+
+#include <new>
+#include <string>
+
+#include "app/CTrayCmdInfo.h"
+#include "app/DebugLog.h"
+#include "common/QxString.h"
+#include "frame/CMainFrame.h"
+#include "regredirect/RegRedirect.h"
+#include "settings/RegLayout.h"
+
+CMainFrame* g_pMainFrame = nullptr;
+
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"TrayIconWClass";
+constexpr const wchar_t* kWindowTitle = L"KVZ3 TrayIcon";
+constexpr DWORD kDelayMachineEntryMs = 2000;
+constexpr DWORD kDelayMs = 100;
+constexpr DWORD kDelayOtherInstanceMs = 1500;
+
+void LogStartFields(const CTrayCmdInfo& cmdInfo)
+{
+    LogWriteStr(L"cmdInfo.m_szPrinterName", cmdInfo.m_szPrinterName.c_str());
+    LogWriteStr(L"cmdInfo.m_szDriverName", cmdInfo.m_szDriverName.c_str());
+    LogWriteStr(L"cmdInfo.m_szPortName", cmdInfo.m_szPortName.c_str());
+    LogWriteStr(L"cmdInfo.m_szModelID", cmdInfo.m_szModelID.c_str());
+    LogWriteInt(L"cmdInfo.m_IconFrom", cmdInfo.m_IconFrom);
+    LogWriteInt(L"cmdInfo.m_fRemove", cmdInfo.m_fRemove);
+    LogWriteInt(L"cmdInfo.m_fIconInstall", cmdInfo.m_fIconInstall);
+}
+
+// The printer is named and known to the spooler, or at least a port names it.
+bool IsPrinterIdentified(CTrayCmdInfo& cmdInfo)
+{
+    if (!cmdInfo.m_szPrinterName.empty())
+        return cmdInfo.CompleteDriverAndPort() != 0;
+    return !cmdInfo.m_szPortName.empty();
+}
+
+bool CopyNamesToFrame(CMainFrame& frame, const CTrayCmdInfo& cmdInfo)
+{
+    return QxCopy(frame.m_szModelID, QX_MAX_PATH, cmdInfo.m_szModelID) &&
+           QxCopy(frame.m_szPrinterName, QX_MAX_PATH, cmdInfo.m_szPrinterName) &&
+           QxCopy(frame.m_szPortName, QX_MAX_PATH, cmdInfo.m_szPortName) &&
+           QxCopy(frame.m_szDriverName, QX_MAX_PATH, cmdInfo.m_szDriverName);
+}
+
+}   // namespace
+
+int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
+{
+    LogWrite(L"CTrayIconApp::InitInstance");
+    LogWriteStr(L"CmdLine", pszCmdLine != nullptr ? pszCmdLine : L"");
+    try {
+        INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
+        ::InitCommonControlsEx(&icc);
+
+        CTrayCmdInfo cmdInfo(pszCmdLine != nullptr ? pszCmdLine : L"");
+        if (InitRegRedirect(REGREDIRECT_DRIVER, cmdInfo.m_szDriverName.c_str()) == -1)
+            return 0;
+        cmdInfo.CompleteModelID();
+        if (cmdInfo.m_szModelID.empty())
+            return 0;
+        LogStartFields(cmdInfo);
+        StartDelay(cmdInfo);
+        if (!IsPrinterIdentified(cmdInfo))
+            return 0;
+
+        g_pMainFrame = new (std::nothrow) CMainFrame;
+        if (g_pMainFrame == nullptr)
+            return 0;
+        CMainFrame& frame = *g_pMainFrame;
+        // Without its window the instance could neither show an icon nor be found by later instances.
+        if (!frame.Create(kWindowClass, kWindowTitle, WS_MINIMIZE | WS_OVERLAPPEDWINDOW, hInstance, nullptr)) {
+            LogWrite(L"CMainFrame::Create failed");
+            return 0;
+        }
+        if (!CopyNamesToFrame(frame, cmdInfo))
+            return 0;
+        frame.m_fRemove = cmdInfo.m_fRemove;
+        frame.m_fIconInstall = cmdInfo.m_fIconInstall;
+
+        const int result = frame.StartUp();
+        LogWriteInt(L"MainFrame.StartUp() : Result", result);
+        if (result == -1) {
+            DeleteStartupReg(cmdInfo.m_szPrinterName.c_str(), cmdInfo.m_szParamFile.c_str());
+            cmdInfo.DeleteParamFile(cmdInfo.m_szParamFile);
+            frame.DisableIconReg();
+            frame.DestroyWindow();
+            return 0;
+        }
+        if (result == 0) {
+            frame.DestroyWindow();
+            return 0;
+        }
+        ::ShowWindow(frame.m_hWnd, SW_HIDE);
+        ::UpdateWindow(frame.m_hWnd);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+void CTrayIconApp::StartDelay(const CTrayCmdInfo& cmdInfo)
+{
+    if (cmdInfo.m_IconFrom == 2) {
+        ::Sleep(kDelayMachineEntryMs);
+        return;
+    }
+    ::Sleep(kDelayMs);
+    if (!cmdInfo.m_fRemove && ::FindWindowW(kWindowClass, kWindowTitle) != nullptr)
+        ::Sleep(kDelayOtherInstanceMs);
+}
+
+void CTrayIconApp::DeleteStartupReg(const wchar_t* pszValueName, const wchar_t* pszParamFile)
+{
+    LogWrite(L"CTrayIconApp::DeleteStartupReg");
+    try {
+        CRegKeyHandle key(HKEY_CURRENT_USER, QX_REG_RUN, FALSE, KEY_ALL_ACCESS);
+        if (!key.IsOpen())
+            return;
+        if (pszValueName != nullptr && pszValueName[0] != L'\0') {
+            key.DeleteValue(pszValueName);
+            return;
+        }
+        if (pszParamFile == nullptr || pszParamFile[0] == L'\0')
+            return;
+        for (DWORD index = 0;; ++index) {
+            std::wstring valueName;
+            const std::wstring data = key.EnumValue(index, valueName);
+            if (data.empty())
+                break;
+            if (data.find(pszParamFile) != std::wstring::npos) {
+                key.DeleteValue(valueName.c_str());
+                break;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // the entry stays; it is tried again at the next failed start
+    }
+}
+
+void CTrayIconApp::ExitCleanup()
+{
+    if (g_pMainFrame != nullptr) {
+        delete g_pMainFrame;
+        g_pMainFrame = nullptr;
+    }
+    TermRegRedirect();
+}

@@ -1,0 +1,142 @@
+#include "commands/CUtyCall.h"
+
+#include <process.h>
+
+#include <string>
+
+#include "app/DebugLog.h"
+#include "commands/CommandText.h"
+#include "common/QxHandles.h"
+#include "settings/RegLayout.h"
+#include "setupdata/CSetupData.h"
+
+namespace {
+
+// Every utility export takes the printer name and three further texts and returns when done.
+using UtyExportFn = int(WINAPI*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*);
+
+bool IsEmpty(const wchar_t* pszText)
+{
+    return pszText == nullptr || pszText[0] == L'\0';
+}
+
+}  // namespace
+
+CUtyCall::CUtyCall()
+    : m_szUtyArg3(), m_szUtyArg4(), m_szUtyPrinter(), m_szUtyArg2(), m_szUtyDll(), m_nUtyNo(0), m_hUtySem(nullptr),
+      m_hUtyThread(nullptr), m_fUtySemHeld(FALSE)
+{
+}
+
+CUtyCall::~CUtyCall()
+{
+    if (m_hUtyThread != nullptr) {
+        ::CloseHandle(m_hUtyThread);
+        m_hUtyThread = nullptr;
+    }
+    if (m_hUtySem != nullptr) {
+        if (m_fUtySemHeld)
+            ::ReleaseSemaphore(m_hUtySem, 1, nullptr);
+        ::CloseHandle(m_hUtySem);
+        m_hUtySem = nullptr;
+    }
+}
+
+BOOL CUtyCall::IsUtyCallMenu(const wchar_t* pszDriverName, const wchar_t* pszPrinterName, const wchar_t* pszModelID,
+                             const wchar_t* pszValue)
+{
+    LogWrite(L"CUtyCall::IsUtyCallMenu");
+    if (IsEmpty(pszDriverName) || IsEmpty(pszModelID) || IsEmpty(pszValue))
+        return FALSE;
+
+    wchar_t szDriverKey[QX_MAX_PATH] = {};
+    if (!QxCopy(szDriverKey, QX_MAX_PATH, QX_REG_DRIVER_PREFIX) || !QxAppend(szDriverKey, QX_MAX_PATH, pszDriverName))
+        return FALSE;
+
+    CSetupData setupData;
+    const std::wstring datName =
+        setupData.GetRegValue(pszPrinterName != nullptr ? pszPrinterName : L"", szDriverKey, QX_VAL_PROFILE);
+    LogWriteStr(L"CUtyCall::IsUtyCallMenu : csDatName", datName.c_str());
+    wchar_t szDatName[QX_MAX_PATH] = {};
+    if (!datName.empty() && !QxCopy(szDatName, QX_MAX_PATH, datName))
+        return FALSE;
+    // An empty profile path reads nothing.
+    if (szDatName[0] == L'\0')
+        return FALSE;
+
+    wchar_t szUtility[QX_MAX_PATH] = {};
+    if (::GetPrivateProfileStringW(pszModelID, QX_INI_UTILITY, L"", szUtility, QX_MAX_PATH, szDatName) == 0)
+        return FALSE;
+    return std::wstring(pszValue).find(szUtility) != std::wstring::npos ? TRUE : FALSE;
+}
+
+void CUtyCall::StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszValue)
+{
+    LogWrite(L"CUtyCall::StartUtyCall");
+    const std::wstring printer = pszPrinterName != nullptr ? pszPrinterName : L"";
+    const std::wstring value = pszValue != nullptr ? pszValue : L"";
+    const std::wstring semName = QxUtilitySemaphoreName(printer);
+
+    if (m_hUtySem == nullptr) {
+        m_hUtySem = ::CreateSemaphoreW(nullptr, 1, 1, semName.c_str());
+        if (m_hUtySem == nullptr)
+            return;
+    }
+    // A second request while a utility runs (here or in another process) is dropped.
+    if (::WaitForSingleObject(m_hUtySem, 0) != WAIT_OBJECT_0)
+        return;
+
+    std::wstring library;
+    int number = 0;
+    if (!QxCopy(m_szUtyPrinter, QX_MAX_PATH, printer) || !QxParseUtilityValue(value, library, number) ||
+        !QxCopy(m_szUtyDll, QX_MAX_PATH, library)) {
+        ::ReleaseSemaphore(m_hUtySem, 1, nullptr);
+        return;
+    }
+    m_nUtyNo = number;
+
+    // The previous worker has given the semaphore back, so its handle is no longer needed.
+    if (m_hUtyThread != nullptr) {
+        ::CloseHandle(m_hUtyThread);
+        m_hUtyThread = nullptr;
+    }
+    const uintptr_t thread = ::_beginthreadex(nullptr, 0, &CUtyCall::ThreadEntry, this, 0, nullptr);
+    if (thread == 0) {
+        LogWrite(L"CUtyCall::StartUtyCall : worker thread not started");
+        ::ReleaseSemaphore(m_hUtySem, 1, nullptr);
+        return;
+    }
+    m_hUtyThread = reinterpret_cast<HANDLE>(thread);
+}
+
+unsigned __stdcall CUtyCall::ThreadEntry(void* pThis)
+{
+    static_cast<CUtyCall*>(pThis)->UtyCallMain();
+    return 0;
+}
+
+void CUtyCall::UtyCallMain()
+{
+    LogWrite(L"CUtyCall::UtyCallMain");
+    {
+        CModuleHandle library(::LoadLibraryW(m_szUtyDll));
+        if (library) {
+            const char* pszExport = QxUtilityExportName(m_nUtyNo);
+            FARPROC proc = pszExport != nullptr ? ::GetProcAddress(library.Get(), pszExport) : nullptr;
+            if (proc != nullptr && QxIsCalledUtility(m_nUtyNo)) {
+                auto pfn = reinterpret_cast<UtyExportFn>(proc);
+                pfn(m_szUtyPrinter, m_szUtyArg2, m_szUtyArg3, m_szUtyArg4);
+            }
+        }
+    }
+    ::ReleaseSemaphore(m_hUtySem, 1, nullptr);
+}
+
+void CUtyCall::CheckUtyCall()
+{
+    LogWrite(L"CUtyCall::CheckUtyCall");
+    if (m_hUtySem == nullptr || m_fUtySemHeld)
+        return;
+    if (::WaitForSingleObject(m_hUtySem, INFINITE) == WAIT_OBJECT_0)
+        m_fUtySemHeld = TRUE;
+}

@@ -1,0 +1,99 @@
+// Extension commands (920..999): the entry's setup-data value is read again and carried out as a
+// utility call, a driver update opened through the shell, or a program started with a parameter file.
+#include "frame/CMainFrame.h"
+
+#include <shellapi.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/CTempParamFile.h"
+#include "app/DebugLog.h"
+#include "commands/CommandSupport_win.h"
+#include "commands/CommandText.h"
+#include "settings/RegLayout.h"
+#include "setupdata/CSetupData.h"
+
+namespace {
+
+void OpenDriverUpdate(const std::wstring& value, const wchar_t* pszFolder)
+{
+    LogWrite(L"DriverUpdate(Unicode)");
+    const std::wstring command = QxSubstituteFolder(value, pszFolder);
+    LogWriteStr(L"CmdLine", command.c_str());
+    std::wstring program, params;
+    QxSplitDriverUpdateCommand(command, program, params);
+    LogWriteStr(L"Driver update exe", program.c_str());
+    LogWriteStr(L"Driver update param", params.c_str());
+    // The outcome is not looked at: nothing is shown when the shell cannot open it.
+    ::ShellExecuteW(nullptr, L"open", program.c_str(), params.c_str(), nullptr, SW_SHOWNORMAL);
+}
+
+void LaunchProgram(CMainFrame& frame, const std::wstring& value)
+{
+    if (!QxRefreshPortName(frame))
+        return;
+    LogWriteStr(L"CMainFrame::OnUniAux : printer name", frame.m_szPrinterName);
+    LogWriteStr(L"CMainFrame::OnUniAux : port name", frame.m_szPortName);
+    LogWriteStr(L"CMainFrame::OnUniAux : model id", frame.m_szModelID);
+    LogWriteStr(L"CMainFrame::OnUniAux : driver name", frame.m_szDriverName);
+
+    std::wstring program, arguments;
+    std::wstring cmdLine;
+    if (!QxSplitAtFirstBlank(value, program, arguments)) {
+        cmdLine = value;
+    } else {
+        const std::wstring params = QxFormatExtensionParams(arguments, frame.m_szPrinterName, frame.m_szModelID,
+                                                            frame.m_szDriverName, frame.m_szPortName);
+        LogWriteStr(L"CMainFrame::OnUniAux : command line", params.c_str());
+        std::wstring path;
+        {
+            CTempParamFile file;
+            DWORD cbWritten = 0;
+            if (!file.Write(params.c_str(), static_cast<DWORD>((params.size() + 1) * sizeof(wchar_t)), &cbWritten))
+                return;
+            path = file.GetPath();
+        }   // the file object is released here; the file stays for the started program
+        cmdLine = QxFormatFuCommandLine(program, path);
+    }
+    std::vector<wchar_t> writable(cmdLine.begin(), cmdLine.end());
+    writable.push_back(L'\0');
+    frame.StartExe(writable.data(), nullptr);
+}
+
+}  // namespace
+
+void CMainFrame::OnUniAux(UINT nID)
+{
+    LogWriteInt(L"CMainFrame::OnAux : id", nID);
+    try {
+        wchar_t szMenuKey[QX_MAX_PATH] = {};
+        if (!QxCopy(szMenuKey, QX_MAX_PATH, QX_REG_DRIVER_PREFIX) || !QxAppend(szMenuKey, QX_MAX_PATH, m_szDriverName) ||
+            !QxAppend(szMenuKey, QX_MAX_PATH, QX_REG_MENU_SUFFIX))
+            return;
+        CSetupData setupData;
+        const std::wstring value = setupData.GetRegValue(m_szPrinterName, szMenuKey, std::to_wstring(nID));
+        LogWriteStr(L"CMainFrame::OnAux : Param", value.c_str());
+        if (value.empty())
+            return;
+
+        const BOOL fUtyCall = m_UtyCall.IsUtyCallMenu(m_szDriverName, m_szPrinterName, m_szModelID, value.c_str());
+        wchar_t szUpdateName[QX_MAX_PATH] = {};
+        wchar_t szUpdateFolder[QX_MAX_PATH] = {};
+        BOOL fDriverUpdate = FALSE;
+        if (GetDriverUpdateExeName(szUpdateName, QX_MAX_PATH, szUpdateFolder, QX_MAX_PATH))
+            fDriverUpdate = IsDriverUpdateMenu(value.c_str(), szUpdateName);
+
+        if (fUtyCall == TRUE) {
+            LogWriteStr(L"CMainFrame::OnUniAux : UtyCall Param", value.c_str());
+            m_UtyCall.StartUtyCall(m_szPrinterName, value.c_str());
+        } else if (fDriverUpdate) {
+            OpenDriverUpdate(value, szUpdateFolder);
+        } else {
+            LaunchProgram(*this, value);
+        }
+    } catch (const std::bad_alloc&) {
+        LogWrite(L"CMainFrame::OnUniAux : out of memory");
+    }
+}

@@ -1,0 +1,145 @@
+/*
+ * Extension entry values (the setup-data value of a menu id) and what is made of them:
+ *
+ *   utility value   := library " /U" number          first " /U" (capital U) splits; number as a
+ *                                                     decimal long (blanks, sign, digits, else 0)
+ *   driver update   := text with "%s" and "%%"       first "%s" -> folder, "%%" -> "%", nothing else
+ *                                                     is interpreted; then split at the first "/"
+ *   program value   := program [ " " arguments ]     split at the first blank (U+0020)
+ */
+#include "commands/CommandText.h"
+
+#include "common/QxString.h"
+#include "menu/ExMenuText.h"
+
+namespace {
+
+std::wstring Quoted(const std::wstring& text)
+{
+    return L"\"" + text + L"\"";
+}
+
+std::wstring LengthOption(const wchar_t* pszName, const std::wstring& value)
+{
+    return pszName + std::to_wstring(value.size()) + L" " + Quoted(value);
+}
+
+}  // namespace
+
+std::wstring QxFormatMonitorParams(const std::wstring& printer, const std::wstring& port, const std::wstring& modelID,
+                                   bool fPreferences)
+{
+    std::wstring text = LengthOption(L"/P", printer) + L"\n";
+    text += LengthOption(L"/O", port) + L"\n";
+    text += LengthOption(L"/M", modelID) + L"\n";
+    if (fPreferences)
+        text += L"/E";
+    return text;
+}
+
+std::wstring QxFormatExtensionParams(const std::wstring& arguments, const std::wstring& printer,
+                                     const std::wstring& modelID, const std::wstring& driver,
+                                     const std::wstring& port)
+{
+    return arguments + L"\n/P " + Quoted(printer) + L"\n/M " + Quoted(modelID) + L"\n/D " + Quoted(driver) +
+           L"\n/O " + Quoted(port);
+}
+
+std::wstring QxFormatFuCommandLine(const std::wstring& program, const std::wstring& paramFile)
+{
+    return program + L" /FU " + Quoted(paramFile);
+}
+
+bool QxSplitAtFirstBlank(const std::wstring& value, std::wstring& program, std::wstring& arguments)
+{
+    const size_t blank = value.find(L' ');
+    if (blank == std::wstring::npos) {
+        program = value;
+        arguments.clear();
+        return false;
+    }
+    program = value.substr(0, blank);
+    arguments = value.substr(blank + 1);
+    return true;
+}
+
+std::wstring QxSubstituteFolder(const std::wstring& value, const std::wstring& folder)
+{
+    std::wstring out;
+    out.reserve(value.size() + folder.size());
+    bool substituted = false;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == L'%' && i + 1 < value.size()) {
+            if (value[i + 1] == L'%') {
+                out += L'%';
+                ++i;
+                continue;
+            }
+            if (value[i + 1] == L's' && !substituted) {
+                out += folder;
+                substituted = true;
+                ++i;
+                continue;
+            }
+        }
+        out += value[i];
+    }
+    return out;
+}
+
+void QxSplitDriverUpdateCommand(const std::wstring& command, std::wstring& program, std::wstring& parameters)
+{
+    const size_t slash = command.find(L'/');
+    if (slash == std::wstring::npos) {
+        program = command;
+        parameters.clear();
+        return;
+    }
+    size_t end = slash;
+    while (end > 0 && QxIsBlank(command[end - 1]))
+        --end;
+    program = command.substr(0, end);
+    parameters = command.substr(slash);
+}
+
+bool QxParseUtilityValue(const std::wstring& value, std::wstring& library, int& number)
+{
+    library.clear();
+    number = 0;
+    const size_t marker = value.find(L" /U");
+    if (marker == std::wstring::npos)
+        return false;
+    library = value.substr(0, marker);
+    const size_t digits = marker + 3;
+    number = QxParseDecimalLong(value.c_str() + digits, value.size() - digits, nullptr);
+    return true;
+}
+
+std::wstring QxUtilitySemaphoreName(const std::wstring& printer)
+{
+    std::wstring name(printer);
+    for (wchar_t& c : name) {
+        if (c == L'\\')
+            c = L'/';
+    }
+    return name;
+}
+
+const char* QxUtilityExportName(int number)
+{
+    static const char* const kExports[] = {
+        "UtPrintNozzleTestPatternW", "UtCleanHeadW",      "UtAlignGapW",     "WndInkReplacementW",
+        "UtInkReplacementW",         "UtSetupW",          "UtAbsInkRepW",    "UtSetupfromKvzW",
+        "UtAlignCutterW",            "UtCleanCutterW",    "UtAutoCleanHeadW", "UtSetupAutoCleanHeadW",
+        "WndMaintenanceTankReplacementW",
+    };
+    constexpr int kCount = static_cast<int>(sizeof(kExports) / sizeof(kExports[0]));
+    if (number < 1 || number > kCount)
+        return nullptr;
+    return kExports[number - 1];
+}
+
+bool QxIsCalledUtility(int number)
+{
+    return number == 1 || number == 2 || number == 3 || number == 11;
+}

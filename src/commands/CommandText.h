@@ -1,0 +1,42 @@
+// Texts that the commands build and take apart: parameter files, command lines, extension values of
+// the three kinds, and the utility-call names. Portable: no Windows header.
+#pragma once
+
+#include <string>
+
+// Parameter file for the monitor program: "/P%d "%s"\n/O%d "%s"\n/M%d "%s"\n%s" with the lengths
+// in UTF-16 characters, ending with "/E" for the preferences, else with the line feed.
+std::wstring QxFormatMonitorParams(const std::wstring& printer, const std::wstring& port, const std::wstring& modelID,
+                                   bool fPreferences);
+
+// Parameter file for an extension program: "%s\n/P "%s"\n/M "%s"\n/D "%s"\n/O "%s"".
+std::wstring QxFormatExtensionParams(const std::wstring& arguments, const std::wstring& printer,
+                                     const std::wstring& modelID, const std::wstring& driver,
+                                     const std::wstring& port);
+
+// Command line naming a parameter file: program, " /FU ", then the file path in double quotes.
+std::wstring QxFormatFuCommandLine(const std::wstring& program, const std::wstring& paramFile);
+
+// A program entry: true with program and arguments when the value has a blank (split at the first
+// one); false (program = whole value, no arguments) without a blank.
+bool QxSplitAtFirstBlank(const std::wstring& value, std::wstring& program, std::wstring& arguments);
+
+// Driver-update command text: the folder in place of the first "%s", "%%" read as one "%"; every other
+// character, a later "%s" included, is copied unchanged. The value is never used as a format.
+std::wstring QxSubstituteFolder(const std::wstring& value, const std::wstring& folder);
+
+// Splits a driver-update command at its first "/": program = the text before it without trailing
+// blanks, parameters = the rest from the "/" on. Without "/", the whole text and no parameters.
+void QxSplitDriverUpdateCommand(const std::wstring& command, std::wstring& program, std::wstring& parameters);
+
+// A utility entry "<library> /U<number>": true with the library (text before the first " /U") and the
+// number read like a decimal long; false when there is no " /U".
+bool QxParseUtilityValue(const std::wstring& value, std::wstring& library, int& number);
+
+// Name of the per-printer utility semaphore: the printer name with every backslash made a slash.
+std::wstring QxUtilitySemaphoreName(const std::wstring& printer);
+
+// Export name of utility number n (1..13), or null when the table has no such number.
+const char* QxUtilityExportName(int number);
+// True for the numbers whose export is ever called: 1, 2, 3 and 11.
+bool QxIsCalledUtility(int number);

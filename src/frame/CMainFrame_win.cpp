@@ -1,0 +1,278 @@
+// Life cycle of the main frame: construction, the hidden window, start-up, settings, the resource
+// libraries, the single-instance check and the tear-down.
+#include "frame/CMainFrame.h"
+
+#include <new>
+
+#include "app/DebugLog.h"
+#include "common/QxIds.h"
+#include "frame/NamedLock.h"
+#include "frame/PrinterMap.h"
+#include "frame/PrinterMapCore.h"
+#include "frame/RegDword.h"
+#include "settings/DriverSettings.h"
+#include "settings/RegLayout.h"
+#include "settings/TargetReg.h"
+
+namespace {
+
+constexpr const wchar_t* kCaption = L"ORVEX Kavizor 3";
+constexpr const wchar_t* kErrStatus = L"\nUnable to open Printer Status window for this printer.";
+constexpr const wchar_t* kErrPref = L"\nUnable to open Monitoring Preferences window for this printer.";
+constexpr const wchar_t* kErrMemory = L"Insufficient memory.";
+constexpr const wchar_t* kErrFile = L"Could not find specified file.";
+
+// The first item of the tray menu becomes the printer item: command 900, the printer's name, bold.
+void SetPrinterItem(HMENU hTrayMenu, const wchar_t* pszName)
+{
+    ::ModifyMenuW(hTrayMenu, 0, MF_BYPOSITION | MF_STRING, ID_PRINTER_STATUS, pszName);
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_FTYPE | MIIM_STATE;
+    if (!::GetMenuItemInfoW(hTrayMenu, 0, TRUE, &info))
+        return;
+    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+    info.fType = MFT_STRING;
+    info.fState = MFS_DEFAULT;
+    info.dwTypeData = const_cast<wchar_t*>(pszName);
+    ::SetMenuItemInfoW(hTrayMenu, 0, TRUE, &info);
+}
+
+}   // namespace
+
+const wchar_t* CMainFrame::RecordName() const
+{
+    return m_szPrinterName[0] != L'\0' ? m_szPrinterName : m_szPortName;
+}
+
+CMainFrame::CMainFrame()
+    : m_pExMenu(nullptr), m_szPortName(), m_szModelID(), m_szPrinterName(), m_szDriverName(), m_szRegKey(),
+      m_hWnd(nullptr), m_hMenu(nullptr), m_hMapFile(nullptr), m_szCaption(), m_szErrStatus(), m_szErrPref(),
+      m_szErrMemory(), m_szErrFile(), m_fRemove(0), m_fIconInstall(0), m_hIcon(), m_nIconSel(0), m_nid(),
+      m_hResDll(nullptr), m_hBmpDll(nullptr), m_fBmpDllLoaded(0), m_szResDllPath(), m_UtyCall(), m_szDatPath(),
+      m_nPrinterTimer(0), m_nEndTime(0), m_nExMenuMax(0), m_nMaskTimer(0)
+{
+    m_pExMenu = new (std::nothrow) CExMenuItem[QX_EXMENU_MAX];
+    if (m_pExMenu != nullptr)
+        m_nExMenuMax = QX_EXMENU_MAX;
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (m_pExMenu != nullptr) {
+        for (int i = 0; i < m_nExMenuMax; ++i) {
+            if (m_pExMenu[i].m_hBitmap != nullptr) {
+                ::DeleteObject(m_pExMenu[i].m_hBitmap);
+                m_pExMenu[i].m_hBitmap = nullptr;
+            }
+        }
+        delete[] m_pExMenu;
+        m_pExMenu = nullptr;
+    }
+    m_nExMenuMax = 0;
+}
+
+int CMainFrame::Create(const wchar_t* pszClassName, const wchar_t* pszTitle, DWORD dwStyle, HINSTANCE hInstance,
+                       LPVOID pParam)
+{
+    WNDCLASSW wc = {};
+    wc.style = CS_BYTEALIGNWINDOW;
+    wc.lpfnWndProc = MainWndProc;
+    wc.hInstance = hInstance;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(0 + 1));
+    wc.lpszClassName = pszClassName;
+    ::RegisterClassW(&wc);
+    // The shell broadcasts this after it restarts; the icon must then be added again.
+    if (g_uTaskbarCreatedMsg == 0)
+        g_uTaskbarCreatedMsg = ::RegisterWindowMessageW(L"TaskbarCreated");
+    m_hWnd = ::CreateWindowExW(0, pszClassName, pszTitle, dwStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, nullptr, nullptr, hInstance, pParam);
+    return m_hWnd != nullptr ? 1 : 0;
+}
+
+int CMainFrame::StartUp()
+{
+    LogWrite(L"CMainFrame::StartUp");
+    if (!QxCopy(m_szCaption, QX_MAX_PATH, kCaption) || !QxCopy(m_szErrStatus, QX_MAX_PATH, kErrStatus) ||
+        !QxCopy(m_szErrPref, QX_MAX_PATH, kErrPref) || !QxCopy(m_szErrMemory, QX_MAX_PATH, kErrMemory) ||
+        !QxCopy(m_szErrFile, QX_MAX_PATH, kErrFile))
+        return -1;
+
+    if (DuplicationChk() == 0)
+        return 0;
+    if (m_fRemove) {
+        // Started only to close a running instance, and there was none: give the slot back.
+        CNamedLock lock(QX_MAP_CLAIM_LOCK_NAME);
+        ReleaseMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON);
+        ::CloseHandle(m_hMapFile);
+        m_hMapFile = nullptr;
+        return 0;
+    }
+    if (IsKVZInvalid(m_szPrinterName) != 0) {
+        LogWrite(L"Kvz is invalid.");
+        return -1;
+    }
+    const int fProfile = GetProfilePath(m_szDatPath, QX_MAX_PATH, m_szDriverName, m_szModelID, m_szPrinterName);
+    LogWriteStr(L"m_szDatPath", m_szDatPath);
+    if (!fProfile || m_szDatPath[0] == L'\0')
+        return -1;
+    if (!LoadRegSet())
+        return -1;
+    if (!LoadResDll(m_szResDllPath))
+        return -1;
+    if (!SetTrayIcon(m_nIconSel, TRUE))
+        return 0;
+
+    m_hMenu = ::LoadMenuW(m_hResDll, MAKEINTRESOURCEW(IDR_TRAY_MENU));
+    HMENU hTrayMenu = m_hMenu != nullptr ? ::GetSubMenu(m_hMenu, 0) : nullptr;
+    if (hTrayMenu == nullptr)
+        return 0;
+    SetPrinterItem(hTrayMenu, RecordName());
+    AddExMenu(hTrayMenu);
+
+    FreeResDlls();
+    if (m_szDatPath[0] != L'\0')
+        m_nEndTime = ::GetPrivateProfileIntW(m_szModelID, QX_INI_TRAYICONENDTIME, 0, m_szDatPath);
+    if (m_nEndTime != 0)
+        m_nPrinterTimer = ::SetTimer(m_hWnd, TIMER_PRINTER_CHECK, m_nEndTime, nullptr);
+    m_nMaskTimer = ::SetTimer(m_hWnd, TIMER_MASK_CHECK, QX_MASK_CHECK_MS, nullptr);
+    return 1;
+}
+
+void CMainFrame::FreeResDlls()
+{
+    if (m_hBmpDll != nullptr && m_fBmpDllLoaded == 1) {
+        ::FreeLibrary(m_hBmpDll);
+        m_fBmpDllLoaded = 0;
+    }
+    m_hBmpDll = nullptr;
+    if (m_hResDll != nullptr) {
+        ::FreeLibrary(m_hResDll);
+        m_hResDll = nullptr;
+    }
+}
+
+int CMainFrame::LoadRegSet()
+{
+    LogWrite(L"CMainFrame::LoadRegSet");
+    wchar_t szEntry[QX_MAX_PATH] = {};
+    {
+        CNamedLock lock(QX_TARGET_REG_LOCK_NAME);
+        BOOL fPortEntry = FALSE;
+        BOOL fCreated = FALSE;
+        GetTargetReg(m_szPrinterName, m_szPortName, m_szModelID, &fPortEntry, szEntry, QX_MAX_PATH, &fCreated);
+    }
+    if (szEntry[0] != L'\0' && !QxCopy(m_szRegKey, QX_MAX_PATH, szEntry))
+        return 0;
+    if (m_szRegKey[0] == L'\0')
+        return 0;
+
+    HKEY hKey = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, m_szRegKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
+        CUniqueRegKey key(hKey);
+        DWORD dwData = 0;
+        if (QxReadRegDword(hKey, QX_VAL_TRAYICONSELECTED, &dwData))
+            m_nIconSel = static_cast<int>(dwData);
+        DWORD dwEnable = 0;
+        const bool fEnableRead = QxReadRegDword(hKey, QX_VAL_TRAYICONENABLE, &dwEnable);
+        key.Reset();
+        if (!fEnableRead || dwEnable == 0)
+            return 0;
+        GetResDllPath(m_szResDllPath, QX_MAX_PATH, m_szDriverName, m_szModelID, m_szPrinterName);
+        return 1;
+    }
+    if (m_szDatPath[0] != L'\0') {
+        m_nIconSel = static_cast<int>(::GetPrivateProfileIntW(m_szModelID, QX_VAL_TRAYICONSELECTED, 0, m_szDatPath));
+        if (::GetPrivateProfileIntW(m_szModelID, QX_VAL_TRAYICONENABLE, 0, m_szDatPath) == 0)
+            return 0;
+    }
+    GetResDllPath(m_szResDllPath, QX_MAX_PATH, m_szDriverName, m_szModelID, m_szPrinterName);
+    return 1;
+}
+
+int CMainFrame::LoadResDll(const wchar_t* pszPath)
+{
+    LogWrite(L"CMainFrame::LoadResDll");
+    m_hResDll = (pszPath != nullptr && pszPath[0] != L'\0') ? ::LoadLibraryW(pszPath) : nullptr;
+    if (m_hResDll == nullptr) {
+        ::MessageBoxW(m_hWnd, m_szErrFile, m_szCaption, MB_OK);
+        return 0;
+    }
+    wchar_t szBmpDll[QX_MAX_PATH] = {};
+    if (GetBmpDllPath(szBmpDll, QX_MAX_PATH, m_szDriverName, m_szModelID, m_szPrinterName) && szBmpDll[0] != L'\0') {
+        HMODULE hBmp = ::LoadLibraryW(szBmpDll);
+        if (hBmp != nullptr) {
+            m_hBmpDll = hBmp;
+            m_fBmpDllLoaded = 1;
+            return 1;
+        }
+    }
+    m_hBmpDll = m_hResDll;
+    return 1;
+}
+
+BOOL CMainFrame::DestroyWindow()
+{
+    LogWrite(L"CMainFrame::DestroyWindow");
+    if (m_nMaskTimer != 0) {
+        ::KillTimer(m_hWnd, m_nMaskTimer);
+        m_nMaskTimer = 0;
+    }
+    if (m_hMapFile != nullptr) {
+        CNamedLock lock(QX_MAP_CLAIM_LOCK_NAME);
+        ReleaseMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON);
+        ::CloseHandle(m_hMapFile);
+        m_hMapFile = nullptr;
+    }
+    if (m_nid.hWnd != nullptr) {
+        ::Shell_NotifyIconW(NIM_DELETE, &m_nid);
+        m_nid.hWnd = nullptr;
+    }
+    if (m_hMenu != nullptr) {
+        ::DestroyMenu(m_hMenu);
+        m_hMenu = nullptr;
+    }
+    if (m_nPrinterTimer != 0) {
+        ::KillTimer(m_hWnd, m_nPrinterTimer);
+        m_nPrinterTimer = 0;
+    }
+    ChkDelPrn();
+    return 0;
+}
+
+int CMainFrame::DuplicationChk()
+{
+    LogWrite(L"CMainFrame::DuplicationChk : start");
+    HWND hFound = nullptr;
+    m_hMapFile = nullptr;
+    int result = 2;
+    {
+        // The claim (-1) and the window handle that replaces it are written under one lock, so a second
+        // instance started at the same moment sees either no record or this instance's live window.
+        CNamedLock lock(QX_MAP_CLAIM_LOCK_NAME);
+        LogWrite(L"enter : MultiExecuteCheck");
+        result = MultiExecuteCheck(m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON, -1, &hFound, &m_hMapFile);
+        LogWrite(L"exit : MultiExecuteCheck");
+        LogWriteInt(L"result", result);
+        if (result == 0) {
+            LogWrite(L"enter : SethWindow");
+            LogWriteInt(L"exit : SethWindow", SethWindow(m_szPrinterName, m_szPortName, m_hWnd, QX_MAP_APPSEL_TRAYICON));
+            LogWrite(L"CMainFrame::DuplicationChk : end");
+            return 1;
+        }
+    }
+    if (result == 1 && hFound != nullptr) {
+        if (m_fRemove)
+            ::PostMessageW(hFound, WM_CLOSE, 0, 0);
+        else
+            ::PostMessageW(hFound, WM_ICONSELCHANGE, 0, m_nIconSel);
+    }
+    if (result == 2)
+        ::MessageBoxW(nullptr, m_szErrMemory, m_szCaption, MB_OK);
+    if (m_hMapFile != nullptr) {
+        ::CloseHandle(m_hMapFile);
+        m_hMapFile = nullptr;
+    }
+    LogWrite(L"CMainFrame::DuplicationChk : end2");
+    return 0;
+}

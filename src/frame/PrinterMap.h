@@ -1,0 +1,24 @@
+// The named shared map through which the programs of the monitoring software find the instances that
+// serve a printer (layout in PrinterMapCore.h). The record name is the printer name, or the port name
+// when the printer name is empty.
+#pragma once
+
+#include <windows.h>
+
+
+// Length of the map name put in pszBuffer (the driver's "MapFileName", else "KvzV5MapFile_Ink"), or 0.
+int GetMapFileName(const wchar_t* pszName, wchar_t* pszBuffer, int cchBuffer);
+// The map, created (with an empty list) or opened; null on failure.
+HANDLE CreatePrinterMap(const wchar_t* pszMapName);
+// 0 the selector's slot is now the caller's (value stored), 1 a live window holds it (in *phWndOut),
+// 2 error (no view, name too long, map full). Never closes hMap.
+int CheckMapPrinter(HANDLE hMap, const wchar_t* pszName, int nAppSel, LONG nValue, HWND* phWndOut);
+// CheckMapPrinter on the printer's map; 0 also when the map cannot be had at all (*phMapOut null).
+int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName, int nAppSel, LONG nValue,
+                      HWND* phWndOut, HANDLE* phMapOut);
+// 0 stored, -1 no map name, no map or no view, -2 end of the list before the name, 1 name not met.
+int SethWindow(const wchar_t* pszPrinterName, const wchar_t* pszPortName, HWND hWnd, int nAppSel);
+int SethWindowSub(const wchar_t* pszPrinterName, const wchar_t* pszPortName, HWND hWnd, int nAppSel,
+                  const wchar_t* pszMapName);
+// Clears the selector's slot and frees the record when no other program holds one. Never closes hMap.
+void ReleaseMapPrinter(HANDLE hMap, const wchar_t* pszPrinterName, const wchar_t* pszPortName, int nAppSel);

@@ -1,0 +1,221 @@
+#include "frame/PrinterMap.h"
+
+#include <winspool.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/DebugLog.h"
+#include "common/QxHandles.h"
+#include "common/QxString.h"
+#include "frame/PrinterMapCore.h"
+#include "settings/RegLayout.h"
+#include "settings/TargetReg.h"
+#include "setupdata/CSetupData.h"
+
+namespace {
+
+bool NamesEqual(const std::wstring& a, const std::wstring& b)
+{
+    return ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                            static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+// Window handles are stored in 32 bits; the system keeps them 32-bit significant and sign-extends.
+HWND WindowFromStored(uint32_t value)
+{
+    return reinterpret_cast<HWND>(static_cast<LONG_PTR>(static_cast<LONG>(value)));
+}
+
+uint32_t StoredFromWindow(HWND hWnd)
+{
+    return static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(hWnd));
+}
+
+bool IsLiveWindow(uint32_t value)
+{
+    return ::IsWindow(WindowFromStored(value)) != FALSE;
+}
+
+const wchar_t* RecordName(const wchar_t* pszPrinterName, const wchar_t* pszPortName)
+{
+    if (pszPrinterName != nullptr && pszPrinterName[0] != L'\0')
+        return pszPrinterName;
+    return pszPortName != nullptr ? pszPortName : L"";
+}
+
+// One view of the whole map, released when it goes out of scope.
+class CWholeMapView {
+public:
+    explicit CWholeMapView(HANDLE hMap)
+        : m_view(hMap != nullptr ? ::MapViewOfFile(hMap, FILE_MAP_ALL_ACCESS, 0, 0, QX_MAP_SIZE) : nullptr),
+          m_records(static_cast<uint8_t*>(m_view.Get()), m_view ? QX_MAP_SIZE : 0)
+    {
+    }
+    bool IsMapped() const { return m_view.IsValid(); }
+    CPrinterMapView& Records() { return m_records; }
+
+private:
+    CMappedView m_view;
+    CPrinterMapView m_records;
+};
+
+struct QxPrinterTraits {
+    using Handle = HANDLE;
+    static Handle None() { return nullptr; }
+    static bool IsNone(Handle h) { return h == nullptr; }
+    static void Close(Handle h) { ::ClosePrinter(h); }
+};
+using CPrinterOwner = CUniqueHandle<QxPrinterTraits>;
+
+// The driver name of an installed printer, or empty.
+std::wstring DriverOfPrinter(const wchar_t* pszPrinterName)
+{
+    CPrinterOwner printer;
+    HANDLE hPrinter = nullptr;
+    if (!QX_OpenPrinter(pszPrinterName, &hPrinter, nullptr) || hPrinter == nullptr)
+        return {};
+    printer.Reset(hPrinter);
+    DWORD cbNeeded = 0;
+    ::GetPrinterW(hPrinter, 2, nullptr, 0, &cbNeeded);
+    if (cbNeeded == 0)
+        return {};
+    std::vector<BYTE> info(cbNeeded);
+    if (!::GetPrinterW(hPrinter, 2, info.data(), cbNeeded, &cbNeeded))
+        return {};
+    const auto* pInfo = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    return pInfo->pDriverName != nullptr ? pInfo->pDriverName : L"";
+}
+
+}   // namespace
+
+int GetMapFileName(const wchar_t* pszName, wchar_t* pszBuffer, int cchBuffer)
+{
+    if (pszBuffer == nullptr || cchBuffer <= 0)
+        return 0;
+    try {
+        if (pszName != nullptr && pszName[0] != L'\0') {
+            const std::wstring driver = DriverOfPrinter(pszName);
+            if (!driver.empty()) {
+                CSetupData setupData;
+                const std::wstring mapName =
+                    setupData.GetRegValue(pszName, std::wstring(QX_REG_DRIVER_PREFIX) + driver, QX_VAL_MAPFILENAME);
+                if (!mapName.empty() && QxCopy(pszBuffer, static_cast<size_t>(cchBuffer), mapName))
+                    return static_cast<int>(mapName.size());
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // fall back to the default name
+    }
+    if (!QxCopy(pszBuffer, static_cast<size_t>(cchBuffer), QX_MAP_DEFAULT_NAME))
+        return 0;
+    return static_cast<int>(QxLength(pszBuffer, static_cast<size_t>(cchBuffer)));
+}
+
+HANDLE CreatePrinterMap(const wchar_t* pszMapName)
+{
+    HANDLE hMap = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                       static_cast<DWORD>(QX_MAP_SIZE), pszMapName);
+    if (hMap == nullptr)
+        return nullptr;
+    const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+    CKernelHandle map(hMap);
+    CMappedView first(::MapViewOfFile(hMap, FILE_MAP_ALL_ACCESS, 0, 0, QX_MAP_RECORD_SIZE));
+    if (!first)
+        return nullptr;
+    if (!existed) {
+        CPrinterMapView view(static_cast<uint8_t*>(first.Get()), QX_MAP_RECORD_SIZE);
+        QxMapInitNew(view);
+    }
+    return map.Release();
+}
+
+int CheckMapPrinter(HANDLE hMap, const wchar_t* pszName, int nAppSel, LONG nValue, HWND* phWndOut)
+{
+    LogWrite(L"enter : CheckMapPrinter");
+    if (phWndOut != nullptr)
+        *phWndOut = nullptr;
+    if (pszName == nullptr)
+        return 2;
+    try {
+        CWholeMapView view(hMap);
+        if (!view.IsMapped())
+            return 2;
+        const QxMapCheckResult r = QxMapCheckPrinter(view.Records(), pszName, nAppSel, static_cast<uint32_t>(nValue),
+                                                     NamesEqual, IsLiveWindow);
+        if (r.pszExitLog != nullptr)
+            LogWrite(r.pszExitLog);
+        if (r.nResult == 1 && phWndOut != nullptr && r.nWindow != 0)
+            *phWndOut = WindowFromStored(r.nWindow);
+        return r.nResult;
+    } catch (const std::bad_alloc&) {
+        return 2;
+    }
+}
+
+int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName, int nAppSel, LONG nValue,
+                      HWND* phWndOut, HANDLE* phMapOut)
+{
+    LogWrite(L"enter : MultiExecuteCheck");
+    if (phWndOut == nullptr || phMapOut == nullptr)
+        return 2;
+    const wchar_t* pszName = RecordName(pszPrinterName, pszPortName);
+    wchar_t szMapName[QX_MAX_PATH] = {};
+    if (GetMapFileName(pszName, szMapName, QX_MAX_PATH) == 0)
+        return 2;
+    HANDLE hMap = CreatePrinterMap(szMapName);
+    int result = 0;
+    if (hMap != nullptr)
+        result = CheckMapPrinter(hMap, pszName, nAppSel, nValue, phWndOut);
+    *phMapOut = hMap;
+    LogWrite(L"exit  : MultiExecuteCheck");
+    return result;
+}
+
+int SethWindow(const wchar_t* pszPrinterName, const wchar_t* pszPortName, HWND hWnd, int nAppSel)
+{
+    wchar_t szMapName[QX_MAX_PATH] = {};
+    if (GetMapFileName(RecordName(pszPrinterName, pszPortName), szMapName, QX_MAX_PATH) == 0)
+        return -1;
+    return SethWindowSub(pszPrinterName, pszPortName, hWnd, nAppSel, szMapName);
+}
+
+int SethWindowSub(const wchar_t* pszPrinterName, const wchar_t* pszPortName, HWND hWnd, int nAppSel,
+                  const wchar_t* pszMapName)
+{
+    LogWrite(L"enter : SethWindowSub");
+    LogWriteStr(L"MapName", pszMapName != nullptr ? pszMapName : L"");
+    LogWriteStr(L"PrnName", pszPrinterName != nullptr ? pszPrinterName : L"");
+    LogWriteStr(L"PortName", pszPortName != nullptr ? pszPortName : L"");
+    LogWriteInt(L"hWnd", static_cast<long long>(reinterpret_cast<LONG_PTR>(hWnd)));
+    LogWriteInt(L"AppSel", nAppSel);
+    if (pszMapName == nullptr)
+        return -1;
+    CKernelHandle map(::OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, pszMapName));
+    if (!map)
+        return -1;
+    try {
+        CWholeMapView view(map.Get());
+        if (!view.IsMapped())
+            return -1;
+        const int result = QxMapSetWindow(view.Records(), RecordName(pszPrinterName, pszPortName), nAppSel,
+                                          StoredFromWindow(hWnd), NamesEqual);
+        if (result == 1)
+            LogWrite(L"exit : SethWindowSub");
+        return result;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+void ReleaseMapPrinter(HANDLE hMap, const wchar_t* pszPrinterName, const wchar_t* pszPortName, int nAppSel)
+{
+    try {
+        CWholeMapView view(hMap);
+        if (view.IsMapped())
+            QxMapRelease(view.Records(), RecordName(pszPrinterName, pszPortName), nAppSel, NamesEqual);
+    } catch (const std::bad_alloc&) {
+        // the slot stays; the next instance finds its window gone and takes it over
+    }
+}

@@ -1,0 +1,274 @@
+// The lower half of the tray popup: owner-drawn extension entries 920..998 that the printer's setup
+// data describes, named by the resource library and pictured by the bitmap library; and the tests that
+// single out the ink-order and driver-update entries.
+#include "frame/CMainFrame.h"
+
+#include <cwchar>
+#include <new>
+#include <string>
+
+#include "app/DebugLog.h"
+#include "common/QxHandles.h"
+#include "common/QxIds.h"
+#include "menu/ExMenuText.h"
+#include "menu/MenuSetupValues_win.h"
+#include "regredirect/RegRedirect.h"
+#include "settings/RegLayout.h"
+
+namespace {
+
+// "Software\ORVEX\KVZ3\Driver\<driver>"; false when it does not fit 260 characters.
+bool FormatDriverKey(const wchar_t* pszDriverName, wchar_t (&szKey)[QX_MAX_PATH])
+{
+    return QxCopy(szKey, QX_MAX_PATH, QX_REG_DRIVER_PREFIX) && QxAppend(szKey, QX_MAX_PATH, pszDriverName);
+}
+
+// "Software\ORVEX\KVZ3\Driver\<driver>\Menu"; false when it does not fit 260 characters.
+bool FormatMenuKey(const wchar_t* pszDriverName, wchar_t (&szKey)[QX_MAX_PATH])
+{
+    return FormatDriverKey(pszDriverName, szKey) && QxAppend(szKey, QX_MAX_PATH, QX_REG_MENU_SUFFIX);
+}
+
+// "Software\ORVEX\<driver> IO_URL"; false when it does not fit 260 characters.
+bool FormatInkOrderSwitchKey(const wchar_t* pszDriverName, wchar_t (&szKey)[QX_MAX_PATH])
+{
+    const std::wstring format = QX_REG_IO_URL_FORMAT;
+    const size_t slot = format.find(L"%s");
+    const std::wstring key = format.substr(0, slot) + pszDriverName + format.substr(slot + 2);
+    return QxCopy(szKey, QX_MAX_PATH, key);
+}
+
+bool IsEmpty(const wchar_t* pszText)
+{
+    return pszText == nullptr || pszText[0] == L'\0';
+}
+
+void UpperAscii(wchar_t* pszText)
+{
+    for (; *pszText != L'\0'; ++pszText)
+        *pszText = QxToUpperAscii(*pszText);
+}
+
+// The value named by the id under an open key of the system registry, read as text of at most 260
+// bytes; empty when it is missing or longer.
+std::wstring ReadRegistryMenuValue(HKEY hKey, UINT nID)
+{
+    const std::wstring name = std::to_wstring(nID);
+    constexpr DWORD kMaxBytes = 260;
+    wchar_t data[kMaxBytes / sizeof(wchar_t) + 1] = {};
+    DWORD cb = kMaxBytes;
+    if (::RegQueryValueExW(hKey, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data), &cb) != ERROR_SUCCESS)
+        return std::wstring();
+    data[cb / sizeof(wchar_t)] = L'\0';   // the registry does not promise a terminator
+    return std::wstring(data);
+}
+
+// Whether the system registry has the key under HKEY_LOCAL_MACHINE (read access, no helper library).
+bool OpenMachineKey(const wchar_t* pszKey, CUniqueRegKey& key)
+{
+    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, pszKey, 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+BOOL CMainFrame::AddExMenu(HMENU hMenu)
+{
+    LogWrite(L"CMainFrame::AddExMenu");
+    try {
+        // One load of the setup data answers every read of this run.
+        CMenuSetupBatch batch(m_szPrinterName);
+
+        wchar_t szMenuKey[QX_MAX_PATH] = {};
+        const bool fMenuKey = FormatMenuKey(m_szDriverName, szMenuKey);
+        ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
+        if (!fMenuKey || m_pExMenu == nullptr || m_nExMenuMax <= 0)
+            return FALSE;
+
+        wchar_t szDepExe[QX_MAX_PATH] = {};
+        if (!GetDepExeName(szDepExe, QX_MAX_PATH))
+            szDepExe[0] = L'\0';
+        const BOOL fInkOrderEnabled = IsEnableInkOrder();
+        UINT nInkOrderID = 0;
+        for (UINT nID = ID_EXMENU_FIRST; nID <= ID_EXMENU_LAST; ++nID) {
+            if (IsInkOrderMenu(nID, szDepExe)) {
+                nInkOrderID = nID;
+                break;
+            }
+        }
+
+        wchar_t szUpdateName[QX_MAX_PATH] = {};
+        const BOOL fDriverUpdate = GetDriverUpdateExeName(szUpdateName, QX_MAX_PATH, nullptr, 0);
+        if (fDriverUpdate)
+            LogWrite(L"CMainFrame::AddExMenu  bIsDriverUpdate = TRUE");
+
+        const std::wstring separators = QxMenuSetupValue(m_szPrinterName, szMenuKey, QX_VAL_SEPARATORS);
+        LogWriteStr(L"CMainFrame::AddExMenu : csSeparators", separators.c_str());
+        CSeparatorSlots slots;
+        if (!QxParseSeparatorList(separators, slots))
+            return FALSE;
+        CSeparatorCursor cursor(slots);
+
+        int nShown = 0;
+        for (UINT nID = ID_EXMENU_FIRST; nID <= ID_EXMENU_LAST; ++nID) {
+            const int index = static_cast<int>(nID - ID_EXMENU_FIRST);
+            if (index >= m_nExMenuMax)
+                break;
+            if (QxMenuSetupValue(m_szPrinterName, szMenuKey, std::to_wstring(nID).c_str()).empty())
+                continue;
+
+            wchar_t szName[QX_MAX_PATH] = {};
+            if (m_hResDll != nullptr)
+                ::LoadStringW(m_hResDll, nID, szName, QX_MAX_PATH);
+            LogWriteStr(L"MenuName", szName);
+            if (nID == nInkOrderID && !fInkOrderEnabled)
+                szName[0] = L'\0';
+            if (szName[0] == L'\0')
+                continue;
+
+            ++nShown;
+            if (cursor.TakeBefore(nShown))
+                ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
+
+            CExMenuItem& item = m_pExMenu[index];
+            item.m_hBitmap =
+                m_hBmpDll != nullptr ? ::LoadBitmapW(m_hBmpDll, MAKEINTRESOURCEW(nID)) : nullptr;
+            LogWriteInt(L"Bmp Handle", static_cast<long long>(reinterpret_cast<intptr_t>(item.m_hBitmap)));
+            item.m_nID = nID;
+            LogWriteInt(L"ID", nID);
+            if (!QxCopy(item.m_szMenuName, QX_MAX_PATH, szName))
+                return FALSE;
+            // Only entries with a picture carry the shield; remember the test for their drawing.
+            if (item.m_hBitmap != nullptr)
+                item.m_nDriverUpdate = (fDriverUpdate && IsDriverUpdateMenu(nID, szUpdateName)) ? 1 : 0;
+
+            const BOOL fAppended = ::AppendMenuW(hMenu, MF_OWNERDRAW, nID,
+                                                 reinterpret_cast<const wchar_t*>(item.m_szMenuName));
+            LogWriteInt(L"AppendMenu", fAppended);
+        }
+        return TRUE;
+    } catch (const std::bad_alloc&) {
+        LogWrite(L"CMainFrame::AddExMenu : out of memory");
+        return FALSE;
+    }
+}
+
+BOOL CMainFrame::GetDepExeName(wchar_t* pszName, int cchName)
+{
+    LogWrite(L"CMainFrame::GetDepExeName");
+    if (pszName == nullptr || cchName <= 0)
+        return FALSE;
+    pszName[0] = L'\0';
+    wchar_t szDriverKey[QX_MAX_PATH] = {};
+    if (!FormatDriverKey(m_szDriverName, szDriverKey))
+        return FALSE;
+    const std::wstring value = QxMenuSetupValue(m_szPrinterName, szDriverKey, QX_VAL_DEPEXE);
+    LogWriteStr(L"CMainFrame::GetDepExeName : csValue", value.c_str());
+    wchar_t szValue[QX_MAX_PATH] = {};
+    if (!QxCopy(szValue, QX_MAX_PATH, value) || szValue[0] == L'\0')
+        return FALSE;
+    if (!QxCopy(pszName, static_cast<size_t>(cchName), QxTextAfterLastBackslash(szValue)))
+        return FALSE;
+    UpperAscii(pszName);
+    return TRUE;
+}
+
+BOOL CMainFrame::IsEnableInkOrder()
+{
+    LogWrite(L"CMainFrame::IsEnableInkOrder");
+    wchar_t szKey[QX_MAX_PATH] = {};
+    if (!FormatInkOrderSwitchKey(m_szDriverName, szKey))
+        return FALSE;
+    {
+        CUniqueRegKey key;
+        if (OpenMachineKey(szKey, key))
+            return TRUE;
+    }
+    CRedirectRegKey redirected(HKEY_LOCAL_MACHINE, szKey, FALSE, KEY_READ);
+    return redirected.IsOpen() ? TRUE : FALSE;
+}
+
+BOOL CMainFrame::IsInkOrderMenu(UINT nID, const wchar_t* pszDepExeName)
+{
+    LogWrite(L"CMainFrame::IsInkOrderMenu");
+    if (IsEmpty(pszDepExeName))
+        return FALSE;
+    wchar_t szMenuKey[QX_MAX_PATH] = {};
+    if (!FormatMenuKey(m_szDriverName, szMenuKey))
+        return FALSE;
+
+    std::wstring value;
+    CUniqueRegKey key;
+    if (OpenMachineKey(szMenuKey, key)) {
+        // The machine registry, when it has the menu key, decides alone.
+        value = ReadRegistryMenuValue(key.Get(), nID);
+    } else {
+        value = QxMenuSetupValue(m_szPrinterName, szMenuKey, std::to_wstring(nID).c_str());
+        LogWriteStr(L"CMainFrame::IsInkOrderMenu : csValue", value.c_str());
+    }
+    if (value.size() >= static_cast<size_t>(QX_MAX_PATH) || value.empty())
+        return FALSE;
+    return QxIsInkOrderValue(value, pszDepExeName) ? TRUE : FALSE;
+}
+
+BOOL CMainFrame::GetDriverUpdateExeName(wchar_t* pszName, int cchName, wchar_t* pszFolder, int cchFolder)
+{
+    LogWrite(L"CMainFrame::GetDriverUpdateExeName");
+    if (pszName == nullptr || cchName <= 0)
+        return FALSE;
+    const bool fWantFolder = pszFolder != nullptr && cchFolder > 0;
+    pszName[0] = L'\0';
+    if (fWantFolder)
+        pszFolder[0] = L'\0';
+
+    wchar_t szDriverKey[QX_MAX_PATH] = {};
+    if (!FormatDriverKey(m_szDriverName, szDriverKey))
+        return FALSE;
+    const std::wstring value = QxMenuSetupValue(m_szPrinterName, szDriverKey, QX_VAL_DRIVERUPDATENAME);
+    LogWriteStr(L"CMainFrame::GetDriverUpdateExeName : csValue", value.c_str());
+    if (value.empty())
+        return FALSE;
+
+    CSplitPath parts;
+    if (!QxSplitPath(value, parts))
+        return FALSE;
+    if (!QxCopy(pszName, static_cast<size_t>(cchName), parts.name + parts.ext))
+        return FALSE;
+    UpperAscii(pszName);
+    if (fWantFolder) {
+        if (!QxCopy(pszFolder, static_cast<size_t>(cchFolder), parts.drive + parts.dir))
+            return FALSE;
+        LogWriteStr(L"CMainFrame::GetDriverUpdateExeName : Path", pszFolder);
+    }
+    return TRUE;
+}
+
+BOOL CMainFrame::IsDriverUpdateMenu(UINT nID, const wchar_t* pszExeName)
+{
+    LogWrite(L"CMainFrame::IsDriverUpdateMenu");
+    if (IsEmpty(pszExeName))
+        return FALSE;
+    wchar_t szMenuKey[QX_MAX_PATH] = {};
+    if (!FormatMenuKey(m_szDriverName, szMenuKey))
+        return FALSE;
+    const std::wstring value = QxMenuSetupValue(m_szPrinterName, szMenuKey, std::to_wstring(nID).c_str());
+    LogWriteStr(L"CMainFrame::IsDriverUpdateMenu : csValue", value.c_str());
+    if (value.size() >= static_cast<size_t>(QX_MAX_PATH))
+        return FALSE;
+    return QxUpperValueContains(value, pszExeName) ? TRUE : FALSE;
+}
+
+BOOL CMainFrame::IsDriverUpdateMenu(const wchar_t* pszValue, const wchar_t* pszExeName)
+{
+    LogWrite(L"CMainFrame::IsDriverUpdateMenu");
+    if (IsEmpty(pszValue) || IsEmpty(pszExeName))
+        return FALSE;
+    return std::wcsstr(pszValue, pszExeName) != nullptr ? TRUE : FALSE;
+}
+
+int CMainFrame::IsDriverUpdateItem(UINT nID)
+{
+    wchar_t szUpdateName[QX_MAX_PATH] = {};
+    if (!GetDriverUpdateExeName(szUpdateName, QX_MAX_PATH, nullptr, 0))
+        return 0;
+    return IsDriverUpdateMenu(nID, szUpdateName) ? 1 : 0;
+}

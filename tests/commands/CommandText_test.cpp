@@ -1,0 +1,166 @@
+#include "commands/CommandText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+TEST(MonitorParams, LengthFormWithOrWithoutPreferences)
+{
+    struct Row {
+        const wchar_t* printer;
+        const wchar_t* port;
+        const wchar_t* model;
+        bool pref;
+        const wchar_t* expected;
+    } rows[] = {
+        {L"Abc", L"LPT1:", L"KVZDEMO1", false, L"/P3 \"Abc\"\n/O5 \"LPT1:\"\n/M8 \"KVZDEMO1\"\n"},
+        {L"Abc", L"LPT1:", L"KVZDEMO1", true, L"/P3 \"Abc\"\n/O5 \"LPT1:\"\n/M8 \"KVZDEMO1\"\n/E"},
+        {L"P", L"", L"", false, L"/P1 \"P\"\n/O0 \"\"\n/M0 \"\"\n"},
+        // quotes pass unchanged: the length says where the value ends
+        {L"a \"q\" b", L"FILE:", L"M", false, L"/P7 \"a \"q\" b\"\n/O5 \"FILE:\"\n/M1 \"M\"\n"},
+        // one count per UTF-16 unit, also for a surrogate pair
+        {L"\u00e9\xd83d\xde00", L"X", L"M", false, L"/P3 \"\u00e9\xd83d\xde00\"\n/O1 \"X\"\n/M1 \"M\"\n"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(QxFormatMonitorParams(r.printer, r.port, r.model, r.pref), r.expected) << Narrow(r.printer);
+}
+
+TEST(ExtensionParams, PlainFormInTheDocumentedOrder)
+{
+    EXPECT_EQ(QxFormatExtensionParams(L"/x \"y\"", L"Prn", L"KVZDEMO1", L"ORVEX KVZ3 Demo", L"LPT1:"),
+              L"/x \"y\"\n/P \"Prn\"\n/M \"KVZDEMO1\"\n/D \"ORVEX KVZ3 Demo\"\n/O \"LPT1:\"");
+    EXPECT_EQ(QxFormatExtensionParams(L"", L"", L"", L"", L""), L"\n/P \"\"\n/M \"\"\n/D \"\"\n/O \"\"");
+    EXPECT_EQ(QxFormatFuCommandLine(L"C:\\a b\\m.exe", L"C:\\t\\Q_S1.tmp"), L"C:\\a b\\m.exe /FU \"C:\\t\\Q_S1.tmp\"");
+}
+
+TEST(ProgramValue, SplitAtTheFirstBlank)
+{
+    struct Row {
+        const wchar_t* value;
+        bool split;
+        const wchar_t* program;
+        const wchar_t* args;
+    } rows[] = {
+        {L"C:\\Tools\\app.exe", false, L"C:\\Tools\\app.exe", L""},
+        {L"C:\\Tools\\app.exe /a /b", true, L"C:\\Tools\\app.exe", L"/a /b"},
+        {L"C:\\Program Files\\app.exe /a", true, L"C:\\Program", L"Files\\app.exe /a"},
+        {L"app.exe ", true, L"app.exe", L""},
+        {L"app.exe\t/a", false, L"app.exe\t/a", L""},   // only U+0020 splits
+    };
+    for (const Row& r : rows) {
+        std::wstring program = L"old", args = L"old";
+        EXPECT_EQ(QxSplitAtFirstBlank(r.value, program, args), r.split) << Narrow(r.value);
+        EXPECT_EQ(program, r.program) << Narrow(r.value);
+        EXPECT_EQ(args, r.args) << Narrow(r.value);
+    }
+}
+
+TEST(DriverUpdate, OnlyTheFirstPercentSAndDoubledPercentAreInterpreted)
+{
+    const std::wstring folder = L"C:\\Up\\";
+    struct Row {
+        const wchar_t* value;
+        const wchar_t* expected;
+    } rows[] = {
+        {L"%sQXDRVUPD.EXE /x", L"C:\\Up\\QXDRVUPD.EXE /x"},
+        {L"QXDRVUPD.EXE", L"QXDRVUPD.EXE"},
+        {L"%sQXDRVUPD.EXE %s", L"C:\\Up\\QXDRVUPD.EXE %s"},
+        {L"%sA.EXE /p 100%%", L"C:\\Up\\A.EXE /p 100%"},
+        {L"%%s%s", L"%sC:\\Up\\"},                 // "%%" is one percent sign, not the start of %s
+        {L"%d %n %x %S %", L"%d %n %x %S %"},       // nothing else is a format
+        {L"%%%%", L"%%"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(QxSubstituteFolder(r.value, folder), r.expected) << Narrow(r.value);
+}
+
+TEST(DriverUpdate, CommandSplitsAtTheFirstSlash)
+{
+    struct Row {
+        const wchar_t* command;
+        const wchar_t* program;
+        const wchar_t* params;
+    } rows[] = {
+        {L"C:\\Up\\QXDRVUPD.EXE /s /v", L"C:\\Up\\QXDRVUPD.EXE", L"/s /v"},
+        {L"C:\\Up\\QXDRVUPD.EXE \t /s", L"C:\\Up\\QXDRVUPD.EXE", L"/s"},
+        {L"C:\\Up\\QXDRVUPD.EXE", L"C:\\Up\\QXDRVUPD.EXE", L""},
+        {L"C:/Up/x.exe", L"C:", L"/Up/x.exe"},       // any slash splits, also one inside a path
+        {L"/s", L"", L"/s"},
+    };
+    for (const Row& r : rows) {
+        std::wstring program, params;
+        QxSplitDriverUpdateCommand(r.command, program, params);
+        EXPECT_EQ(program, r.program) << Narrow(r.command);
+        EXPECT_EQ(params, r.params) << Narrow(r.command);
+    }
+}
+
+TEST(UtilityValue, LibraryAndNumber)
+{
+    struct Row {
+        const wchar_t* value;
+        bool ok;
+        const wchar_t* library;
+        int number;
+    } rows[] = {
+        {L"C:\\K\\QXUTY.DLL /U2", true, L"C:\\K\\QXUTY.DLL", 2},
+        {L"QXUTY.DLL /U11 extra", true, L"QXUTY.DLL", 11},
+        {L"QXUTY.DLL /U 3", true, L"QXUTY.DLL", 3},
+        {L"QXUTY.DLL /Ux", true, L"QXUTY.DLL", 0},
+        {L"QXUTY.DLL /U", true, L"QXUTY.DLL", 0},
+        {L"QXUTY.DLL /U-4", true, L"QXUTY.DLL", -4},
+        {L"QXUTY.DLL /U99999999999", true, L"QXUTY.DLL", 2147483647},
+        {L"QXUTY.DLL /u2", false, L"", 0},
+        {L"QXUTY.DLL/U2", false, L"", 0},
+        {L" /U1", true, L"", 1},
+        {L"A /U1 /U2", true, L"A", 1},
+    };
+    for (const Row& r : rows) {
+        std::wstring library;
+        int number = -99;
+        EXPECT_EQ(QxParseUtilityValue(r.value, library, number), r.ok) << Narrow(r.value);
+        EXPECT_EQ(library, r.library) << Narrow(r.value);
+        EXPECT_EQ(number, r.number) << Narrow(r.value);
+    }
+}
+
+TEST(UtilityValue, SemaphoreNameAndExportTable)
+{
+    EXPECT_EQ(QxUtilitySemaphoreName(L"\\\\server\\Printer 1"), L"//server/Printer 1");
+    EXPECT_EQ(QxUtilitySemaphoreName(L"Local\\x"), L"Local/x") << "no namespace prefix can sneak in";
+
+    struct Row {
+        int number;
+        const char* name;
+        bool called;
+    } rows[] = {
+        {0, nullptr, false},
+        {1, "UtPrintNozzleTestPatternW", true},
+        {2, "UtCleanHeadW", true},
+        {3, "UtAlignGapW", true},
+        {4, "WndInkReplacementW", false},
+        {10, "UtCleanCutterW", false},
+        {11, "UtAutoCleanHeadW", true},
+        {12, "UtSetupAutoCleanHeadW", false},
+        {13, "WndMaintenanceTankReplacementW", false},
+        {14, nullptr, false},
+        {-1, nullptr, false},
+    };
+    for (const Row& r : rows) {
+        const char* name = QxUtilityExportName(r.number);
+        if (r.name == nullptr)
+            EXPECT_EQ(name, nullptr) << r.number;
+        else
+            EXPECT_STREQ(name, r.name) << r.number;
+        EXPECT_EQ(QxIsCalledUtility(r.number), r.called) << r.number;
+    }
+}

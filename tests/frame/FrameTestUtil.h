@@ -1,0 +1,68 @@
+// Helpers of the frame's Windows tests: frames with a real window, the shared map seen from outside,
+// message boxes found and dismissed, and messages waiting in the queue.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "frame/CMainFrame.h"
+
+constexpr const wchar_t* kFrameClass = L"TrayIconWClass";
+constexpr const wchar_t* kFrameTitle = L"KVZ3 TrayIcon";
+constexpr const wchar_t* kBoxCaption = L"ORVEX Kavizor 3";
+
+// A frame with its hidden window; g_pMainFrame points at it while it lives (the window procedure
+// reaches the frame only through that pointer). The window is destroyed without the tear-down.
+class CTestFrame {
+public:
+    CTestFrame();
+    ~CTestFrame();
+    CMainFrame& operator*() { return *m_pFrame; }
+    CMainFrame* operator->() { return m_pFrame.get(); }
+    CMainFrame* Get() { return m_pFrame.get(); }
+
+private:
+    std::unique_ptr<CMainFrame> m_pFrame;
+};
+
+// Watches for a message box with the program's caption on another thread, records its text and owner,
+// and closes it with OK, so that no test ever waits on a box.
+class CMessageBoxWatcher {
+public:
+    CMessageBoxWatcher();
+    ~CMessageBoxWatcher();
+    int Count() const { return m_nCount.load(); }
+    std::wstring LastText() const;
+    HWND LastOwner() const { return m_hLastOwner.load(); }
+
+private:
+    void Run();
+    std::atomic<bool> m_fStop{false};
+    std::atomic<int> m_nCount{0};
+    std::atomic<HWND> m_hLastOwner{nullptr};
+    mutable CRITICAL_SECTION m_cs;
+    std::wstring m_lastText;
+    std::thread m_thread;
+};
+
+// A message of the given id waiting for hWnd (removed from the queue); lParam/wParam through out args.
+bool TakePostedMessage(HWND hWnd, UINT message, WPARAM* pwParam = nullptr, LPARAM* plParam = nullptr);
+// Drops every message waiting for this thread (leftovers of earlier cases).
+void DrainMessages();
+
+// The record of name in the default shared map, read through a view of the test's own: its slot, or -1.
+struct MapRecordView {
+    int slot = -1;
+    uint32_t wndApp0 = 0;
+    uint32_t wndApp3 = 0;
+};
+MapRecordView ReadDefaultMapRecord(const std::wstring& name);
+
+std::wstring TestDllPath(const wchar_t* pszName);   // a file of the tests folder of the build
+std::wstring UniqueName(const wchar_t* pszPrefix);   // a name no other test or run uses
+// True when the shell shows an icon for (hWnd, uID 0): a modify of it is accepted.
+bool IsTrayIconShown(HWND hWnd);

@@ -1,0 +1,233 @@
+// The frame's life cycle with a real window: construction, window creation, the single-instance
+// check through the default shared map, start-up paths that end early, the resource library, and the
+// tear-down (safe in any state and twice).
+#include "frame/CMainFrame.h"
+
+#include <gtest/gtest.h>
+
+#include "FrameTestUtil.h"
+#include "QxTestSupport.h"
+#include "app/CTrayIconApp.h"
+#include "common/QxHandles.h"
+#include "common/QxIds.h"
+#include "frame/PrinterMap.h"
+#include "frame/PrinterMapCore.h"
+
+namespace {
+
+class MainFrame : public ::testing::Test {
+protected:
+    void SetUp() override { DrainMessages(); }
+    void TearDown() override { DrainMessages(); }
+};
+
+TEST_F(MainFrame, ConstructedEmptyWithItsExtensionRecords)
+{
+    CMainFrame frame;
+    EXPECT_NE(frame.m_pExMenu, nullptr);
+    EXPECT_EQ(frame.m_nExMenuMax, 79);
+    for (int i = 0; i < frame.m_nExMenuMax; ++i) {
+        EXPECT_EQ(frame.m_pExMenu[i].m_nID, 0u);
+        EXPECT_EQ(frame.m_pExMenu[i].m_hBitmap, nullptr);
+    }
+    for (const wchar_t* text : {frame.m_szPortName, frame.m_szModelID, frame.m_szPrinterName, frame.m_szDriverName,
+                                frame.m_szRegKey, frame.m_szCaption, frame.m_szErrMemory, frame.m_szDatPath,
+                                frame.m_szResDllPath})
+        EXPECT_STREQ(text, L"");
+    EXPECT_EQ(frame.m_hWnd, nullptr);
+    EXPECT_EQ(frame.m_hMenu, nullptr);
+    EXPECT_EQ(frame.m_hMapFile, nullptr);
+    EXPECT_EQ(frame.m_nIconSel, 0);
+    EXPECT_EQ(frame.m_nPrinterTimer, 0u);
+    EXPECT_EQ(frame.m_nMaskTimer, 0u);
+    const NOTIFYICONDATAW zero = {};
+    EXPECT_EQ(memcmp(&frame.m_nid, &zero, sizeof(zero)), 0);
+}
+
+TEST_F(MainFrame, DestructorDeletesTheBitmapsOfItsExtensionRecords)
+{
+    HBITMAP hBitmap = ::CreateBitmap(4, 4, 1, 32, nullptr);
+    ASSERT_NE(hBitmap, nullptr);
+    {
+        CMainFrame frame;
+        frame.m_pExMenu[5].m_hBitmap = hBitmap;
+    }
+    BITMAP info;
+    EXPECT_EQ(::GetObjectW(hBitmap, sizeof(info), &info), 0) << "the bitmap must be gone with the frame";
+}
+
+TEST_F(MainFrame, CreateMakesTheHiddenWindowThatOtherProgramsFind)
+{
+    CTestFrame frame;
+    ASSERT_NE(frame->m_hWnd, nullptr);
+    EXPECT_EQ(::FindWindowW(kFrameClass, kFrameTitle) != nullptr, true);
+    wchar_t cls[64] = {};
+    ::GetClassNameW(frame->m_hWnd, cls, 64);
+    EXPECT_STREQ(cls, kFrameClass);
+    EXPECT_EQ(::GetClassLongPtrW(frame->m_hWnd, GCL_STYLE) & CS_BYTEALIGNWINDOW, static_cast<ULONG_PTR>(CS_BYTEALIGNWINDOW));
+    EXPECT_EQ(::GetClassLongPtrW(frame->m_hWnd, GCLP_HBRBACKGROUND), 1u);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(frame->m_hWnd, GWLP_WNDPROC)), MainWndProc);
+    EXPECT_FALSE(::IsWindowVisible(frame->m_hWnd));
+    EXPECT_NE(::GetWindowLongW(frame->m_hWnd, GWL_STYLE) & WS_MINIMIZE, 0);
+    EXPECT_NE(g_uTaskbarCreatedMsg, 0u);
+}
+
+TEST_F(MainFrame, TearDownOfAFrameThatNeverStartedAndTwice)
+{
+    CTestFrame frame;
+    EXPECT_EQ(frame->DestroyWindow(), 0);
+    EXPECT_EQ(frame->DestroyWindow(), 0);
+    CMainFrame bare;   // not even a window
+    EXPECT_EQ(bare.DestroyWindow(), 0);
+    EXPECT_EQ(bare.DestroyWindow(), 0);
+}
+
+TEST_F(MainFrame, DuplicationCheckClaimsOrHandsOver)
+{
+    const std::wstring port = UniqueName(L"QXDUP");
+    CTestFrame first;
+    QxCopy(first->m_szPortName, QX_MAX_PATH, port);
+    ASSERT_EQ(first->DuplicationChk(), 1);
+    ASSERT_NE(first->m_hMapFile, nullptr);
+    MapRecordView record = ReadDefaultMapRecord(port);
+    ASSERT_GE(record.slot, 0);
+    EXPECT_EQ(record.wndApp3, static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(first->m_hWnd)));
+
+    struct Row {
+        int fRemove;
+        UINT message;
+    } rows[] = {{0, WM_ICONSELCHANGE}, {1, WM_CLOSE}};
+    for (const Row& row : rows) {
+        CTestFrame second;
+        QxCopy(second->m_szPortName, QX_MAX_PATH, port);
+        second->m_fRemove = row.fRemove;
+        EXPECT_EQ(second->DuplicationChk(), 0) << row.fRemove;
+        EXPECT_EQ(second->m_hMapFile, nullptr) << "the map handle of an instance that ends is closed";
+        WPARAM wParam = 99;
+        LPARAM lParam = 99;
+        EXPECT_TRUE(TakePostedMessage(first->m_hWnd, row.message, &wParam, &lParam)) << row.fRemove;
+        EXPECT_EQ(wParam, 0u);
+        EXPECT_EQ(lParam, 0);
+        EXPECT_EQ(ReadDefaultMapRecord(port).wndApp3, record.wndApp3) << "the running instance keeps its slot";
+    }
+
+    // A record whose window is gone is taken over.
+    first->DestroyWindow();
+    CTestFrame third;
+    QxCopy(third->m_szPortName, QX_MAX_PATH, port);
+    ASSERT_EQ(third->DuplicationChk(), 1);   // first released its slot in the tear-down: a fresh claim
+    HWND hThird = third->m_hWnd;
+    // Now kill the window without a tear-down, as a killed process leaves it.
+    third->m_hWnd = nullptr;
+    g_pMainFrame = nullptr;
+    ::DestroyWindow(hThird);
+    CTestFrame fourth;
+    QxCopy(fourth->m_szPortName, QX_MAX_PATH, port);
+    EXPECT_EQ(fourth->DuplicationChk(), 1);
+    record = ReadDefaultMapRecord(port);
+    EXPECT_EQ(record.wndApp3, static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(fourth->m_hWnd)));
+    fourth->DestroyWindow();
+    EXPECT_EQ(ReadDefaultMapRecord(port).slot, -1) << "the record is free after the last tear-down";
+}
+
+TEST_F(MainFrame, FullMapShowsInsufficientMemoryWithoutOwner)
+{
+    CKernelHandle map(CreatePrinterMap(QX_MAP_DEFAULT_NAME));
+    ASSERT_TRUE(map);
+    CMappedView view(::MapViewOfFile(map.Get(), FILE_MAP_ALL_ACCESS, 0, 0, QX_MAP_SIZE));
+    ASSERT_TRUE(view);
+    CPrinterMapView records(static_cast<uint8_t*>(view.Get()), QX_MAP_SIZE);
+    int end = 0;
+    while (end < 500 && !records.IsEnd(end))
+        ++end;
+    ASSERT_LT(end, 499);
+    for (int k = end; k < 499; ++k) {
+        ASSERT_TRUE(records.WriteName(k, L"QxFill" + std::to_wstring(k)));
+        records.ClearFields(k);
+    }
+    records.SetFirstUnit(499, QX_MAP_END_MARKER);
+
+    CTestFrame frame;
+    QxCopy(frame->m_szPortName, QX_MAX_PATH, UniqueName(L"QXFULL"));
+    QxCopy(frame->m_szCaption, QX_MAX_PATH, kBoxCaption);
+    QxCopy(frame->m_szErrMemory, QX_MAX_PATH, L"Insufficient memory.");
+    int result = -5;
+    {
+        CMessageBoxWatcher watcher;
+        result = frame->DuplicationChk();
+        EXPECT_EQ(watcher.Count(), 1);
+        EXPECT_EQ(watcher.LastText(), L"Insufficient memory.");
+        EXPECT_EQ(watcher.LastOwner(), nullptr);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(frame->m_hMapFile, nullptr);
+    records.SetFirstUnit(end, QX_MAP_END_MARKER);   // the list as it was
+}
+
+TEST_F(MainFrame, StartUpForRemovalWithNothingRunningGivesTheSlotBack)
+{
+    const std::wstring port = UniqueName(L"QXREM");
+    CTestFrame frame;
+    QxCopy(frame->m_szPortName, QX_MAX_PATH, port);
+    frame->m_fRemove = 1;
+    EXPECT_EQ(frame->StartUp(), 0);
+    EXPECT_EQ(frame->m_hMapFile, nullptr);
+    EXPECT_EQ(ReadDefaultMapRecord(port).slot, -1);
+    // The texts of the message boxes are in place from the first step on.
+    EXPECT_STREQ(frame->m_szCaption, L"ORVEX Kavizor 3");
+    EXPECT_STREQ(frame->m_szErrStatus, L"\nUnable to open Printer Status window for this printer.");
+    EXPECT_STREQ(frame->m_szErrPref, L"\nUnable to open Monitoring Preferences window for this printer.");
+    EXPECT_STREQ(frame->m_szErrMemory, L"Insufficient memory.");
+    EXPECT_STREQ(frame->m_szErrFile, L"Could not find specified file.");
+}
+
+TEST_F(MainFrame, StartUpForAPrinterThatCannotBeOpenedIsAHardFailure)
+{
+    CTestFrame frame;
+    const std::wstring printer = UniqueName(L"QX no such printer ");
+    QxCopy(frame->m_szPrinterName, QX_MAX_PATH, printer);
+    EXPECT_EQ(frame->StartUp(), -1);
+    EXPECT_NE(frame->m_hMapFile, nullptr) << "the claim stays until the tear-down";
+    EXPECT_GE(ReadDefaultMapRecord(printer).slot, 0);
+    frame->DestroyWindow();
+    EXPECT_EQ(frame->m_hMapFile, nullptr);
+    EXPECT_EQ(ReadDefaultMapRecord(printer).slot, -1);
+}
+
+TEST_F(MainFrame, ResourceLibraryLoadsOrTheUserIsTold)
+{
+    CTestFrame frame;
+    QxCopy(frame->m_szCaption, QX_MAX_PATH, kBoxCaption);
+    QxCopy(frame->m_szErrFile, QX_MAX_PATH, L"Could not find specified file.");
+    ASSERT_EQ(frame->LoadResDll(TestDllPath(L"frame_testres.DLL").c_str()), 1);
+    EXPECT_NE(frame->m_hResDll, nullptr);
+    EXPECT_EQ(frame->m_hBmpDll, frame->m_hResDll) << "no separate bitmap library: icons come from the resource one";
+    EXPECT_EQ(frame->m_fBmpDllLoaded, 0);
+    frame->FreeResDlls();
+    EXPECT_EQ(frame->m_hResDll, nullptr);
+    EXPECT_EQ(frame->m_hBmpDll, nullptr);
+
+    CMessageBoxWatcher watcher;
+    EXPECT_EQ(frame->LoadResDll(L"C:\\no\\such\\QXRES.DLL"), 0);
+    EXPECT_EQ(watcher.Count(), 1);
+    EXPECT_EQ(watcher.LastText(), L"Could not find specified file.");
+    EXPECT_EQ(watcher.LastOwner(), frame->m_hWnd);
+    EXPECT_EQ(frame->m_hResDll, nullptr);
+}
+
+TEST_F(MainFrame, CloseDestroysTheWindowTearsDownAndPostsQuit)
+{
+    CTestFrame frame;
+    frame->m_nMaskTimer = ::SetTimer(frame->m_hWnd, TIMER_MASK_CHECK, 60000, nullptr);
+    frame->m_nPrinterTimer = ::SetTimer(frame->m_hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
+    HWND hWnd = frame->m_hWnd;
+    ::SendMessageW(hWnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(hWnd));
+    EXPECT_EQ(frame->m_nMaskTimer, 0u);
+    EXPECT_EQ(frame->m_nPrinterTimer, 0u);
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 0u);
+}
+
+}   // namespace

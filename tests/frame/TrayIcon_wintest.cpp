@@ -1,0 +1,189 @@
+// The notification-area icon, the icon selection message, the shell's restart message, and the two
+// timers, through a real window and the shell of the test prefix.
+#include "frame/CMainFrame.h"
+
+#include <gtest/gtest.h>
+
+#include "FrameTestUtil.h"
+#include "QxTestSupport.h"
+#include "app/CTrayIconApp.h"
+#include "common/QxIds.h"
+
+namespace {
+
+constexpr const wchar_t* kEntryKey = L"Software\\ORVEX\\KVZ3\\KVZData\\QxFrameTest\\P0000000000000000";
+
+class TrayIcon : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DrainMessages();
+        m_hRes = ::LoadLibraryW(TestDllPath(L"frame_testres.DLL").c_str());
+        ASSERT_NE(m_hRes, nullptr);
+        m_frame->m_hBmpDll = m_hRes;
+        QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, L"Office Printer");
+        QxCopy(m_frame->m_szPortName, QX_MAX_PATH, L"USB001");
+    }
+    void TearDown() override
+    {
+        m_frame->m_hBmpDll = nullptr;
+        ::FreeLibrary(m_hRes);
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData\\QxFrameTest");
+        DrainMessages();
+    }
+
+    CTestFrame m_frame;
+    HMODULE m_hRes = nullptr;
+};
+
+TEST_F(TrayIcon, AddFillsTheVersion2RecordAndShowsTheIcon)
+{
+    ASSERT_EQ(m_frame->SetTrayIcon(1, TRUE), 1);
+    const NOTIFYICONDATAW& nid = m_frame->m_nid;
+    EXPECT_EQ(nid.cbSize, NOTIFYICONDATAW_V2_SIZE);
+    EXPECT_EQ(nid.hWnd, m_frame->m_hWnd);
+    EXPECT_EQ(nid.uID, 0u);
+    EXPECT_EQ(nid.uFlags, 7u);
+    EXPECT_EQ(nid.uCallbackMessage, 1124u);
+    EXPECT_STREQ(nid.szTip, L"Office Printer");
+    EXPECT_EQ(nid.dwState, 0u);
+    EXPECT_EQ(nid.szInfo[0], L'\0');
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(m_frame->m_hIcon[i], nullptr) << i;
+        ICONINFO info = {};
+        ASSERT_TRUE(::GetIconInfo(m_frame->m_hIcon[i], &info));
+        BITMAP bm = {};
+        ::GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+        EXPECT_EQ(bm.bmWidth, 16) << i;
+        if (info.hbmColor != nullptr)
+            ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+    }
+    EXPECT_EQ(nid.hIcon, m_frame->m_hIcon[1]);
+    EXPECT_TRUE(IsTrayIconShown(m_frame->m_hWnd));
+
+    m_frame->DestroyWindow();
+    EXPECT_FALSE(IsTrayIconShown(m_frame->m_hWnd)) << "the tear-down deletes the icon";
+}
+
+TEST_F(TrayIcon, TipIsThePortForAPrinterWithoutNameAndMustFit)
+{
+    struct Row {
+        std::wstring printer;
+        int result;
+        std::wstring tip;
+    } rows[] = {
+        {L"", 1, L"USB001"},
+        {std::wstring(127, L'p'), 1, std::wstring(127, L'p')},
+        {std::wstring(128, L'p'), 0, L""},
+    };
+    for (const Row& row : rows) {
+        QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, row.printer);
+        EXPECT_EQ(m_frame->SetTrayIcon(0, TRUE), row.result) << row.printer.size();
+        EXPECT_EQ(std::wstring(m_frame->m_nid.szTip), row.tip) << row.printer.size();
+        EXPECT_EQ(IsTrayIconShown(m_frame->m_hWnd), row.result == 1) << row.printer.size();
+        m_frame->DestroyWindow();
+    }
+}
+
+TEST_F(TrayIcon, SelectionOutsideTheThreeIconsShowsTheFirst)
+{
+    for (int index : {-1, 3, 255}) {
+        ASSERT_EQ(m_frame->SetTrayIcon(index, TRUE), 1) << index;
+        EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[0]) << index;
+        EXPECT_EQ(m_frame->SetTrayIcon(2, FALSE), 1);
+        EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[2]);
+        EXPECT_EQ(m_frame->SetTrayIcon(index, FALSE), 1);
+        EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[0]) << index;
+        m_frame->DestroyWindow();
+    }
+}
+
+TEST_F(TrayIcon, IconSelectionMessageRereadsTheEntry)
+{
+    ASSERT_EQ(m_frame->SetTrayIcon(0, TRUE), 1);
+    QxCopy(m_frame->m_szRegKey, QX_MAX_PATH, kEntryKey);
+    struct Row {
+        DWORD selected;
+        int iconSel;
+        int shown;
+    } rows[] = {{2, 2, 2}, {1, 1, 1}, {7, 7, 0}, {0, 0, 0}};
+    for (const Row& row : rows) {
+        ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, kEntryKey, L"TrayIconSelected", row.selected));
+        ::SendMessageW(m_frame->m_hWnd, WM_ICONSELCHANGE, 0, 0);
+        EXPECT_EQ(m_frame->m_nIconSel, row.iconSel) << row.selected;
+        EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[row.shown]) << row.selected;
+    }
+    // The value gone: the entry opens, nothing is read, nothing changes.
+    ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, kEntryKey, L"TrayIconSelected", 2));
+    ::SendMessageW(m_frame->m_hWnd, WM_ICONSELCHANGE, 0, 0);
+    HKEY hKey = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, kEntryKey, 0, KEY_ALL_ACCESS, &hKey), ERROR_SUCCESS);
+    ::RegDeleteValueW(hKey, L"TrayIconSelected");
+    ::RegCloseKey(hKey);
+    EXPECT_EQ(m_frame->OnIconSelChange(), 1);
+    EXPECT_EQ(m_frame->m_nIconSel, 2);
+    // The entry key gone: 0 and nothing changes.
+    QxTestRegDeleteTree(HKEY_CURRENT_USER, kEntryKey);
+    EXPECT_EQ(m_frame->OnIconSelChange(), 0);
+    EXPECT_EQ(m_frame->m_nIconSel, 2);
+    EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[2]);
+    m_frame->m_szRegKey[0] = L'\0';
+    EXPECT_EQ(m_frame->OnIconSelChange(), 0) << "no entry path must not read the user's root key";
+}
+
+TEST_F(TrayIcon, ShellRestartAddsTheIconAgain)
+{
+    ASSERT_EQ(m_frame->SetTrayIcon(2, TRUE), 1);
+    ASSERT_TRUE(IsTrayIconShown(m_frame->m_hWnd));
+    // What a restarted shell looks like to the program: its icon is gone.
+    NOTIFYICONDATAW gone = m_frame->m_nid;
+    ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &gone));
+    ASSERT_FALSE(IsTrayIconShown(m_frame->m_hWnd));
+
+    const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+    ASSERT_EQ(taskbarCreated, g_uTaskbarCreatedMsg);
+    ::SendMessageW(m_frame->m_hWnd, taskbarCreated, 0, 0);
+    EXPECT_TRUE(IsTrayIconShown(m_frame->m_hWnd));
+    EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[2]) << "the same record, the same icon";
+
+    // After the tear-down there is nothing to add again.
+    m_frame->DestroyWindow();
+    ::SendMessageW(m_frame->m_hWnd, taskbarCreated, 0, 0);
+    EXPECT_FALSE(IsTrayIconShown(m_frame->m_hWnd));
+}
+
+TEST_F(TrayIcon, TimersOfAPrinterThatCannotBeOpened)
+{
+    QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, UniqueName(L"QX gone printer "));
+    HWND hWnd = m_frame->m_hWnd;
+    m_frame->m_nEndTime = 60000;
+
+    // Unknown ids change nothing.
+    m_frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr);
+    m_frame->OnTimer(7);
+    m_frame->OnTimer(0);
+    EXPECT_EQ(m_frame->m_nMaskTimer, TIMER_MASK_CHECK);
+    EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE));
+
+    // The mask check finds the printer unusable: close.
+    ::SendMessageW(hWnd, WM_TIMER, TIMER_MASK_CHECK, 0);
+    EXPECT_EQ(m_frame->m_nMaskTimer, 0u);
+    EXPECT_TRUE(TakePostedMessage(hWnd, WM_CLOSE));
+
+    // Icon-install mode: the printer check re-arms without looking at the printer.
+    m_frame->m_fIconInstall = 1;
+    m_frame->m_nPrinterTimer = ::SetTimer(hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
+    m_frame->OnTimer(TIMER_PRINTER_CHECK);
+    EXPECT_EQ(m_frame->m_nPrinterTimer, TIMER_PRINTER_CHECK);
+    EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE));
+
+    // Otherwise the printer check finds it gone: close, timer stopped.
+    m_frame->m_fIconInstall = 0;
+    m_frame->OnTimer(TIMER_PRINTER_CHECK);
+    EXPECT_EQ(m_frame->m_nPrinterTimer, 0u);
+    EXPECT_TRUE(TakePostedMessage(hWnd, WM_CLOSE));
+    EXPECT_FALSE(::KillTimer(hWnd, TIMER_PRINTER_CHECK)) << "the timer really is stopped";
+}
+
+}   // namespace

@@ -1,0 +1,17 @@
+qx_core_tests(PrinterMapCore_test.cpp RunEntry_test.cpp)
+
+if(QX_WINDOWS)
+  # Resource libraries with the tray icons and menu, and a peer process that uses the shared map.
+  foreach(res frame_testres frame_testres_nosub)
+    add_library(${res} MODULE ${CMAKE_CURRENT_LIST_DIR}/res/${res}.rc ${CMAKE_CURRENT_LIST_DIR}/res/resdll.c)
+    set_target_properties(${res} PROPERTIES PREFIX "" SUFFIX .DLL LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  endforeach()
+  add_executable(frame_mappeer ${CMAKE_CURRENT_LIST_DIR}/frame_mappeer.cpp)
+  target_link_libraries(frame_mappeer PRIVATE qwin)
+  target_link_options(frame_mappeer PRIVATE -municode)
+  set_target_properties(frame_mappeer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endif()
+qx_win_test(NAME frame_wintests
+            SOURCES FrameTestUtil.cpp PrinterMap_wintest.cpp MainFrame_wintest.cpp TrayIcon_wintest.cpp
+                    PrinterRemoval_wintest.cpp
+            DEPENDS frame_testres frame_testres_nosub frame_mappeer)
