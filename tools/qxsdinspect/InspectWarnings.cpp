@@ -118,7 +118,8 @@ void CSetupDataInspector::CheckRegPath(const CInspectLine& line, const std::vect
 {
     if (line.m_nVerdict != EInspectVerdict::Accepted)
         return;
-    const std::wstring_view key = CSetupDataFile::UnquoteView(QxiTrimmedField(fields, 1));
+    const std::wstring quotedKey = QxiTrimmedField(fields, 1);
+    const std::wstring_view key = CSetupDataFile::UnquoteView(quotedKey);
     const size_t hive = key.find(kMachineHive);
     if (hive != std::wstring_view::npos && hive > 0)
         AddWarning(line.m_nLine, "hive-prefix-ignored",
