@@ -101,6 +101,27 @@ INSTANTIATE_TEST_SUITE_P(Warnings, InspectWarningTest, testing::ValuesIn(kWarnin
                              return name;
                          });
 
+// A field broken by a "//" or a split quote is warned about once, not again for what follows from it.
+TEST(InspectWarnings, BrokenFieldIsWarnedOnce)
+{
+    struct CCase {
+        std::string m_szLine;
+        const char* m_pszCode;
+    } cases[] = {
+        {"REGENTER = M, \"Separators\", \"1,3\"\n", "quoted-field-split"},
+        {"REGENTER = D, \"Help\", \"http://acme/help\"\n", "comment-in-quotes"},
+        {"REGENTER = D, \"Help\",\"http://acme/help\", WINNT\n", "comment-in-quotes"},
+    };
+    for (const CCase& c : cases) {
+        CSetupDataInspector inspector;
+        inspector.Inspect(Install(kDrv + kMenu + c.m_szLine), kDriverDir, Facts());
+        std::vector<std::string> codes;
+        for (const CInspectWarning& w : inspector.GetWarnings())
+            codes.push_back(w.m_szCode);
+        EXPECT_EQ(codes, std::vector<std::string>{c.m_pszCode}) << c.m_szLine;
+    }
+}
+
 // Lines that follow every rule give no warning, whatever the platform drops.
 TEST(InspectWarnings, CleanFileGivesNone)
 {

@@ -97,7 +97,8 @@ private:
 
     // Pitfall checks (InspectWarnings.cpp).
     void CheckLines();
-    void CheckLineText(const CInspectLine& line, const std::vector<std::wstring>& fields);
+    // The index of the first field that a "//" or a split quote broke; fields.size() when none is.
+    size_t CheckLineText(const CInspectLine& line, const std::vector<std::wstring>& fields);
     void CheckRegPath(const CInspectLine& line, const std::vector<std::wstring>& fields);
     void CheckDatum(const CInspectLine& line, const std::wstring& datum);
     void CheckNumber(const CInspectLine& line, const std::wstring& datum);

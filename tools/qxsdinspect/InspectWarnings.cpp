@@ -64,8 +64,11 @@ void CSetupDataInspector::CheckLines()
     for (const CInspectLine& line : m_lines) {
         if (line.m_nVerdict == EInspectVerdict::NotRead)
             continue;
-        const std::vector<std::wstring> fields = QxiSplitFields(line.m_szValue);
-        CheckLineText(line, fields);
+        std::vector<std::wstring> fields = QxiSplitFields(line.m_szValue);
+        // Fields from a broken one on are consequences of the break, already warned about.
+        const size_t broken = CheckLineText(line, fields);
+        if (broken < fields.size())
+            fields.resize(broken);
         if (!line.m_fRegEnter) {
             CheckRegPath(line, fields);
             continue;
@@ -81,7 +84,7 @@ void CSetupDataInspector::CheckLines()
     }
 }
 
-void CSetupDataInspector::CheckLineText(const CInspectLine& line, const std::vector<std::wstring>& fields)
+size_t CSetupDataInspector::CheckLineText(const CInspectLine& line, const std::vector<std::wstring>& fields)
 {
     // "//" starts a comment even between double quotes.
     const size_t comment = line.m_szRaw.find(L"//");
@@ -99,7 +102,7 @@ void CSetupDataInspector::CheckLineText(const CInspectLine& line, const std::vec
         if (trimmed.empty() || trimmed.front() != L'"' || (trimmed.size() > 1 && trimmed.back() == L'"'))
             continue;
         if (fCommentInQuotes && i + 1 == fields.size())
-            continue;  // the comment cut it; said above
+            return i;  // the comment cut it; said above
         if (CSetupDataFile::IsBlank(field.front()))
             AddWarning(line.m_nLine, "quoted-field-split",
                        L"field " + std::to_wstring(i + 1) +
@@ -110,8 +113,9 @@ void CSetupDataInspector::CheckLineText(const CInspectLine& line, const std::vec
                        L"field " + std::to_wstring(i + 1) +
                            L" opens a double quote that does not close before the next comma (a doubled quote "
                            L"inside a quoted text ends it early)");
-        break;
+        return i;
     }
+    return fCommentInQuotes && !fields.empty() ? fields.size() - 1 : fields.size();
 }
 
 void CSetupDataInspector::CheckRegPath(const CInspectLine& line, const std::vector<std::wstring>& fields)

@@ -8,6 +8,9 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 
 namespace {
@@ -104,8 +107,11 @@ void WriteAll(FILE* stream, const std::string& text)
 
 int wmain(int argc, wchar_t** argv)
 {
-    // The output is UTF-8; a console shows it right once told so.
+    // The output is UTF-8 with plain line feeds, byte for byte what the tool prints elsewhere; a console
+    // shows it right once told so.
     ::SetConsoleOutputCP(CP_UTF8);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     std::vector<std::wstring> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
