@@ -20,6 +20,7 @@
 */
 #include "setupdata/CSetupDataFile.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -62,6 +63,29 @@ bool BytesEqualNoCase(std::string_view bytes, std::wstring_view text)
 bool IsSectionHeader(std::string_view line)
 {
     return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+}
+
+// Offset of the first line feed (or, when wantSlash, slash) at or after from; size when there is none.
+// Eight bytes at a time: a byte equal to the wanted one is found by the zero-byte test on the XOR.
+size_t FindLineFeedOrSlash(const char* base, size_t from, size_t size, bool wantSlash = true)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    const uint64_t slashes = wantSlash ? kOnes * '/' : kOnes * '\n';
+    size_t i = from;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, base + i, 8);
+        const uint64_t lf = word ^ (kOnes * '\n');
+        const uint64_t sl = word ^ slashes;
+        if ((((lf - kOnes) & ~lf) | ((sl - kOnes) & ~sl)) & kHighs)
+            break;
+    }
+    for (; i < size; ++i) {
+        if (base[i] == '\n' || (wantSlash && base[i] == '/'))
+            return i;
+    }
+    return size;
 }
 
 // Offset of the first pair of double quotes in field, npos when there is none.
@@ -110,7 +134,12 @@ void CSetupDataFile::AppendBytes(std::wstring& out, std::string_view bytes)
 {
     const size_t start = out.size();
     out.resize(start + bytes.size());
-    wchar_t* dst = &out[start];
+    if (!bytes.empty())
+        WidenInto(&out[start], bytes);
+}
+
+void CSetupDataFile::WidenInto(wchar_t* dst, std::string_view bytes)
+{
     const unsigned char* src = reinterpret_cast<const unsigned char*>(bytes.data());
     // Widen everything first (a plain loop the compiler vectorizes), then fix the few bytes that code
     // page 1252 maps elsewhere.
@@ -161,27 +190,30 @@ bool CSetupDataFile::ReadRawLine(std::string_view& content, bool& fComment)
     const size_t size = m_buffer.size();
     if (m_nPosition >= size)
         return false;
-    const char* base = m_buffer.data();
-    const char* start = base + m_nPosition;
-    const void* lf = std::memchr(start, '\n', size - m_nPosition);
-    const char* lineEnd = lf ? static_cast<const char*>(lf) + 1 : base + size;
-
+    const char* const base = m_buffer.data();
+    const size_t start = m_nPosition;
+    size_t contentEnd = size;
+    size_t lineEnd = size;
     fComment = false;
-    const char* contentEnd = lineEnd;
-    for (const char* p = start; p + 1 < lineEnd;) {
-        const void* slash = std::memchr(p, '/', static_cast<size_t>(lineEnd - 1 - p));
-        if (slash == nullptr)
+    for (size_t p = start;; ++p) {
+        p = FindLineFeedOrSlash(base, p, size);
+        if (p >= size)
             break;
-        const char* s = static_cast<const char*>(slash);
-        if (s[1] == '/') {
-            contentEnd = s;
-            fComment = true;
+        if (base[p] == '\n') {
+            contentEnd = lineEnd = p + 1;
             break;
         }
-        p = s + 1;
+        if (p + 1 < size && base[p + 1] == '/') {
+            // A comment: the text before it stays, the rest of the line is skipped.
+            fComment = true;
+            contentEnd = p;
+            const size_t lf = FindLineFeedOrSlash(base, p + 2, size, false);
+            lineEnd = lf < size ? lf + 1 : size;
+            break;
+        }
     }
-    content = std::string_view(start, static_cast<size_t>(contentEnd - start));
-    m_nPosition = static_cast<size_t>(lineEnd - base);
+    content = std::string_view(base + start, contentEnd - start);
+    m_nPosition = lineEnd;
     ++m_nLine;
     return true;
 }
@@ -249,18 +281,21 @@ bool CSetupDataFile::FindKey(const std::wstring& key, std::wstring& value)
 bool CSetupDataFile::FindEitherKey(const std::wstring& first, const std::wstring& second, bool& fSecond,
                                    std::wstring& value)
 {
-    value.clear();
     fSecond = false;
-    if (first.empty() || second.empty() || m_fSectionEnded)
+    if (first.empty() || second.empty() || m_fSectionEnded) {
+        value.clear();
         return false;
+    }
     std::string_view line;
     while (ReadTrimmedLine(line)) {
         if (IsSectionHeader(line)) {
             m_fSectionEnded = true;
-            return false;
+            break;
         }
-        const size_t eq = line.find('=');
-        if (eq == std::string_view::npos)
+        size_t eq = 0;
+        while (eq < line.size() && line[eq] != '=')
+            ++eq;
+        if (eq == line.size())
             continue;
         const std::string_view lineKey = TrimBytes(line.substr(0, eq));
         const std::string_view lineValue = TrimBytes(line.substr(eq + 1));
@@ -273,9 +308,12 @@ bool CSetupDataFile::FindEitherKey(const std::wstring& first, const std::wstring
         } else {
             continue;
         }
-        AppendBytes(value, lineValue);
+        // Resizing the reused string (rather than emptying it) fills only what it grows by.
+        value.resize(lineValue.size());
+        WidenInto(&value[0], lineValue);
         return true;
     }
+    value.clear();
     return false;
 }
 

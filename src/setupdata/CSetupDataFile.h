@@ -84,6 +84,8 @@ public:
     static wchar_t ByteToChar(unsigned char byte);
     // Appends bytes to out, one character per byte.
     static void AppendBytes(std::wstring& out, std::string_view bytes);
+    // Writes bytes.size() characters for bytes to dst.
+    static void WidenInto(wchar_t* dst, std::string_view bytes);
 
 private:
     // The raw line at the position without its comment; fComment tells whether "//" cut it. False at the end.
