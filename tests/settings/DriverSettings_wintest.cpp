@@ -1,0 +1,303 @@
+// Driver values from the setup data of an installed test driver, the profile they name, and the
+// default settings that the printer library writes for a new entry.
+#include "SettingsTestEnv.h"
+
+#include "QxTestSupport.h"
+#include "common/QxString.h"
+#include "settings/DriverSettings.h"
+#include "settings/RegLayout.h"
+#include "settings/TargetReg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// An installation folder with the model profile and the programs and libraries it names, and setup
+// data for QXT_SETUP_DRIVER that points at it.
+class DriverSettings : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QxtClearKvzData();
+        m_dir = QxTestMakeTempFolder(L"qxinst");
+        ASSERT_FALSE(m_dir.empty());
+        m_profile = m_dir + L"\\KVZSET1.INI";
+        ASSERT_TRUE(QxTestWriteFile(m_dir + L"\\Q_S20RN1.EXE", "monitor"));
+        ASSERT_TRUE(QxTestWriteFile(m_dir + L"\\QXRESENU.DLL", "resources"));
+        ASSERT_TRUE(CopyFileW((QxTestBuildDir() + L"\\kit\\app\\QXPRN.DLL").c_str(), (m_dir + L"\\QXPRN.DLL").c_str(),
+                              FALSE));
+        for (const wchar_t* pszVariant : {L"QXPRNFAIL.DLL", L"QXPRNNOEXP.DLL"})
+            ASSERT_TRUE(CopyFileW((QxTestBuildDir() + L"\\kit\\variants\\" + pszVariant).c_str(),
+                                  (m_dir + L"\\" + pszVariant).c_str(), FALSE));
+        WriteProfile(L"PrnDll=QXPRN.DLL");
+        WriteSetupData({QxtDriverValue(QX_VAL_INSTALLPATH, m_dir + L"\\"),
+                        QxtDriverValue(QX_VAL_PROFILE, m_profile)});
+    }
+    void TearDown() override { QxtClearKvzData(); }
+
+    // The model section holds the given line and BmpDll; one English language section.
+    void WriteProfile(const std::wstring& modelLine)
+    {
+        ASSERT_TRUE(QxtWriteTextFile(m_profile, {L"[KVZSET1]", modelLine, L"BmpDll=QXBMP.DLL", L"[Language]",
+                                                 L"ENU=09,01", L"[ENU]", L"ResDll=QXRESENU.DLL"}));
+    }
+    // Setup data with the model ID and the given driver-key and profile-key lines.
+    void WriteSetupData(const std::vector<std::wstring>& values)
+    {
+        std::vector<std::wstring> lines = QxtRegPaths();
+        lines.push_back(QxtDriverValue(QX_VAL_MODELID, QXT_MODEL));
+        lines.insert(lines.end(), values.begin(), values.end());
+        ASSERT_TRUE(QxtWriteSetupData(lines));
+    }
+
+    std::wstring m_dir;
+    std::wstring m_profile;
+};
+
+}  // namespace
+
+TEST_F(DriverSettings, ModelAndDriverValuesComeFromTheSetupData)
+{
+    std::wstring model = L"?";
+    EXPECT_EQ(GetModelID(QXT_SETUP_PRINTER, QXT_SETUP_DRIVER, model), 1);
+    EXPECT_EQ(model, QXT_MODEL);
+    EXPECT_EQ(GetModelID(L"", QXT_SETUP_DRIVER, model), 1);
+    EXPECT_EQ(model, L"") << "without a printer name there is no model ID";
+    EXPECT_EQ(GetModelID(QXT_PRINTER_A, QXT_PLAIN_DRIVER, model), 1);
+    EXPECT_EQ(model, L"");
+
+    struct Row {
+        const char* name;
+        const wchar_t* driver;
+        const wchar_t* model;
+        const wchar_t* printer;
+        const wchar_t* value;
+        int cch;
+        int expected;
+        std::wstring text;
+    } rows[] = {
+        {"by printer", QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER, QX_VAL_PROFILE, QX_MAX_PATH, 1, m_profile},
+        {"by driver", QXT_SETUP_DRIVER, QXT_MODEL, L"", QX_VAL_PROFILE, QX_MAX_PATH, 1, m_profile},
+        {"by driver, no printer", QXT_SETUP_DRIVER, QXT_MODEL, nullptr, QX_VAL_MODELID, QX_MAX_PATH, 1, QXT_MODEL},
+        {"value not defined", QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER, QX_VAL_Q_SRUN, QX_MAX_PATH, 0, L""},
+        {"no driver name", L"", QXT_MODEL, QXT_SETUP_PRINTER, QX_VAL_PROFILE, QX_MAX_PATH, 0, L""},
+        {"no model ID", QXT_SETUP_DRIVER, L"", QXT_SETUP_PRINTER, QX_VAL_PROFILE, QX_MAX_PATH, 0, L""},
+        {"buffer too small", QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER, QX_VAL_MODELID, 7, 0, L""},
+        {"buffer just enough", QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER, QX_VAL_MODELID, 8, 1, QXT_MODEL},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        wchar_t szOut[QX_MAX_PATH] = {L'?'};
+        EXPECT_EQ(GetDriverRegValue(szOut, row.cch, row.value, row.driver, row.model, row.printer), row.expected);
+        EXPECT_EQ(std::wstring(szOut), row.text);
+    }
+}
+
+TEST_F(DriverSettings, InstallPathEndsWithExactlyOneBackslash)
+{
+    struct Row {
+        const char* name;
+        std::wstring installPath;
+        const wchar_t* model;
+        int expected;
+        std::wstring text;
+    } rows[] = {
+        {"with backslash", m_dir + L"\\", QXT_MODEL, 1, m_dir + L"\\"},
+        {"without backslash", m_dir, QXT_MODEL, 1, m_dir + L"\\"},
+        {"missing directory", m_dir + L"\\nothing\\", QXT_MODEL, 0, L""},
+        {"no model ID", m_dir, L"", 0, L""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteSetupData({QxtDriverValue(QX_VAL_INSTALLPATH, row.installPath)});
+        for (const wchar_t* pszPrinter : {QXT_SETUP_PRINTER, L""}) {
+            wchar_t szOut[QX_MAX_PATH] = {L'?'};
+            EXPECT_EQ(GetInstallPath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, row.model, pszPrinter), row.expected);
+            EXPECT_EQ(std::wstring(szOut), row.text);
+        }
+    }
+}
+
+TEST_F(DriverSettings, MonitorProgramFallsBackToTheInstallationDirectory)
+{
+    ASSERT_TRUE(QxTestWriteFile(m_dir + L"\\OWNMON.EXE", "monitor"));
+    struct Row {
+        const char* name;
+        std::vector<std::wstring> values;
+        bool defaultPresent;
+        int expected;
+        std::wstring text;
+    } rows[] = {
+        {"named program exists", {QxtDriverValue(QX_VAL_Q_SRUN, m_dir + L"\\OWNMON.EXE"),
+                                  QxtDriverValue(QX_VAL_INSTALLPATH, m_dir)}, true, 1, m_dir + L"\\OWNMON.EXE"},
+        // The installation directory keeps its backslash and one more is added: Windows reads the
+        // doubled separator as one.
+        {"named program missing", {QxtDriverValue(QX_VAL_Q_SRUN, m_dir + L"\\GONE.EXE"),
+                                   QxtDriverValue(QX_VAL_INSTALLPATH, m_dir)}, true, 1, m_dir + L"\\\\Q_S20RN1.EXE"},
+        {"no program named", {QxtDriverValue(QX_VAL_INSTALLPATH, m_dir)}, true, 1, m_dir + L"\\\\Q_S20RN1.EXE"},
+        {"default missing too", {QxtDriverValue(QX_VAL_INSTALLPATH, m_dir)}, false, 0, L""},
+        {"no installation directory", {QxtDriverValue(QX_VAL_Q_SRUN, m_dir + L"\\GONE.EXE")}, true, 0, L""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteSetupData(row.values);
+        if (!row.defaultPresent)
+            DeleteFileW((m_dir + L"\\Q_S20RN1.EXE").c_str());
+        wchar_t szOut[QX_MAX_PATH] = {};
+        EXPECT_EQ(GetKVZExePath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), row.expected);
+        if (row.expected == 1) {
+            EXPECT_EQ(std::wstring(szOut), row.text);
+        }
+    }
+}
+
+TEST_F(DriverSettings, ProfileFromTheDriverKeyOrTheProfileKey)
+{
+    const std::wstring elsewhere = m_dir + L"\\ELSEWHERE.INI";   // not checked for existence
+    struct Row {
+        const char* name;
+        std::vector<std::wstring> values;
+        const wchar_t* driver;
+        int expected;
+        std::wstring text;
+    } rows[] = {
+        {"driver key", {QxtDriverValue(QX_VAL_PROFILE, m_profile)}, QXT_SETUP_DRIVER, 1, m_profile},
+        {"driver key names a missing file", {QxtDriverValue(QX_VAL_PROFILE, m_dir + L"\\GONE.INI"),
+                                             QxtProfileValue(QXT_MODEL, elsewhere)}, QXT_SETUP_DRIVER, 1, elsewhere},
+        {"profile key only", {QxtProfileValue(QXT_MODEL, elsewhere)}, QXT_SETUP_DRIVER, 1, elsewhere},
+        {"neither", {}, QXT_SETUP_DRIVER, 0, L""},
+        {"no driver name", {QxtDriverValue(QX_VAL_PROFILE, m_profile)}, L"", 0, L""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteSetupData(row.values);
+        wchar_t szOut[QX_MAX_PATH] = {L'?'};
+        EXPECT_EQ(GetProfilePath(szOut, QX_MAX_PATH, row.driver, QXT_MODEL, QXT_SETUP_PRINTER), row.expected);
+        EXPECT_EQ(std::wstring(szOut), row.text);
+    }
+}
+
+TEST_F(DriverSettings, LibrariesArePlacedInTheInstallationDirectory)
+{
+    using PathFn = int (*)(wchar_t*, int, const wchar_t*, const wchar_t*, const wchar_t*);
+    struct Fn {
+        const char* name;
+        PathFn fn;
+        const wchar_t* file;
+    } fns[] = {
+        {"printer library", GetPrnDllPath, L"QXPRN.DLL"},
+        {"bitmap library", GetBmpDllPath, L"QXBMP.DLL"},
+        {"resource library", GetResDllPath, L"QXRESENU.DLL"},
+    };
+    for (const Fn& fn : fns) {
+        SCOPED_TRACE(fn.name);
+        wchar_t szOut[QX_MAX_PATH] = {};
+        EXPECT_EQ(fn.fn(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 1);
+        EXPECT_EQ(std::wstring(szOut), m_dir + L"\\" + fn.file);
+        EXPECT_EQ(fn.fn(szOut, 10, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 0) << "does not fit";
+    }
+
+    WriteProfile(L"UTILITY=QXUTY.DLL");
+    wchar_t szOut[QX_MAX_PATH] = {};
+    EXPECT_EQ(GetPrnDllPath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 0) << "no PrnDll";
+
+    WriteProfile(L"PrnDll=QXPRN.DLL");
+    WriteSetupData({QxtDriverValue(QX_VAL_PROFILE, m_profile)});
+    EXPECT_EQ(GetPrnDllPath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 0)
+        << "no installation directory, no library path";
+
+    WriteSetupData({QxtDriverValue(QX_VAL_INSTALLPATH, m_dir), QxtDriverValue(QX_VAL_PROFILE, m_profile)});
+    DeleteFileW((m_dir + L"\\QXRESENU.DLL").c_str());
+    EXPECT_EQ(GetResDllPath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 0)
+        << "no resource library present";
+}
+
+TEST_F(DriverSettings, SpoolerChecksOfAPrinter)
+{
+    EXPECT_EQ(IsKVZInvalid(QXT_PRINTER_A), 0) << "no KVZSetting";
+    ASSERT_TRUE(QxTestSetPrinterDword(QXT_PRINTER_A, L"KVZSetting", 1));
+    EXPECT_EQ(IsKVZInvalid(QXT_PRINTER_A), 1);
+    ASSERT_TRUE(QxTestSetPrinterDword(QXT_PRINTER_A, L"KVZSetting", 0));
+    EXPECT_EQ(IsKVZInvalid(QXT_PRINTER_A), 0);
+    EXPECT_EQ(IsKVZInvalid(L"QX Printer That Is Not There"), 1);
+    EXPECT_EQ(IsKVZInvalid(L""), 0);
+    EXPECT_EQ(IsKVZInvalid(nullptr), 0);
+
+    wchar_t szDriver[QX_MAX_PATH] = {L'?'};
+    wchar_t szPort[QX_MAX_PATH] = {L'?'};
+    EXPECT_EQ(GetPrinterDriverName(QXT_PRINTER_A, szDriver, QX_MAX_PATH), 1);
+    EXPECT_STREQ(szDriver, QXT_PLAIN_DRIVER);
+    EXPECT_EQ(GetPrinterDriverName(QXT_PRINTER_A, szDriver, 5), 0);
+    EXPECT_STREQ(szDriver, L"");
+    EXPECT_EQ(GetPrinterDriverName(L"QX Printer That Is Not There", szDriver, QX_MAX_PATH), 0);
+
+    EXPECT_EQ(GetPrinterDriverPort(QXT_PRINTER_A, szDriver, QX_MAX_PATH, szPort, QX_MAX_PATH), 1);
+    EXPECT_STREQ(szDriver, QXT_PLAIN_DRIVER);
+    EXPECT_STREQ(szPort, L"FILE:");
+    EXPECT_EQ(GetPrinterDriverPort(QXT_PRINTER_A, szDriver, 5, szPort, QX_MAX_PATH), 1) << "the port alone";
+    EXPECT_STREQ(szDriver, L"");
+    EXPECT_STREQ(szPort, L"FILE:");
+    EXPECT_EQ(GetPrinterDriverPort(QXT_PRINTER_A, szDriver, 5, szPort, 3), 0);
+    EXPECT_EQ(GetPrinterDriverPort(L"", szDriver, QX_MAX_PATH, szPort, QX_MAX_PATH), 0);
+}
+
+TEST_F(DriverSettings, NewEntryGetsThePrinterLibraryDefaults)
+{
+    BOOL fPort = TRUE, fCreated = FALSE;
+    wchar_t szPath[QX_MAX_PATH] = {};
+    ASSERT_EQ(GetTargetReg(QXT_SETUP_PRINTER, L"FILE:", QXT_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated), 0);
+    EXPECT_FALSE(fPort);
+    EXPECT_TRUE(fCreated);
+    EXPECT_EQ(std::wstring(szPath), std::wstring(QX_REG_QXLTARGET) + L"\\P0000000000000000");
+    std::wstring name;
+    EXPECT_TRUE(QxTestRegGetString(HKEY_CURRENT_USER, szPath, QX_VAL_NAME, &name));
+    EXPECT_EQ(name, QXT_SETUP_PRINTER);
+    struct Value {
+        const wchar_t* name;
+        DWORD expected;
+    } values[] = {{QX_VAL_SETTING, 0}, {QX_VAL_TIMER, 10}, {QX_VAL_TRAYICONENABLE, 1}, {QX_VAL_TRAYICONSELECTED, 0}};
+    for (const Value& value : values) {
+        DWORD dw = 99;
+        EXPECT_TRUE(QxTestRegGetDword(HKEY_CURRENT_USER, szPath, value.name, &dw)) << QxTestNarrow(value.name);
+        EXPECT_EQ(dw, value.expected) << QxTestNarrow(value.name);
+    }
+    EXPECT_EQ(GetModuleHandleW(L"QXPRN.DLL"), nullptr) << "the library is held for the call only";
+}
+
+TEST_F(DriverSettings, DefaultSettingsResults)
+{
+    struct Row {
+        const char* name;
+        const wchar_t* modelLine;
+        int expected;
+        const wchar_t* library;
+    } rows[] = {
+        {"library writes the defaults", L"PrnDll=QXPRN.DLL", 0, L"QXPRN.DLL"},
+        {"library reports a failure", L"PrnDll=QXPRNFAIL.DLL", 7, L"QXPRNFAIL.DLL"},
+        {"library without the export", L"PrnDll=QXPRNNOEXP.DLL", 5, L"QXPRNNOEXP.DLL"},
+        {"library missing", L"PrnDll=QXGONE.DLL", 4, nullptr},
+        {"no library named", L"UTILITY=QXUTY.DLL", 4, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QxtClearKvzData();
+        WriteProfile(row.modelLine);
+        BOOL fPort = TRUE, fCreated = TRUE;
+        wchar_t szPath[QX_MAX_PATH] = {};
+        EXPECT_EQ(GetTargetReg(QXT_SETUP_PRINTER, L"FILE:", QXT_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated),
+                  row.expected);
+        EXPECT_EQ(fCreated, row.expected == 0);
+        DWORD dw = 99;
+        EXPECT_TRUE(QxTestRegGetDword(HKEY_CURRENT_USER, szPath, QX_VAL_TIMER, &dw)) << "the entry is made";
+        EXPECT_EQ(QxTestRegGetDword(HKEY_CURRENT_USER, szPath, QX_VAL_TRAYICONENABLE, &dw), row.expected == 0);
+        if (row.library != nullptr) {
+            EXPECT_EQ(GetModuleHandleW(row.library), nullptr) << "released";
+        }
+        EXPECT_EQ(ApplyDefaultSettings(QXT_SETUP_PRINTER, L"FILE:", QXT_MODEL), row.expected);
+    }
+    // A port-name entry has no printer and so no driver: no printer library can be found.
+    EXPECT_EQ(ApplyDefaultSettings(L"", L"USB001", QXT_MODEL), 4);
+}
