@@ -8,57 +8,63 @@
 #include <utility>
 #include <vector>
 
-// Every operation holds the list's lock for its whole duration. Pointers handed out stay valid until the
-// record is removed or the list cleared.
+// Records live in blocks of kBlockItems, so a list of thousands costs a handful of allocations and a
+// record never moves while it is held. Every operation holds the list's lock for its whole duration. A
+// pointer handed out stays valid until that record is removed or the list cleared.
 template <class TItem>
 class CItemList {
 public:
     CItemList() = default;
-    // Destroys the records that are still held (an owner that forgot to clear leaks nothing).
-    virtual ~CItemList() = default;
+    // Destroys the records that are still held.
+    virtual ~CItemList() { ClearLocked(); }
     CItemList(const CItemList&) = delete;
     CItemList& operator=(const CItemList&) = delete;
 
-    // Appends item at the end and takes it over. False (item destroyed) when memory runs out or item is null.
-    bool Append(std::unique_ptr<TItem> item)
+    // Appends item at the end. False (list unchanged) when memory runs out.
+    bool Append(TItem&& item)
     {
-        if (!item)
-            return false;
         std::lock_guard<std::mutex> lock(m_lock);
+        const size_t block = m_nCount / kBlockItems;
         try {
-            m_items.push_back(std::move(item));
+            if (block == m_blocks.size())
+                m_blocks.push_back(std::make_unique<CStorage[]>(kBlockItems));
         } catch (const std::bad_alloc&) {
             return false;
         }
+        new (SlotAt(m_nCount)) TItem(std::move(item));
+        ++m_nCount;
         return true;
     }
     // Number of records.
     size_t GetCount() const
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        return m_items.size();
+        return m_nCount;
     }
     // The record at index (0 is the first); null past the end. Stepping goes index by index.
     const TItem* GetAt(size_t index) const
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        return index < m_items.size() ? m_items[index].get() : nullptr;
+        return index < m_nCount ? ItemAt(index) : nullptr;
     }
     // The last record; null when the list is empty.
     const TItem* GetLast() const
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        return m_items.empty() ? nullptr : m_items.back().get();
+        return m_nCount > 0 ? ItemAt(m_nCount - 1) : nullptr;
     }
-    // Removes and destroys the record; false when the list does not hold it.
+    // Removes and destroys the record; later records move up by one. False when the list does not hold it.
     bool Remove(const TItem* item)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        for (size_t i = m_items.size(); i-- > 0;) {
-            if (m_items[i].get() == item) {
-                m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
-                return true;
-            }
+        for (size_t i = m_nCount; i-- > 0;) {
+            if (ItemAt(i) != item)
+                continue;
+            for (size_t j = i; j + 1 < m_nCount; ++j)
+                *ItemAt(j) = std::move(*ItemAt(j + 1));
+            ItemAt(m_nCount - 1)->~TItem();
+            --m_nCount;
+            return true;
         }
         return false;
     }
@@ -66,21 +72,38 @@ public:
     virtual void Clear()
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_items.clear();
+        ClearLocked();
     }
-    // Calls visit(const TItem&) for each record from the first until it returns true; that record, or null.
-    template <class TVisit>
-    const TItem* FindFirst(TVisit visit) const
+    // Calls match(const TItem&) for each record from the first until it returns true; that record, or null.
+    template <class TMatch>
+    const TItem* FindFirst(TMatch match) const
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        for (const auto& item : m_items) {
-            if (visit(*item))
-                return item.get();
+        for (size_t i = 0; i < m_nCount; ++i) {
+            const TItem* item = ItemAt(i);
+            if (match(*item))
+                return item;
         }
         return nullptr;
     }
 
 private:
+    static constexpr size_t kBlockItems = 256;
+    struct CStorage {
+        alignas(TItem) unsigned char bytes[sizeof(TItem)];
+    };
+
+    void* SlotAt(size_t index) const { return m_blocks[index / kBlockItems][index % kBlockItems].bytes; }
+    TItem* ItemAt(size_t index) const { return std::launder(reinterpret_cast<TItem*>(SlotAt(index))); }
+    void ClearLocked()
+    {
+        for (size_t i = m_nCount; i-- > 0;)
+            ItemAt(i)->~TItem();
+        m_nCount = 0;
+        m_blocks.clear();
+    }
+
     mutable std::mutex m_lock;
-    std::vector<std::unique_ptr<TItem>> m_items;
+    std::vector<std::unique_ptr<CStorage[]>> m_blocks;
+    size_t m_nCount = 0;
 };

@@ -20,8 +20,7 @@
 */
 #include "setupdata/CSetupDataFile.h"
 
-#include "common/QxString.h"
-
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -30,6 +29,7 @@ bool IsBlankByte(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
+
 
 std::string_view TrimBytes(std::string_view text)
 {
@@ -65,25 +65,43 @@ bool IsSectionHeader(std::string_view line)
     return line.size() >= 2 && line.front() == '[' && line.back() == ']';
 }
 
-// Where a field that starts rest ends: the offset of its ending comma, npos when it runs to the end.
-// False when rest starts a quoted field that is never closed.
-bool FindFieldEnd(std::wstring_view rest, size_t& end)
+// Offset of the first line feed (or, when wantSlash, slash) at or after from; size when there is none.
+// Eight bytes at a time: a byte equal to the wanted one is found by the zero-byte test on the XOR.
+size_t FindLineFeedOrSlash(const char* base, size_t from, size_t size, bool wantSlash = true)
 {
-    size_t from = 0;
-    if (!rest.empty() && rest[0] == L'"') {
-        const size_t close = rest.find(L'"', 1);
-        if (close == std::wstring_view::npos)
-            return false;
-        from = close + 1;
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    const uint64_t slashes = wantSlash ? kOnes * '/' : kOnes * '\n';
+    size_t i = from;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, base + i, 8);
+        const uint64_t lf = word ^ (kOnes * '\n');
+        const uint64_t sl = word ^ slashes;
+        if ((((lf - kOnes) & ~lf) | ((sl - kOnes) & ~sl)) & kHighs)
+            break;
     }
-    end = rest.find(L',', from);
-    return true;
+    for (; i < size; ++i) {
+        if (base[i] == '\n' || (wantSlash && base[i] == '/'))
+            return i;
+    }
+    return size;
+}
+
+// Offset of the first pair of double quotes in field, npos when there is none.
+size_t FindDoubledQuote(std::wstring_view field)
+{
+    for (size_t i = 0; i + 1 < field.size(); ++i) {
+        if (field[i] == L'"' && field[i + 1] == L'"')
+            return i;
+    }
+    return std::wstring_view::npos;
 }
 
 // field with every pair of double quotes reduced to one; a view into field or into scratch.
 std::wstring_view Undouble(std::wstring_view field, std::wstring& scratch)
 {
-    const size_t first = field.find(L"\"\"");
+    const size_t first = FindDoubledQuote(field);
     if (first == std::wstring_view::npos)
         return field;
     scratch.assign(field.data(), first);
@@ -116,10 +134,25 @@ void CSetupDataFile::AppendBytes(std::wstring& out, std::string_view bytes)
 {
     const size_t start = out.size();
     out.resize(start + bytes.size());
-    wchar_t* dst = &out[start];
+    if (!bytes.empty())
+        WidenInto(&out[start], bytes);
+}
+
+void CSetupDataFile::WidenInto(wchar_t* dst, std::string_view bytes)
+{
+    const unsigned char* src = reinterpret_cast<const unsigned char*>(bytes.data());
+    // Widen everything first (a plain loop the compiler vectorizes), then fix the few bytes that code
+    // page 1252 maps elsewhere.
+    unsigned char seen = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        dst[i] = b < 0x80 ? static_cast<wchar_t>(b) : ByteToChar(b);
+        dst[i] = static_cast<wchar_t>(src[i]);
+        seen |= src[i];
+    }
+    if (seen < 0x80)
+        return;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (src[i] >= 0x80 && src[i] < 0xA0)
+            dst[i] = ByteToChar(src[i]);
     }
 }
 
@@ -157,27 +190,30 @@ bool CSetupDataFile::ReadRawLine(std::string_view& content, bool& fComment)
     const size_t size = m_buffer.size();
     if (m_nPosition >= size)
         return false;
-    const char* base = m_buffer.data();
-    const char* start = base + m_nPosition;
-    const void* lf = std::memchr(start, '\n', size - m_nPosition);
-    const char* lineEnd = lf ? static_cast<const char*>(lf) + 1 : base + size;
-
+    const char* const base = m_buffer.data();
+    const size_t start = m_nPosition;
+    size_t contentEnd = size;
+    size_t lineEnd = size;
     fComment = false;
-    const char* contentEnd = lineEnd;
-    for (const char* p = start; p + 1 < lineEnd;) {
-        const void* slash = std::memchr(p, '/', static_cast<size_t>(lineEnd - 1 - p));
-        if (slash == nullptr)
+    for (size_t p = start;; ++p) {
+        p = FindLineFeedOrSlash(base, p, size);
+        if (p >= size)
             break;
-        const char* s = static_cast<const char*>(slash);
-        if (s[1] == '/') {
-            contentEnd = s;
-            fComment = true;
+        if (base[p] == '\n') {
+            contentEnd = lineEnd = p + 1;
             break;
         }
-        p = s + 1;
+        if (p + 1 < size && base[p + 1] == '/') {
+            // A comment: the text before it stays, the rest of the line is skipped.
+            fComment = true;
+            contentEnd = p;
+            const size_t lf = FindLineFeedOrSlash(base, p + 2, size, false);
+            lineEnd = lf < size ? lf + 1 : size;
+            break;
+        }
     }
-    content = std::string_view(start, static_cast<size_t>(contentEnd - start));
-    m_nPosition = static_cast<size_t>(lineEnd - base);
+    content = std::string_view(base + start, contentEnd - start);
+    m_nPosition = lineEnd;
     ++m_nLine;
     return true;
 }
@@ -238,25 +274,46 @@ bool CSetupDataFile::FindSection(const std::wstring& name)
 
 bool CSetupDataFile::FindKey(const std::wstring& key, std::wstring& value)
 {
-    value.clear();
-    if (key.empty() || m_fSectionEnded)
+    bool fSecond = false;
+    return FindEitherKey(key, key, fSecond, value);
+}
+
+bool CSetupDataFile::FindEitherKey(const std::wstring& first, const std::wstring& second, bool& fSecond,
+                                   std::wstring& value)
+{
+    fSecond = false;
+    if (first.empty() || second.empty() || m_fSectionEnded) {
+        value.clear();
         return false;
+    }
     std::string_view line;
     while (ReadTrimmedLine(line)) {
         if (IsSectionHeader(line)) {
             m_fSectionEnded = true;
-            return false;
+            break;
         }
-        const size_t eq = line.find('=');
-        if (eq == std::string_view::npos)
+        size_t eq = 0;
+        while (eq < line.size() && line[eq] != '=')
+            ++eq;
+        if (eq == line.size())
             continue;
         const std::string_view lineKey = TrimBytes(line.substr(0, eq));
         const std::string_view lineValue = TrimBytes(line.substr(eq + 1));
-        if (lineKey.empty() || lineValue.empty() || !BytesEqualNoCase(lineKey, key))
+        if (lineKey.empty() || lineValue.empty())
             continue;
-        AppendBytes(value, lineValue);
+        if (BytesEqualNoCase(lineKey, first)) {
+            fSecond = false;
+        } else if (BytesEqualNoCase(lineKey, second)) {
+            fSecond = true;
+        } else {
+            continue;
+        }
+        // Resizing the reused string (rather than emptying it) fills only what it grows by.
+        value.resize(lineValue.size());
+        WidenInto(&value[0], lineValue);
         return true;
     }
+    value.clear();
     return false;
 }
 
@@ -299,32 +356,37 @@ std::wstring_view CSetupDataFile::UnquoteView(std::wstring_view text)
     return text.substr(1, text.size() - 2);
 }
 
-std::wstring_view CSetupDataFile::TrimView(std::wstring_view text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && QxIsBlank(text[begin]))
-        ++begin;
-    while (end > begin && QxIsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 std::wstring_view CFieldCursor::Next(std::wstring& scratch)
 {
     if (m_fDone)
         return std::wstring_view();
-    size_t end = 0;
-    if (m_rest.empty() || !FindFieldEnd(m_rest, end)) {
+    const wchar_t* const begin = m_rest.data();
+    const wchar_t* const end = begin + m_rest.size();
+    const wchar_t* p = begin;
+    if (p == end) {
         m_fDone = true;
         return std::wstring_view();
     }
-    const std::wstring_view field = m_rest.substr(0, end);
-    if (end == std::wstring_view::npos) {
+    if (*p == L'"') {
+        // A quoted field closes at the next double quote; without one nothing more can be read.
+        ++p;
+        while (p != end && *p != L'"')
+            ++p;
+        if (p == end) {
+            m_fDone = true;
+            m_rest = std::wstring_view();
+            return std::wstring_view();
+        }
+        ++p;
+    }
+    while (p != end && *p != L',')
+        ++p;
+    const std::wstring_view field(begin, static_cast<size_t>(p - begin));
+    if (p == end) {
         m_fDone = true;
         m_rest = std::wstring_view();
     } else {
-        m_rest = m_rest.substr(end + 1);
+        m_rest = std::wstring_view(p + 1, static_cast<size_t>(end - p - 1));
     }
     return Undouble(field, scratch);
 }

@@ -51,6 +51,8 @@ public:
     // value. False, value empty, for an empty key, at the end of the data, or at the next section header;
     // once a section header stopped the search, every further call is false until FindSection.
     bool FindKey(const std::wstring& key, std::wstring& value);
+    // FindKey for two keys at once: the next key line whose key is first or second; fSecond tells which.
+    bool FindEitherKey(const std::wstring& first, const std::wstring& second, bool& fSecond, std::wstring& value);
     // 1-based number of the physical line read last (the line of FindKey's answer); 0 after a rewind.
     unsigned GetLineNumber() const { return m_nLine; }
 
@@ -66,12 +68,24 @@ public:
     // Unquote on a view: a view into text, or an empty view.
     static std::wstring_view UnquoteView(std::wstring_view text);
     // text without leading and trailing blanks (space, tab, CR, LF, VT, FF).
-    static std::wstring_view TrimView(std::wstring_view text);
+    static std::wstring_view TrimView(std::wstring_view text)
+    {
+        size_t begin = 0;
+        size_t end = text.size();
+        while (begin < end && IsBlank(text[begin]))
+            ++begin;
+        while (end > begin && IsBlank(text[end - 1]))
+            --end;
+        return text.substr(begin, end - begin);
+    }
+    static bool IsBlank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
     // The character that one byte of the file becomes.
     static wchar_t ByteToChar(unsigned char byte);
     // Appends bytes to out, one character per byte.
     static void AppendBytes(std::wstring& out, std::string_view bytes);
+    // Writes bytes.size() characters for bytes to dst.
+    static void WidenInto(wchar_t* dst, std::string_view bytes);
 
 private:
     // The raw line at the position without its comment; fComment tells whether "//" cut it. False at the end.

@@ -21,7 +21,6 @@
 #include "common/QxString.h"
 #include "setupdata/CSetupDataFile.h"
 
-#include <memory>
 #include <new>
 
 namespace {
@@ -38,12 +37,28 @@ bool IsQuoted(std::wstring_view text)
     return !text.empty() && text.front() == L'"' && text.back() == L'"';
 }
 
+inline wchar_t UpperAscii(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
+}
+
 bool EqualsUpperAscii(std::wstring_view text, std::wstring_view upperWord)
 {
     if (text.size() != upperWord.size())
         return false;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (QxToUpperAscii(text[i]) != upperWord[i])
+        if (UpperAscii(text[i]) != upperWord[i])
+            return false;
+    }
+    return true;
+}
+
+bool EqualsNoCaseAscii(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && UpperAscii(a[i]) != UpperAscii(b[i]))
             return false;
     }
     return true;
@@ -56,6 +71,13 @@ std::wstring_view NextTrimmed(CFieldCursor& fields, std::wstring& scratch)
 }
 
 }  // namespace
+
+CRegPathItem::CRegPathItem(std::wstring_view name, std::wstring_view path, unsigned line)
+    : m_nNameLength(name.size()), m_nLine(line)
+{
+    m_szText.reserve(name.size() + path.size());
+    m_szText.append(name).append(path);
+}
 
 CSetupDataReg::~CSetupDataReg()
 {
@@ -89,8 +111,29 @@ bool CSetupDataReg::KeepOnlyComplete()
 bool CSetupDataReg::LoadFile(CSetupDataFile& file, const std::wstring& driverDir, const CPlatformFacts& facts)
 {
     Clear();
-    if (ReadRegPath(file))
-        ReadRegEnter(file, driverDir, facts);
+    if (m_pObserver != nullptr) {
+        // The two builds one after the other, so that an observer hears the notes in the documented order.
+        if (ReadRegPath(file))
+            ReadRegEnter(file, driverDir, facts);
+        return KeepOnlyComplete();
+    }
+    // Both tables in one pass over the section: the same tables as the two builds give, since neither
+    // kind of line depends on the other, and a load without a driver directory fails anyway.
+    if (driverDir.empty() || !file.FindSection(kInstall))
+        return KeepOnlyComplete();
+    CLineScratch scratch;
+    std::wstring value;
+    bool fRegEnter = false;
+    try {
+        while (file.FindEitherKey(kRegPath, kRegEnter, fRegEnter, value)) {
+            const bool fStored = fRegEnter ? TakeRegEnterLine(value, file.GetLineNumber(), driverDir, facts, scratch)
+                                           : TakeRegPathLine(value, file.GetLineNumber(), scratch);
+            if (!fStored)
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        // Keep what was built so far.
+    }
     return KeepOnlyComplete();
 }
 
@@ -113,41 +156,12 @@ bool CSetupDataReg::ReadRegPath(CSetupDataFile& file)
         Note(ESetupDataNote::NoInstallSection, 0, {});
         return false;
     }
+    CLineScratch scratch;
     std::wstring value;
-    std::wstring scratch[2];
     try {
         while (file.FindKey(kRegPath, value)) {
-            const unsigned line = file.GetLineNumber();
-            CFieldCursor fields(value);
-            const std::wstring_view name = NextTrimmed(fields, scratch[0]);
-            if (name.empty()) {
-                Note(ESetupDataNote::PathNoName, line, value);
-                continue;
-            }
-            const std::wstring_view quotedKey = NextTrimmed(fields, scratch[1]);
-            const std::wstring_view key = CSetupDataFile::UnquoteView(quotedKey);
-            if (key.empty()) {
-                Note(IsQuoted(quotedKey) ? ESetupDataNote::PathKeyEmpty : ESetupDataNote::PathKeyNotQuoted, line,
-                     value);
-                continue;
-            }
-            const size_t hive = key.find(kMachineHive);
-            if (hive == std::wstring_view::npos) {
-                Note(ESetupDataNote::PathOtherHive, line, value);
-                continue;
-            }
-            const std::wstring_view path = key.substr(hive + kMachineHive.size());
-            if (path.empty()) {
-                Note(ESetupDataNote::PathNoKeyPath, line, value);
-                continue;
-            }
-            auto item = std::make_unique<CRegPathItem>();
-            item->m_szName.assign(name);
-            item->m_szPath.assign(path);
-            item->m_nLine = line;
-            if (!m_pathTable.Append(std::move(item)))
+            if (!TakeRegPathLine(value, file.GetLineNumber(), scratch))
                 break;
-            Note(ESetupDataNote::PathAccepted, line, value, path);
         }
     } catch (const std::bad_alloc&) {
         // Keep what was built so far.
@@ -166,69 +180,12 @@ bool CSetupDataReg::ReadRegEnter(CSetupDataFile& file, const std::wstring& drive
         Note(ESetupDataNote::NoInstallSection, 0, {});
         return false;
     }
+    CLineScratch scratch;
     std::wstring value;
-    std::wstring scratch[4];
     try {
         while (file.FindKey(kRegEnter, value)) {
-            const unsigned line = file.GetLineNumber();
-            CFieldCursor fields(value);
-            const std::wstring_view name = NextTrimmed(fields, scratch[0]);
-            if (name.empty()) {
-                Note(ESetupDataNote::EntryNoName, line, value);
-                continue;
-            }
-            const std::wstring_view quotedValueName = NextTrimmed(fields, scratch[1]);
-            const std::wstring_view valueName = CSetupDataFile::UnquoteView(quotedValueName);
-            if (valueName.empty()) {
-                Note(IsQuoted(quotedValueName) ? ESetupDataNote::EntryValueNameEmpty
-                                               : ESetupDataNote::EntryValueNameNotQuoted,
-                     line, value);
-                continue;
-            }
-            const std::wstring_view datum = NextTrimmed(fields, scratch[2]);
-            if (datum.empty()) {
-                Note(ESetupDataNote::EntryNoDatum, line, value);
-                continue;
-            }
-            auto item = std::make_unique<CRegEnterItem>();
-            item->m_nType = GetDataType(datum);
-            if (item->m_nType == QX_REG_SZ) {
-                item->m_szString = ExpandPath(datum, driverDir, facts.m_szSystemDir);
-                if (item->m_szString.empty()) {
-                    Note(ESetupDataNote::EntryEmptyString, line, value);
-                    continue;
-                }
-            } else {
-                item->m_nNumber = ParseNumber(datum);
-            }
-
-            bool fAnyCondition = false;
-            bool fMatch = false;
-            for (;;) {
-                const std::wstring_view word = NextTrimmed(fields, scratch[3]);
-                if (word.empty())
-                    break;
-                fAnyCondition = true;
-                if (IsPlatformMatch(word, facts))
-                    fMatch = true;
-            }
-            if (fAnyCondition && !fMatch) {
-                Note(ESetupDataNote::EntryConditionsFalse, line, value);
-                continue;
-            }
-
-            item->m_szName.assign(name);
-            item->m_szValueName.assign(valueName);
-            item->m_nLine = line;
-            const CRegEnterItem* last = m_entryTable.GetLast();
-            if (last != nullptr && last->m_szName == item->m_szName && last->m_szValueName == item->m_szValueName) {
-                Note(ESetupDataNote::EntryReplaced, last->m_nLine, {}, {}, line);
-                m_entryTable.Remove(last);
-            }
-            const CRegEnterItem& added = *item;
-            if (!m_entryTable.Append(std::move(item)))
+            if (!TakeRegEnterLine(value, file.GetLineNumber(), driverDir, facts, scratch))
                 break;
-            Note(ESetupDataNote::EntryAccepted, line, value, added.m_szString);
         }
     } catch (const std::bad_alloc&) {
         // Keep what was built so far.
@@ -236,21 +193,122 @@ bool CSetupDataReg::ReadRegEnter(CSetupDataFile& file, const std::wstring& drive
     return m_entryTable.GetCount() > 0;
 }
 
+bool CSetupDataReg::TakeRegPathLine(std::wstring_view value, unsigned line, CLineScratch& scratch)
+{
+    CFieldCursor fields(value);
+    const std::wstring_view name = NextTrimmed(fields, scratch.m_fields[0]);
+    if (name.empty()) {
+        Note(ESetupDataNote::PathNoName, line, value);
+        return true;
+    }
+    const std::wstring_view quotedKey = NextTrimmed(fields, scratch.m_fields[1]);
+    const std::wstring_view key = CSetupDataFile::UnquoteView(quotedKey);
+    if (key.empty()) {
+        Note(IsQuoted(quotedKey) ? ESetupDataNote::PathKeyEmpty : ESetupDataNote::PathKeyNotQuoted, line, value);
+        return true;
+    }
+    const size_t hive = key.find(kMachineHive);
+    if (hive == std::wstring_view::npos) {
+        Note(ESetupDataNote::PathOtherHive, line, value);
+        return true;
+    }
+    const std::wstring_view path = key.substr(hive + kMachineHive.size());
+    if (path.empty()) {
+        Note(ESetupDataNote::PathNoKeyPath, line, value);
+        return true;
+    }
+    if (!m_pathTable.Append(CRegPathItem(name, path, line)))
+        return false;
+    Note(ESetupDataNote::PathAccepted, line, value, path);
+    return true;
+}
+
+bool CSetupDataReg::TakeRegEnterLine(std::wstring_view value, unsigned line, const std::wstring& driverDir,
+                                     const CPlatformFacts& facts, CLineScratch& scratch)
+{
+    CFieldCursor fields(value);
+    const std::wstring_view name = NextTrimmed(fields, scratch.m_fields[0]);
+    if (name.empty()) {
+        Note(ESetupDataNote::EntryNoName, line, value);
+        return true;
+    }
+    const std::wstring_view quotedValueName = NextTrimmed(fields, scratch.m_fields[1]);
+    const std::wstring_view valueName = CSetupDataFile::UnquoteView(quotedValueName);
+    if (valueName.empty()) {
+        Note(IsQuoted(quotedValueName) ? ESetupDataNote::EntryValueNameEmpty : ESetupDataNote::EntryValueNameNotQuoted,
+             line, value);
+        return true;
+    }
+    const std::wstring_view datum = NextTrimmed(fields, scratch.m_fields[2]);
+    if (datum.empty()) {
+        Note(ESetupDataNote::EntryNoDatum, line, value);
+        return true;
+    }
+
+    // The record's texts are gathered in a reused buffer and copied once the line is accepted.
+    std::wstring& text = scratch.m_text;
+    text.assign(name).append(valueName);
+    const uint32_t type = GetDataType(datum);
+    int32_t number = 0;
+    if (type == QX_REG_SZ) {
+        if (AppendExpandedPath(text, datum, driverDir, facts.m_szSystemDir) == 0) {
+            Note(ESetupDataNote::EntryEmptyString, line, value);
+            return true;
+        }
+    } else {
+        number = ParseNumber(datum);
+    }
+
+    bool fAnyCondition = false;
+    bool fMatch = false;
+    for (;;) {
+        const std::wstring_view word = NextTrimmed(fields, scratch.m_fields[3]);
+        if (word.empty())
+            break;
+        fAnyCondition = true;
+        if (IsPlatformMatch(word, facts))
+            fMatch = true;
+    }
+    if (fAnyCondition && !fMatch) {
+        Note(ESetupDataNote::EntryConditionsFalse, line, value);
+        return true;
+    }
+
+    const CRegEnterItem* last = m_entryTable.GetLast();
+    if (last != nullptr && last->GetName() == name && last->GetValueName() == valueName) {
+        Note(ESetupDataNote::EntryReplaced, last->m_nLine, {}, {}, line);
+        m_entryTable.Remove(last);
+    }
+    CRegEnterItem item;
+    item.m_szText = text;
+    item.m_nNameLength = name.size();
+    item.m_nValueNameLength = valueName.size();
+    item.m_nType = type;
+    item.m_nNumber = number;
+    item.m_nLine = line;
+    if (!m_entryTable.Append(std::move(item)))
+        return false;
+    if (m_pObserver != nullptr)
+        Note(ESetupDataNote::EntryAccepted, line, value, m_entryTable.GetLast()->GetString());
+    return true;
+}
+
 std::wstring CSetupDataReg::LookupValue(const std::wstring& keyPath, const std::wstring& valueName) const
 {
     if (keyPath.empty() || valueName.empty())
         return std::wstring();
     const CRegPathItem* path =
-        m_pathTable.FindFirst([&](const CRegPathItem& p) { return QxEqualNoCaseAscii(p.m_szPath, keyPath); });
+        m_pathTable.FindFirst([&](const CRegPathItem& p) { return EqualsNoCaseAscii(p.GetPath(), keyPath); });
     if (path == nullptr)
         return std::wstring();
+    const std::wstring_view pathName = path->GetName();
     const CRegEnterItem* entry = m_entryTable.FindFirst([&](const CRegEnterItem& e) {
-        return QxEqualNoCaseAscii(e.m_szName, path->m_szName) && QxEqualNoCaseAscii(e.m_szValueName, valueName);
+        return EqualsNoCaseAscii(e.GetName(), pathName) && EqualsNoCaseAscii(e.GetValueName(), valueName);
     });
-    if (entry == nullptr || entry->m_nType != QX_REG_SZ)
+    if (entry == nullptr || entry->GetType() != QX_REG_SZ)
         return std::wstring();
     try {
-        return entry->m_szString;
+        return std::wstring(entry->GetString());
     } catch (const std::bad_alloc&) {
         return std::wstring();
     }
@@ -259,12 +317,24 @@ std::wstring CSetupDataReg::LookupValue(const std::wstring& keyPath, const std::
 std::wstring CSetupDataReg::ExpandPath(std::wstring_view datum, std::wstring_view driverDir,
                                        std::wstring_view systemDir)
 {
+    std::wstring result;
+    AppendExpandedPath(result, datum, driverDir, systemDir);
+    return result;
+}
+
+size_t CSetupDataReg::AppendExpandedPath(std::wstring& out, std::wstring_view datum, std::wstring_view driverDir,
+                                         std::wstring_view systemDir)
+{
     if (datum.empty() || driverDir.empty())
-        return std::wstring();
-    if (EqualsUpperAscii(datum, kDriverDir))
-        return std::wstring(driverDir);
-    if (EqualsUpperAscii(datum, kSystemDir))
-        return std::wstring(systemDir);
+        return 0;
+    if (EqualsUpperAscii(datum, kDriverDir)) {
+        out.append(driverDir);
+        return driverDir.size();
+    }
+    if (EqualsUpperAscii(datum, kSystemDir)) {
+        out.append(systemDir);
+        return systemDir.size();
+    }
 
     std::wstring_view directory = driverDir;
     size_t word = datum.find(kDriverDir);
@@ -272,19 +342,20 @@ std::wstring CSetupDataReg::ExpandPath(std::wstring_view datum, std::wstring_vie
         word = datum.find(kSystemDir);
         directory = systemDir;
     }
-    if (word == std::wstring_view::npos)
-        return std::wstring(CSetupDataFile::UnquoteView(datum));
+    if (word == std::wstring_view::npos) {
+        const std::wstring_view text = CSetupDataFile::UnquoteView(datum);
+        out.append(text);
+        return text.size();
+    }
 
     std::wstring_view rest = datum.substr(word + kDriverDir.size());
     if (rest.empty() || rest.front() != L'+')
-        return std::wstring();
+        return 0;
     rest.remove_prefix(1);
     const std::wstring_view suffix = CSetupDataFile::TrimView(CSetupDataFile::UnquoteView(rest));
     // An unknown system directory must not turn the suffix into a path of its own.
     if (suffix.empty() || directory.empty())
-        return std::wstring();
-    std::wstring result;
-    result.reserve(directory.size() + suffix.size());
-    result.append(directory).append(suffix);
-    return result;
+        return 0;
+    out.append(directory).append(suffix);
+    return directory.size() + suffix.size();
 }

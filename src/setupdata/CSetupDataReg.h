@@ -18,25 +18,68 @@
 
 class CSetupDataFile;
 
-// One accepted "REGPATH" line.
+// One accepted "REGPATH" line. The texts share one allocation.
 class CRegPathItem {
 public:
+    CRegPathItem() = default;
+    // Throws std::bad_alloc when memory runs out.
+    CRegPathItem(std::wstring_view name, std::wstring_view path, unsigned line);
     virtual ~CRegPathItem() = default;
-    std::wstring m_szName;  // field 0, trimmed, as written
-    std::wstring m_szPath;  // the key path after "HKEY_LOCAL_MACHINE\"
-    unsigned m_nLine = 0;   // line in the file
+    CRegPathItem(const CRegPathItem&) = default;
+    CRegPathItem& operator=(const CRegPathItem&) = default;
+    CRegPathItem(CRegPathItem&&) noexcept = default;
+    CRegPathItem& operator=(CRegPathItem&&) noexcept = default;
+
+    // Field 0, trimmed, as written.
+    std::wstring_view GetName() const { return std::wstring_view(m_szText).substr(0, m_nNameLength); }
+    // The key path after "HKEY_LOCAL_MACHINE\".
+    std::wstring_view GetPath() const { return std::wstring_view(m_szText).substr(m_nNameLength); }
+    // Line in the file.
+    unsigned GetLine() const { return m_nLine; }
+
+private:
+    std::wstring m_szText;  // name, then path
+    size_t m_nNameLength = 0;
+    unsigned m_nLine = 0;
 };
 
-// One accepted "REGENTER" line.
+// One accepted "REGENTER" line. The texts share one allocation.
 class CRegEnterItem {
 public:
+    CRegEnterItem() = default;
     virtual ~CRegEnterItem() = default;
-    std::wstring m_szName;       // field 0, trimmed, as written: the name of a CRegPathItem
-    std::wstring m_szValueName;  // field 1, trimmed and unquoted
-    uint32_t m_nType = QX_REG_SZ;  // QX_REG_SZ or QX_REG_DWORD
-    std::wstring m_szString;     // the evaluated string datum; empty for a number
-    int32_t m_nNumber = 0;       // the number datum; 0 for a string
-    unsigned m_nLine = 0;        // line in the file
+    CRegEnterItem(const CRegEnterItem&) = default;
+    CRegEnterItem& operator=(const CRegEnterItem&) = default;
+    CRegEnterItem(CRegEnterItem&&) noexcept = default;
+    CRegEnterItem& operator=(CRegEnterItem&&) noexcept = default;
+
+    // Field 0, trimmed, as written: the name of a CRegPathItem.
+    std::wstring_view GetName() const { return std::wstring_view(m_szText).substr(0, m_nNameLength); }
+    // Field 1, trimmed and unquoted.
+    std::wstring_view GetValueName() const
+    {
+        return std::wstring_view(m_szText).substr(m_nNameLength, m_nValueNameLength);
+    }
+    // The evaluated string datum; empty for a number.
+    std::wstring_view GetString() const
+    {
+        return std::wstring_view(m_szText).substr(m_nNameLength + m_nValueNameLength);
+    }
+    // QX_REG_SZ or QX_REG_DWORD.
+    uint32_t GetType() const { return m_nType; }
+    // The number datum; 0 for a string.
+    int32_t GetNumber() const { return m_nNumber; }
+    // Line in the file.
+    unsigned GetLine() const { return m_nLine; }
+
+private:
+    friend class CSetupDataReg;
+    std::wstring m_szText;  // name, value name, then the string
+    size_t m_nNameLength = 0;
+    size_t m_nValueNameLength = 0;
+    uint32_t m_nType = QX_REG_SZ;
+    int32_t m_nNumber = 0;
+    unsigned m_nLine = 0;
 };
 
 class CSetupDataReg {
@@ -79,6 +122,10 @@ public:
     // directory is empty.
     static std::wstring ExpandPath(std::wstring_view datum, std::wstring_view driverDir,
                                    std::wstring_view systemDir);
+    // The same, appended to out; the number of characters appended (0 for an empty value). Throws
+    // std::bad_alloc when memory runs out.
+    static size_t AppendExpandedPath(std::wstring& out, std::wstring_view datum, std::wstring_view driverDir,
+                                     std::wstring_view systemDir);
     // Windows only: the same with the system directory asked now.
     static std::wstring ExpandPath(const std::wstring& datum, const std::wstring& driverDir);
 
@@ -89,8 +136,19 @@ public:
     const CItemList<CRegEnterItem>& GetEntryTable() const { return m_entryTable; }
 
 private:
+    // Buffers reused from line to line, so that a dropped line allocates nothing.
+    struct CLineScratch {
+        std::wstring m_fields[4];  // fields whose doubled quotes had to be reduced
+        std::wstring m_text;       // the texts of the record being built
+    };
+
     // Both tables kept when both hold a record; otherwise both cleared. The result.
     bool KeepOnlyComplete();
+    // Turns one REGPATH (REGENTER) value into a record or drops it. False only when a record could not be
+    // stored. May throw std::bad_alloc.
+    bool TakeRegPathLine(std::wstring_view value, unsigned line, CLineScratch& scratch);
+    bool TakeRegEnterLine(std::wstring_view value, unsigned line, const std::wstring& driverDir,
+                          const CPlatformFacts& facts, CLineScratch& scratch);
     void Note(ESetupDataNote kind, unsigned line, std::wstring_view value, std::wstring_view detail = {},
               unsigned otherLine = 0) const;
 

@@ -24,12 +24,9 @@ bool CSetupDataReg::Load(const std::wstring& printerName)
             Note(ESetupDataNote::FileNotRead, 0, {}, path);
             return false;
         }
-        if (ReadRegPath(file)) {
-            std::wstring driverDir;
-            setup.GetDriverDir(printerName, driverDir);
-            ReadRegEnter(file, driverDir, QueryPlatformFacts());
-        }
-        return KeepOnlyComplete();
+        std::wstring driverDir;
+        setup.GetDriverDir(printerName, driverDir);
+        return LoadFile(file, driverDir, QueryPlatformFacts());
     } catch (const std::bad_alloc&) {
         Clear();
         return false;
@@ -53,13 +50,10 @@ bool CSetupDataReg::LoadByDriver(const std::wstring& driverName)
             Note(ESetupDataNote::FileNotRead, 0, {}, path);
             return false;
         }
-        if (ReadRegPath(file)) {
-            std::wstring dataFile;
-            std::wstring driverDir;
-            setup.GetDriverFiles(driverName, dataFile, driverDir);
-            ReadRegEnter(file, driverDir, QueryPlatformFacts());
-        }
-        return KeepOnlyComplete();
+        std::wstring dataFile;
+        std::wstring driverDir;
+        setup.GetDriverFiles(driverName, dataFile, driverDir);
+        return LoadFile(file, driverDir, QueryPlatformFacts());
     } catch (const std::bad_alloc&) {
         Clear();
         return false;

@@ -1,28 +1,43 @@
 #include "setupdata/SetupDataRules.h"
 
-#include "common/QxString.h"
+using namespace std::string_view_literals;
 
 namespace {
+
+inline bool IsBlankChar(wchar_t c)
+{
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
+}
+
+inline wchar_t UpperAscii(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
+}
 
 bool EqualsUpperAscii(std::wstring_view text, std::wstring_view upperWord)
 {
     if (text.size() != upperWord.size())
         return false;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (QxToUpperAscii(text[i]) != upperWord[i])
+        if (UpperAscii(text[i]) != upperWord[i])
             return false;
     }
     return true;
 }
 
-bool ContainsUpperAscii(std::wstring_view text, std::wstring_view upperWord)
+// True when text holds "DRIVERDIR" or "SYSTEMDIR" in any letter case.
+bool MentionsMacroWord(std::wstring_view text)
 {
-    if (text.size() < upperWord.size())
-        return false;
-    for (size_t start = 0; start + upperWord.size() <= text.size(); ++start) {
-        if (QxToUpperAscii(text[start]) == upperWord[0] &&
-            EqualsUpperAscii(text.substr(start, upperWord.size()), upperWord))
-            return true;
+    constexpr size_t kWordLength = 9;
+    for (size_t start = 0; start + kWordLength <= text.size(); ++start) {
+        const wchar_t first = UpperAscii(text[start]);
+        if (first == L'D') {
+            if (EqualsUpperAscii(text.substr(start, kWordLength), L"DRIVERDIR"sv))
+                return true;
+        } else if (first == L'S') {
+            if (EqualsUpperAscii(text.substr(start, kWordLength), L"SYSTEMDIR"sv))
+                return true;
+        }
     }
     return false;
 }
@@ -54,23 +69,23 @@ int DigitValue(wchar_t c, int base)
 
 bool IsPlatformMatch(std::wstring_view word, const CPlatformFacts& facts)
 {
-    if (word.empty() || EqualsUpperAscii(word, L"ALL"))
+    if (word.empty() || EqualsUpperAscii(word, L"ALL"sv))
         return true;
     const uint32_t major = facts.m_nMajorVersion;
     const uint32_t minor = facts.m_nMinorVersion;
-    if (EqualsUpperAscii(word, L"WIN9X"))
+    if (EqualsUpperAscii(word, L"WIN9X"sv))
         return facts.m_nPlatformId == 1;
-    if (EqualsUpperAscii(word, L"WINNT"))
+    if (EqualsUpperAscii(word, L"WINNT"sv))
         return IsNt(facts);
-    if (EqualsUpperAscii(word, L"WINNT40"))
+    if (EqualsUpperAscii(word, L"WINNT40"sv))
         return IsNt(facts) && major == 4;
-    if (EqualsUpperAscii(word, L"WIN2000"))
+    if (EqualsUpperAscii(word, L"WIN2000"sv))
         return IsNt(facts) && major >= 5;
-    if (EqualsUpperAscii(word, L"WIN2KLATER"))
+    if (EqualsUpperAscii(word, L"WIN2KLATER"sv))
         return IsNt(facts) && ((major == 5 && minor >= 1) || major >= 6);
-    if (EqualsUpperAscii(word, L"BUILD32"))
+    if (EqualsUpperAscii(word, L"BUILD32"sv))
         return !facts.m_fBuild64;
-    if (EqualsUpperAscii(word, L"BUILD64"))
+    if (EqualsUpperAscii(word, L"BUILD64"sv))
         return facts.m_fBuild64;
     return false;
 }
@@ -79,14 +94,14 @@ uint32_t GetDataType(std::wstring_view datum)
 {
     size_t begin = 0;
     size_t end = datum.size();
-    while (begin < end && QxIsBlank(datum[begin]))
+    while (begin < end && IsBlankChar(datum[begin]))
         ++begin;
-    while (end > begin && QxIsBlank(datum[end - 1]))
+    while (end > begin && IsBlankChar(datum[end - 1]))
         --end;
     const std::wstring_view text = datum.substr(begin, end - begin);
     if (text.empty())
         return QX_REG_DWORD;
-    if (ContainsUpperAscii(text, L"DRIVERDIR") || ContainsUpperAscii(text, L"SYSTEMDIR"))
+    if (MentionsMacroWord(text))
         return QX_REG_SZ;
     if (text.front() == L'"' && text.back() == L'"')
         return QX_REG_SZ;

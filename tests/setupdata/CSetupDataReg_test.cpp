@@ -26,7 +26,7 @@ CPlatformFacts Facts(uint32_t platformId, uint32_t major, uint32_t minor, bool b
 const CPlatformFacts kNt10 = Facts(2, 10, 0);
 const CPlatformFacts k9x = Facts(1, 4, 10, false);
 
-std::string Narrow(const std::wstring& text)
+std::string Narrow(std::wstring_view text)
 {
     std::string out;
     for (wchar_t c : text)
@@ -39,13 +39,14 @@ std::string Dump(const CSetupDataReg& reg)
 {
     std::string out;
     for (size_t i = 0; const CRegPathItem* p = reg.GetPathTable().GetAt(i); ++i)
-        out += "PATH " + std::to_string(p->m_nLine) + " " + Narrow(p->m_szName) + " = " + Narrow(p->m_szPath) + "\n";
+        out += "PATH " + std::to_string(p->GetLine()) + " " + Narrow(p->GetName()) + " = " + Narrow(p->GetPath()) + "\n";
     for (size_t i = 0; const CRegEnterItem* e = reg.GetEntryTable().GetAt(i); ++i) {
-        out += "ENTER " + std::to_string(e->m_nLine) + " " + Narrow(e->m_szName) + " [" + Narrow(e->m_szValueName) + "] ";
-        if (e->m_nType == QX_REG_SZ)
-            out += "SZ " + Narrow(e->m_szString) + "\n";
+        out += "ENTER " + std::to_string(e->GetLine()) + " " + Narrow(e->GetName()) + " [" + Narrow(e->GetValueName()) +
+               "] ";
+        if (e->GetType() == QX_REG_SZ)
+            out += "SZ " + Narrow(e->GetString()) + "\n";
         else
-            out += "DWORD " + std::to_string(e->m_nNumber) + "\n";
+            out += "DWORD " + std::to_string(e->GetNumber()) + "\n";
     }
     return out;
 }
@@ -387,22 +388,23 @@ TEST(CItemList, OwnsItsRecordsInOrder)
 {
     CItemList<CRegPathItem> list;
     EXPECT_EQ(list.GetLast(), nullptr);
-    for (int i = 0; i < 3; ++i) {
-        auto item = std::make_unique<CRegPathItem>();
-        item->m_nLine = static_cast<unsigned>(i);
-        EXPECT_TRUE(list.Append(std::move(item)));
-    }
-    EXPECT_FALSE(list.Append(nullptr));
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_TRUE(list.Append(CRegPathItem(L"name", std::to_wstring(i), i)));
     EXPECT_EQ(list.GetCount(), 3u);
-    EXPECT_EQ(list.GetAt(0)->m_nLine, 0u);
-    EXPECT_EQ(list.GetLast()->m_nLine, 2u);
+    EXPECT_EQ(list.GetAt(0)->GetLine(), 0u);
+    EXPECT_EQ(list.GetAt(0)->GetName(), L"name");
+    EXPECT_EQ(list.GetAt(0)->GetPath(), L"0");
+    EXPECT_EQ(list.GetLast()->GetLine(), 2u);
     EXPECT_EQ(list.GetAt(3), nullptr);
-    const CRegPathItem* middle = list.GetAt(1);
-    EXPECT_TRUE(list.Remove(middle));
-    EXPECT_FALSE(list.Remove(middle));
+    EXPECT_TRUE(list.Remove(list.GetAt(1)));
     EXPECT_EQ(list.GetCount(), 2u);
-    EXPECT_EQ(list.GetAt(1)->m_nLine, 2u);
+    EXPECT_EQ(list.GetAt(1)->GetPath(), L"2");
+    const CRegPathItem outside(L"x", L"y", 9);
+    EXPECT_FALSE(list.Remove(&outside));
+    EXPECT_TRUE(list.Remove(list.GetLast()));
+    EXPECT_EQ(list.GetLast()->GetPath(), L"0");
     list.Clear();
     EXPECT_EQ(list.GetCount(), 0u);
     EXPECT_EQ(list.GetAt(0), nullptr);
+    EXPECT_FALSE(list.Remove(&outside));
 }
