@@ -6,10 +6,15 @@
 //       "ORVEX KVZ3 Demo" (once), copies the program and the model's files into the installation
 //       folder (default "C:\Program Files\ORVEX\KVZ3"), adds the printer (port default USB001) and,
 //       with --startup, writes its start-up value in HKCU\...\Run with a parameter file: named after
-//       the printer, or after the port with --by-port (the instance then knows only the port).
+//       the printer, or after the port with --by-port (the instance then knows only the port; its
+//       monitored-printer entry is written too, with tray icon 1, as the monitoring suite would).
 //       --ink-order creates the machine key that shows the ink-order entry.
 //   QXKITINST uninstall --printer NAME [--by-port]
-//       deletes the printer, its start-up value(s) and their parameter files.
+//       deletes the printer, its start-up value(s) and their parameter files (and with --by-port
+//       the port's monitored-printer entry).
+//   QXKITINST delete-printer --printer NAME
+//       deletes only the printer, through the spooler, as a user would; the tray instance then
+//       finds it gone and removes its own start-up value and files.
 //   QXKITINST uninstall-driver
 //       removes the driver (after its printers) and the ink-order key.
 //   QXKITINST start-all
@@ -111,6 +116,14 @@ int Install(const CArgs& args)
             return 1;
         }
         Print(L"start-up value \"" + valueName + L"\" with parameter file " + paramFile);
+        if (args.Flag(L"--by-port")) {
+            std::wstring entry;
+            if (!KitWritePortEntry(port, 1, entry, error)) {
+                PrintError(error);
+                return 1;
+            }
+            Print(L"monitored-printer entry " + entry + L" (tray icon 1)");
+        }
     }
     return 0;
 }
@@ -131,13 +144,30 @@ int Uninstall(const CArgs& args)
         PrintError(error);
         ok = 0;
     }
-    if (args.Flag(L"--by-port") && !port.empty() && !KitRemoveStartup(port, error)) {
+    if (args.Flag(L"--by-port") && !port.empty() &&
+        (!KitRemoveStartup(port, error) || !KitRemovePortEntry(port, error))) {
         PrintError(error);
         ok = 0;
     }
     if (ok)
         Print(L"printer \"" + printer + L"\" removed");
     return ok ? 0 : 1;
+}
+
+int DeletePrinterOnly(const CArgs& args)
+{
+    const std::wstring printer = args.Value(L"--printer");
+    if (printer.empty()) {
+        PrintError(L"delete-printer needs --printer NAME");
+        return 2;
+    }
+    std::wstring error;
+    if (!KitDeletePrinter(printer, error)) {
+        PrintError(error);
+        return 1;
+    }
+    Print(L"printer \"" + printer + L"\" deleted");
+    return 0;
 }
 
 int UninstallDriver()
@@ -168,6 +198,7 @@ void Usage()
     PrintError(L"usage: QXKITINST install --printer NAME [--port PORT] [--by-port] [--startup] [--ink-order] "
                L"[--kit-dir DIR] [--app-dir DIR]\n"
                L"       QXKITINST uninstall --printer NAME [--by-port]\n"
+               L"       QXKITINST delete-printer --printer NAME\n"
                L"       QXKITINST uninstall-driver\n"
                L"       QXKITINST start-all");
 }
@@ -185,6 +216,8 @@ int wmain(int argc, wchar_t** argv)
         return Install(args);
     if (args.m_command == L"uninstall")
         return Uninstall(args);
+    if (args.m_command == L"delete-printer")
+        return DeletePrinterOnly(args);
     if (args.m_command == L"uninstall-driver")
         return UninstallDriver();
     if (args.m_command == L"start-all")

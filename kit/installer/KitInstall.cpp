@@ -431,6 +431,102 @@ int KitRemoveStartup(const std::wstring& valueName, std::wstring& error)
     return 1;
 }
 
+namespace {
+
+const wchar_t kPortTarget[] = L"Software\\ORVEX\\KVZ3\\KVZData\\QXNTarget";
+
+// Key names of the entries under the port target whose Name equals port (ignoring case).
+std::vector<std::wstring> FindPortEntries(const std::wstring& port)
+{
+    std::vector<std::wstring> found;
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kPortTarget, 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return found;
+    CUniqueRegKey target(h);
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[260];
+        DWORD cch = 260;
+        if (RegEnumKeyExW(h, index, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        wchar_t value[260] = {};
+        DWORD cb = sizeof value - sizeof(wchar_t);
+        if (RegGetValueW(h, name, L"Name", RRF_RT_REG_SZ, nullptr, value, &cb) == ERROR_SUCCESS &&
+            _wcsicmp(value, port.c_str()) == 0)
+            found.push_back(name);
+    }
+    return found;
+}
+
+bool SetDword(HKEY h, const wchar_t* pszName, DWORD value)
+{
+    return RegSetValueExW(h, pszName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+           ERROR_SUCCESS;
+}
+
+} // namespace
+
+int KitWritePortEntry(const std::wstring& port, DWORD iconSel, std::wstring& entryPath, std::wstring& error)
+{
+    std::vector<std::wstring> existing = FindPortEntries(port);
+    HKEY h = nullptr;
+    if (!existing.empty()) {
+        entryPath = std::wstring(kPortTarget) + L"\\" + existing.front();
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, entryPath.c_str(), 0, KEY_SET_VALUE, &h) != ERROR_SUCCESS)
+            h = nullptr;
+    } else {
+        // Numbers are taken only by a key this call created, as the program itself does.
+        for (int n = 0; n < 10000 && h == nullptr; ++n) {
+            wchar_t name[32];
+            swprintf(name, 32, L"P%016d", n);
+            std::wstring path = std::wstring(kPortTarget) + L"\\" + name;
+            DWORD disposition = 0;
+            HKEY candidate = nullptr;
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &candidate,
+                                &disposition) != ERROR_SUCCESS)
+                break;
+            if (disposition != REG_CREATED_NEW_KEY) {
+                RegCloseKey(candidate);
+                continue;
+            }
+            h = candidate;
+            entryPath = path;
+            bool ok = RegSetValueExW(h, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(port.c_str()),
+                                     static_cast<DWORD>((port.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+            ok = ok && SetDword(h, L"Setting", 0) && SetDword(h, L"Timer", 10);
+            if (!ok) {
+                RegCloseKey(h);
+                h = nullptr;
+                break;
+            }
+        }
+    }
+    if (h == nullptr) {
+        error = L"cannot write the monitored-printer entry of port " + port;
+        return 0;
+    }
+    CUniqueRegKey entry(h);
+    if (!SetDword(h, L"TrayIconEnable", 1) || !SetDword(h, L"TrayIconSelected", iconSel)) {
+        error = L"cannot write the tray values of port " + port;
+        return 0;
+    }
+    return 1;
+}
+
+int KitRemovePortEntry(const std::wstring& port, std::wstring& error)
+{
+    for (const auto& name : FindPortEntries(port)) {
+        std::wstring path = std::wstring(kPortTarget) + L"\\" + name;
+        LONG r = RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+        if (r == ERROR_SUCCESS)
+            r = RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
+        if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND) {
+            error = ErrorText((L"cannot delete " + path).c_str(), static_cast<DWORD>(r));
+            return 0;
+        }
+    }
+    return 1;
+}
+
 int KitStartAll(std::vector<std::pair<std::wstring, DWORD>>& started, std::wstring& error)
 {
     HKEY h = nullptr;

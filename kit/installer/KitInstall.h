@@ -68,6 +68,15 @@ bool KitReadStartup(const std::wstring& valueName, std::wstring& command);
 // Deletes a Run value and the parameter file its command names after /FU. 1 also when absent.
 int KitRemoveStartup(const std::wstring& valueName, std::wstring& error);
 
+// The monitored-printer entry of a printer known only by its port, as the monitoring suite's own
+// setup makes it (HKCU "Software\ORVEX\KVZ3\KVZData\QXNTarget\P<16 digits>": Name, Setting 0,
+// Timer 10, TrayIconEnable 1, TrayIconSelected iconSel): without a printer name the program cannot
+// ask the printer library for the defaults, and an entry without TrayIconEnable stops the instance.
+// An existing entry for the port is updated. entryPath receives the key path under HKCU.
+int KitWritePortEntry(const std::wstring& port, DWORD iconSel, std::wstring& entryPath, std::wstring& error);
+// Deletes the port's entry (every entry whose Name is the port). 1 also when there is none.
+int KitRemovePortEntry(const std::wstring& port, std::wstring& error);
+
 // Starts the command of every Run value that names Q_S40IC.EXE, as a logon does, without waiting.
 // started receives the value names with the new process ids.
 int KitStartAll(std::vector<std::pair<std::wstring, DWORD>>& started, std::wstring& error);

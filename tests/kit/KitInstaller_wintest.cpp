@@ -32,6 +32,7 @@ protected:
         KitRemoveStartup(GetParam().printer, error);
         KitRemoveStartup(GetParam().port, error);
         KitDeletePrinter(GetParam().printer, error);
+        KitRemovePortEntry(GetParam().port, error);
     }
     static std::wstring Installer() { return KitTestKitDir() + L"\\QXKITINST.EXE"; }
     // One command-line argument: inner double quotes escaped with a backslash.
@@ -87,11 +88,30 @@ TEST_P(KitInstallerTest, InstallsAndUninstallsAPrinterWithItsStartupValue)
     EXPECT_EQ(text, expected);
     EXPECT_EQ(bytes.substr(bytes.size() - 2), std::string(2, '\0'));
 
+    // A printer known only by its port gets its monitored-printer entry with the tray switched on.
+    const wchar_t kPortTarget[] = L"Software\\ORVEX\\KVZ3\\KVZData\\QXNTarget";
+    std::wstring entry, error;
+    if (c.byPort) {
+        ASSERT_EQ(KitWritePortEntry(c.port, 1, entry, error), 1) << "finds the entry the install wrote";
+        EXPECT_EQ(entry.rfind(std::wstring(kPortTarget) + L"\\P", 0), 0u);
+        EXPECT_EQ(entry.size(), wcslen(kPortTarget) + 18);
+        std::wstring name;
+        DWORD enable = 0;
+        EXPECT_TRUE(QxTestRegGetString(HKEY_CURRENT_USER, entry.c_str(), L"Name", &name));
+        EXPECT_EQ(name, c.port);
+        EXPECT_TRUE(QxTestRegGetDword(HKEY_CURRENT_USER, entry.c_str(), L"TrayIconEnable", &enable));
+        EXPECT_EQ(enable, 1u);
+    }
+
     args = L"uninstall --printer " + Quoted(c.printer) + (c.byPort ? L" --by-port" : L"");
     ASSERT_EQ(KitTestRun(Installer(), args), 0);
     EXPECT_FALSE(KitPrinterExists(c.printer));
     EXPECT_FALSE(KitReadStartup(valueName, command));
     EXPECT_FALSE(QxTestFileExists(file));
+    if (c.byPort) {
+        DWORD enable = 0;
+        EXPECT_FALSE(QxTestRegGetDword(HKEY_CURRENT_USER, entry.c_str(), L"TrayIconEnable", &enable));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, KitInstallerTest, ::testing::ValuesIn(kInstallCases),

@@ -164,7 +164,8 @@ TEST(KitUtilityLibrary, CallsAreRecordedWithPrinterAndTakeTheConfiguredTime)
         EXPECT_EQ(calls[i].Get("printer"), L"Demo \"Quoted\" Printer");
         EXPECT_EQ(calls[i].Get("arg2"), L"");
         EXPECT_EQ(returns[i].Get("export"), calls[i].Get("export"));
-        EXPECT_GE(std::stoull(returns[i].Get("tick")) - std::stoull(calls[i].Get("tick")), 290u);
+        EXPECT_GE(std::stoull(returns[i].Get("tick")) - std::stoull(calls[i].Get("tick")), 250u)
+            << "GetTickCount64 is coarse; the sleep is 300 ms";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "KitTestSupport.h"
 
 #include "KitInstall.h"
+#include "setupdata/CSetupData.h"
 #include "common/QxHandles.h"
 #include "support/QxTestSupport.h"
 
@@ -36,8 +37,9 @@ std::string Upper(std::string s)
 bool IsQuoted(const std::string& s) { return s.size() >= 2 && s.front() == '"' && s.back() == '"'; }
 std::string Unquote(const std::string& s) { return IsQuoted(s) ? s.substr(1, s.size() - 2) : std::string(); }
 
-// Splits a value into comma-separated fields; a field that begins with a double quote runs to its
-// closing quote before the next comma. unterminated is set for a quote that is never closed.
+// Splits a value into comma-separated fields; a field whose very first character (no blank before
+// it) is a double quote runs to its closing quote before the next comma. unterminated is set for a
+// quote that is never closed.
 std::vector<std::string> SplitFields(const std::string& value, bool& unterminated)
 {
     std::vector<std::string> fields;
@@ -45,8 +47,6 @@ std::vector<std::string> SplitFields(const std::string& value, bool& unterminate
     size_t pos = 0;
     for (;;) {
         size_t start = pos;
-        while (pos < value.size() && (value[pos] == ' ' || value[pos] == '\t'))
-            ++pos;
         size_t searchFrom = pos;
         if (pos < value.size() && value[pos] == '"') {
             size_t close = value.find('"', pos + 1);
@@ -259,6 +259,52 @@ TEST_F(KitSetupDataTest, EveryEntryHasANameAndAPicture)
         CGdiObject bitmap(LoadBitmapW(bmp.Get(), MAKEINTRESOURCEW(entry.first)));
         EXPECT_TRUE(bitmap) << entry.first;
     }
+}
+
+// The program's own interpreter reads the installed setup data as intended: every value, the macro
+// paths in the installed driver's folder, the NT line of a WIN9X/WINNT pair, no answer for a number.
+TEST(KitSetupDataInterpreted, ProgramReadsTheInstalledSetupData)
+{
+    const std::wstring printer = L"Kit Setup Data Printer";
+    std::vector<std::wstring> warnings;
+    std::wstring error, folder;
+    ASSERT_EQ(KitInstallDriver(KitTestKitDir(), warnings, error), 1) << QxTestNarrow(error);
+    ASSERT_EQ(KitAddPrinter(printer, L"USB009", error), 1) << QxTestNarrow(error);
+    ASSERT_EQ(KitGetInstalledDriverFolder(kKitDriverName, folder), 1);
+
+    const std::wstring driverKey = L"Software\\ORVEX\\KVZ3\\Driver\\ORVEX KVZ3 Demo";
+    const std::wstring menuKey = driverKey + L"\\Menu";
+    const std::wstring app = kKitAppDir;
+    struct {
+        std::wstring key;
+        const wchar_t* value;
+        std::wstring expected;
+    } rows[] = {
+        {driverKey, L"ModelID", L"KVZDEMO1"},
+        {driverKey, L"InstallPath", app},
+        {driverKey, L"Profile", app + L"\\KVZDEMO1.INI"},
+        {driverKey, L"Q_SRUN", app + L"\\Q_S20RN1.EXE"},
+        {driverKey, L"DepExe", app + L"\\QXEXTAPP.EXE"},
+        {driverKey, L"DriverUpdateName", app + L"\\QXDRVUPD.EXE"},
+        {driverKey, L"MapFileName", L"KvzV5MapFile_Ink"},
+        {driverKey, L"SetupVersion", L""},
+        {L"Software\\ORVEX\\KVZ3\\Profile", L"KVZDEMO1", app + L"\\KVZDEMO1.INI"},
+        {menuKey, L"920", app + L"\\QXUTY.DLL /U1"},
+        {menuKey, L"923", app + L"\\QXUTY.DLL /U11"},
+        {menuKey, L"924", app + L"\\QXUTY.DLL /U4"},
+        {menuKey, L"930", L"%sQXDRVUPD.EXE /UPDATE"},
+        {menuKey, L"940", folder + L"\\QXEXTAPP.EXE INKMENU"},
+        {menuKey, L"950", folder + L"\\QXEXTAPP.EXE DEMO"},
+        {menuKey, L"951", folder + L"\\QXEXTAPP.EXE"},
+        {menuKey, L"Separators", L"6,7"},
+        {menuKey, L"925", L""},
+    };
+    CSetupData setupData;
+    for (const auto& row : rows)
+        EXPECT_EQ(setupData.GetRegValue(printer, row.key, row.value), row.expected) << QxTestNarrow(row.value);
+    EXPECT_EQ(setupData.GetRegValueByDriver(kKitDriverName, driverKey, L"ModelID"), L"KVZDEMO1");
+
+    EXPECT_EQ(KitDeletePrinter(printer, error), 1) << QxTestNarrow(error);
 }
 
 std::wstring Profile(const std::wstring& file, const wchar_t* section, const wchar_t* key)
