@@ -92,8 +92,8 @@ int main(int argc, char** argv)
     frame.m_hResDll = res.Get();
     frame.m_hBmpDll = bmp.Get();
 
-    // Eight entries are shown (the ink-order entry is not enabled), each with a picture.
-    const auto reads = MenuBuildReads(8);
+    // Nine entries are shown (940 does not name the ink-ordering program), each with a picture.
+    const auto reads = MenuBuildReads(9);
     std::vector<double> once, each;
     int items = 0;
     for (int i = 0; i < runs; ++i) {

@@ -67,8 +67,12 @@ std::string SetupDataText(const CSetupValues& values, size_t cbMin)
         text += "REGENTER = MENU, \"" + Ascii(v.first) + "\",\"" + Ascii(v.second) + "\",WINNT\r\n";
     // A table needs one accepted entry, even for a model without values.
     text += "REGENTER = DRV, \"ModelID\", \"KVZMENU1\"\r\n";
-    while (text.size() < cbMin)
-        text += "// padding of a large setup-data file: comments are read and skipped line by line\r\n";
+    // Padding of a large file: values of other keys, each a line the interpreter evaluates and keeps.
+    for (int n = 0; text.size() < cbMin; ++n) {
+        const std::string number = std::to_string(n);
+        text += "REGENTER = PAD" + std::to_string(n % 7) + ", \"Value" + number + "\",\"Text of padding value " + number +
+                "\",WINNT\r\n";
+    }
     return text;
 }
 

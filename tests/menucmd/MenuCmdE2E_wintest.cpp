@@ -343,10 +343,11 @@ TEST_F(MenuCmdE2E, RightButtonShowsThePopupWithPrinterItemAndOwnerDrawnEntries)
     for (size_t i = 1; i < rows.size(); ++i) {
         const int gap = rows[i] - rows[i - 1];
         const bool separatorBefore = entries[i].id == 930 || entries[i].id == 950;
-        if (separatorBefore)
+        if (separatorBefore) {
             EXPECT_GT(gap, step) << "separator before entry " << entries[i].id;
-        else
+        } else {
             EXPECT_EQ(gap, step) << "no separator before entry " << entries[i].id;
+        }
     }
     // The first item, above the fixed items and the entries, is the printer name in bold.
     const RECT first = {rc.left, rc.top, rc.right, rc.top + GetSystemMetrics(SM_CYMENU) + 2};
