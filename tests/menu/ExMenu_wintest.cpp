@@ -200,10 +200,12 @@ TEST_F(ExMenuTest, InkOrderTestPrefersTheMachineMenuKey)
         values.menu = {{L"940", inkValue}};
         ASSERT_TRUE(menutest::WriteSetupData(values));
         QxTestRegDeleteTree(HKEY_LOCAL_MACHINE, menutest::kMenuKey);
-        if (r.machineKey)
+        if (r.machineKey) {
             ASSERT_TRUE(QxTestRegSetString(HKEY_LOCAL_MACHINE, menutest::kMenuKey, L"Other", L"1"));
-        if (r.machineValue != nullptr)
+        }
+        if (r.machineValue != nullptr) {
             ASSERT_TRUE(QxTestRegSetString(HKEY_LOCAL_MACHINE, menutest::kMenuKey, L"940", r.machineValue));
+        }
 
         wchar_t szName[QX_MAX_PATH] = L"junk";
         const BOOL fName = m_frame.GetDepExeName(szName, QX_MAX_PATH);

@@ -28,7 +28,7 @@ struct CSetupValues {
 };
 // Writes the printer's setup-data file from the values (an "Install" section with REGPATH/REGENTER).
 bool WriteSetupData(const CSetupValues& values);
-// The same file text, padded with comment lines to at least cbMin bytes.
+// The same file text, padded with values of other keys to at least cbMin bytes.
 std::string SetupDataText(const CSetupValues& values, size_t cbMin = 0);
 
 // Folder of the kit's installation files in the build (Z:\...\kit\app).
