@@ -18,7 +18,6 @@
 */
 #include "setupdata/CSetupDataReg.h"
 
-#include "common/QxString.h"
 #include "setupdata/CSetupDataFile.h"
 
 #include <new>
