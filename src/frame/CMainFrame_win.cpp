@@ -156,12 +156,9 @@ int CMainFrame::LoadRegSet()
 {
     LogWrite(L"CMainFrame::LoadRegSet");
     wchar_t szEntry[QX_MAX_PATH] = {};
-    {
-        CNamedLock lock(QX_TARGET_REG_LOCK_NAME);
-        BOOL fPortEntry = FALSE;
-        BOOL fCreated = FALSE;
-        GetTargetReg(m_szPrinterName, m_szPortName, m_szModelID, &fPortEntry, szEntry, QX_MAX_PATH, &fCreated);
-    }
+    BOOL fPortEntry = FALSE;
+    BOOL fCreated = FALSE;
+    GetTargetReg(m_szPrinterName, m_szPortName, m_szModelID, &fPortEntry, szEntry, QX_MAX_PATH, &fCreated);
     if (szEntry[0] != L'\0' && !QxCopy(m_szRegKey, QX_MAX_PATH, szEntry))
         return 0;
     if (m_szRegKey[0] == L'\0')

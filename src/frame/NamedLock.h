@@ -9,9 +9,6 @@
 // Held while an instance claims, fills or releases its slot in the shared map, so that two instances
 // started together for one printer never both find it unserved.
 constexpr const wchar_t* QX_MAP_CLAIM_LOCK_NAME = L"Q_S40IC.MapClaimLock";
-// Held while an instance finds or creates its monitored-printer entry, so that instances started
-// together for different printers never pick the same entry number.
-constexpr const wchar_t* QX_TARGET_REG_LOCK_NAME = L"Q_S40IC.TargetRegLock";
 
 // Takes the named lock for its lifetime. Waits a bounded time: a holder that hangs must not stop every
 // later start, so after the wait the caller goes on without it (IsHeld() false).

@@ -32,7 +32,12 @@ CTestFrame::~CTestFrame()
 CMessageBoxWatcher::CMessageBoxWatcher()
 {
     ::InitializeCriticalSection(&m_cs);
-    m_thread = std::thread([this] { Run(); });
+    // A new thread does not always start on the desktop its creator was given; it must look there.
+    HDESK hDesktop = ::GetThreadDesktop(::GetCurrentThreadId());
+    m_thread = std::thread([this, hDesktop] {
+        ::SetThreadDesktop(hDesktop);
+        Run();
+    });
 }
 
 CMessageBoxWatcher::~CMessageBoxWatcher()
@@ -64,10 +69,15 @@ static BOOL CALLBACK CollectStaticText(HWND hChild, LPARAM lParam)
 void CMessageBoxWatcher::Run()
 {
     while (!m_fStop) {
+        // A box owned by a hidden, minimised window may never be shown, so visibility is not asked.
         HWND hBox = ::FindWindowW(L"#32770", kBoxCaption);
-        if (hBox != nullptr && ::IsWindowVisible(hBox)) {
+        if (hBox != nullptr) {
+            // Found while still being set up: its text arrives a moment later.
             std::wstring text;
-            ::EnumChildWindows(hBox, CollectStaticText, reinterpret_cast<LPARAM>(&text));
+            for (int i = 0; i < 50 && text.empty(); ++i) {
+                ::Sleep(20);
+                ::EnumChildWindows(hBox, CollectStaticText, reinterpret_cast<LPARAM>(&text));
+            }
             ::EnterCriticalSection(&m_cs);
             m_lastText = text;
             ::LeaveCriticalSection(&m_cs);

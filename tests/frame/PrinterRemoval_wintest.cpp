@@ -1,1 +1,260 @@
-// Placeholder, filled below.
+// The removal check against the real spooler and registry: a printer that exists keeps everything; a
+// deleted one loses its start-up value, the parameter file that value names, and its monitored-printer
+// entry. Also the icon switch-off and the timers of a printer that exists.
+#include "frame/CMainFrame.h"
+
+#include <gtest/gtest.h>
+
+#include "FrameTestUtil.h"
+#include "QxTestSupport.h"
+#include "app/CTrayIconApp.h"
+#include "common/QxIds.h"
+#include "settings/TargetReg.h"
+
+namespace {
+
+constexpr const wchar_t* kDriver = L"QX Frame Test Driver";
+constexpr const wchar_t* kRunKey = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const wchar_t* kTestRunKey = L"Software\\QxFrameTest\\Run";
+
+bool RunValueExists(const wchar_t* pszKey, const std::wstring& name)
+{
+    std::wstring data;
+    return QxTestRegGetString(HKEY_CURRENT_USER, pszKey, name.c_str(), &data);
+}
+
+std::wstring AddEntry(const std::wstring& name, BOOL fPort)
+{
+    wchar_t path[QX_MAX_PATH] = {};
+    return AddTargetReg(name.c_str(), fPort, path, QX_MAX_PATH) == 0 ? std::wstring(path) : std::wstring();
+}
+
+bool KeyExists(const std::wstring& path)
+{
+    HKEY hKey = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(hKey);
+    return true;
+}
+
+// A parameter file in the temporary folder, and the start-up command that names it.
+std::wstring MakeParamFile()
+{
+    const std::wstring path = QxTestMakeTempFolder(L"QxFrameRm") + L"\\Q_S1A2.tmp";
+    QxTestWriteFile(path, std::string("/\0P\0", 4));
+    return path;
+}
+
+class PrinterRemoval : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(QxTestWriteDriverFile(L"QXFRTDRV.DLL", "driver"));
+        ASSERT_TRUE(QxTestWriteDriverFile(L"QXFRT.INI", "[x]\r\n"));
+        ASSERT_TRUE(QxTestWriteDriverFile(L"QXFRTCFG.TXT", "config"));
+        ASSERT_TRUE(QxTestAddDriver(kDriver, L"QXFRTDRV.DLL", L"QXFRT.INI", L"QXFRTCFG.TXT"));
+    }
+    static void TearDownTestSuite() { QxTestDeleteDriver(kDriver); }
+
+    void SetUp() override
+    {
+        DrainMessages();
+        m_printer = UniqueName(L"QX Frame Removal ");
+        ASSERT_TRUE(QxTestAddPrinter(m_printer.c_str(), kDriver, L"LPT1:"));
+        QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, m_printer);
+        QxCopy(m_frame->m_szPortName, QX_MAX_PATH, L"LPT1:");
+    }
+    void TearDown() override
+    {
+        QxTestDeletePrinter(m_printer.c_str());
+        HKEY hRun = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
+            ::RegDeleteValueW(hRun, m_printer.c_str());
+            ::RegCloseKey(hRun);
+        }
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\QxFrameTest");
+        DrainMessages();
+    }
+
+    std::wstring m_printer;
+    CTestFrame m_frame;
+};
+
+TEST_F(PrinterRemoval, PrinterThatExistsKeepsEverything)
+{
+    const std::wstring paramFile = MakeParamFile();
+    ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, m_printer.c_str(),
+                                   L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
+    const std::wstring entry = AddEntry(m_printer, FALSE);
+    ASSERT_FALSE(entry.empty());
+    m_frame->m_nPrinterTimer = ::SetTimer(m_frame->m_hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
+
+    EXPECT_EQ(m_frame->ChkDelPrn(), 1);
+    EXPECT_TRUE(QxTestFileExists(paramFile));
+    EXPECT_TRUE(RunValueExists(kRunKey, m_printer));
+    EXPECT_TRUE(KeyExists(entry));
+    EXPECT_EQ(m_frame->m_nPrinterTimer, TIMER_PRINTER_CHECK);
+}
+
+TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
+{
+    struct Row {
+        const char* what;
+        bool longCommand;    // start-up data over 260 bytes: the file is not found
+        bool withFile;       // the command names the file after /FU
+        bool entrySubkey;    // the entry has a key of its own below it
+        bool fileGone;
+        bool entryGone;
+    } rows[] = {
+        {"file named after /FU", false, true, false, true, true},
+        {"start-up data too long", true, true, false, false, true},
+        {"no /F in the command", false, false, false, false, true},
+        {"entry with a subkey", false, true, true, true, false},
+    };
+    ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, m_printer.c_str(), L"\"Q_S40IC.EXE\" /P \"x\""));
+    for (const Row& row : rows) {
+        const std::wstring printer = UniqueName(L"QX Frame Gone ");
+        QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, printer);
+        const std::wstring paramFile = MakeParamFile();
+        std::wstring command = L"\"Q_S40IC.EXE\"";
+        if (row.withFile)
+            command += L" /FU \"" + paramFile + L"\"";
+        if (row.longCommand)
+            command += L" /EF \"HKCU\"" + std::wstring(140, L' ');
+        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, printer.c_str(), command));
+        const std::wstring entry = AddEntry(printer, FALSE);
+        ASSERT_FALSE(entry.empty()) << row.what;
+        if (row.entrySubkey) {
+            ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, (entry + L"\\Sub").c_str(), L"x", 1));
+        }
+        m_frame->m_nPrinterTimer = ::SetTimer(m_frame->m_hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
+
+        EXPECT_EQ(m_frame->ChkDelPrn(), 0) << row.what;
+        EXPECT_EQ(QxTestFileExists(paramFile), !row.fileGone) << row.what;
+        EXPECT_FALSE(RunValueExists(kRunKey, printer)) << row.what;
+        EXPECT_EQ(KeyExists(entry), !row.entryGone) << row.what;
+        EXPECT_EQ(m_frame->m_nPrinterTimer, 0u) << row.what;
+        EXPECT_FALSE(::KillTimer(m_frame->m_hWnd, TIMER_PRINTER_CHECK)) << row.what;
+        // A second run finds nothing left to remove, and another printer's value is never touched.
+        EXPECT_EQ(m_frame->ChkDelPrn(), 0) << row.what;
+        EXPECT_TRUE(RunValueExists(kRunKey, m_printer)) << row.what;
+        ::DeleteFileW(paramFile.c_str());
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, entry.c_str());
+    }
+}
+
+TEST_F(PrinterRemoval, ParameterFileOfAStartUpValue)
+{
+    struct Row {
+        const char* what;
+        std::wstring before;   // data before the quoted path
+        std::wstring after;
+        bool gone;
+    } rows[] = {
+        {"/FU and quotes", L"\"x.exe\" /FU \"", L"\"", true},
+        {"/F and quotes", L"x.exe /F \"", L"\" /EF \"HKCU\"", true},
+        {"no option", L"x.exe \"", L"\"", false},
+        {"no closing quote", L"x.exe /FU \"", L"", false},
+        {"over 260 bytes", L"x.exe" + std::wstring(130, L' ') + L"/FU \"", L"\"", false},
+    };
+    for (const Row& row : rows) {
+        const std::wstring paramFile = MakeParamFile();
+        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kTestRunKey, L"Entry", row.before + paramFile + row.after));
+        CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, kTestRunKey, L"Entry");
+        EXPECT_EQ(QxTestFileExists(paramFile), !row.gone) << row.what;
+        ::DeleteFileW(paramFile.c_str());
+    }
+    // A missing value or key changes nothing (the key is created, nothing else).
+    CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, kTestRunKey, L"Missing");
+    CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, L"Software\\QxFrameTest\\NoKey", L"Entry");
+    CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, nullptr, nullptr);
+}
+
+TEST_F(PrinterRemoval, DisableIconWritesZeroOnlyIntoAnEntryThatExists)
+{
+    EXPECT_EQ(m_frame->DisableIconReg(), 0);
+    const std::wstring entry = AddEntry(m_printer, FALSE);
+    ASSERT_FALSE(entry.empty());
+    ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, entry.c_str(), L"TrayIconEnable", 1));
+    EXPECT_EQ(m_frame->DisableIconReg(), 1);
+    DWORD enable = 99;
+    ASSERT_TRUE(QxTestRegGetDword(HKEY_CURRENT_USER, entry.c_str(), L"TrayIconEnable", &enable));
+    EXPECT_EQ(enable, 0u);
+
+    // A printer known by its port: the port entry is the one switched off.
+    m_frame->m_szPrinterName[0] = L'\0';
+    const std::wstring portEntry = AddEntry(L"LPT1:", TRUE);
+    ASSERT_FALSE(portEntry.empty());
+    EXPECT_EQ(m_frame->DisableIconReg(), 1);
+    ASSERT_TRUE(QxTestRegGetDword(HKEY_CURRENT_USER, portEntry.c_str(), L"TrayIconEnable", &enable));
+    EXPECT_EQ(enable, 0u);
+}
+
+TEST_F(PrinterRemoval, TimersOfAPrinterThatExists)
+{
+    HWND hWnd = m_frame->m_hWnd;
+    m_frame->m_nEndTime = 60000;
+    const std::wstring entry = AddEntry(m_printer, FALSE);
+
+    m_frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr);
+    m_frame->OnTimer(TIMER_MASK_CHECK);
+    EXPECT_EQ(m_frame->m_nMaskTimer, TIMER_MASK_CHECK) << "re-armed";
+    EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE));
+
+    m_frame->m_nPrinterTimer = ::SetTimer(hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
+    m_frame->OnTimer(TIMER_PRINTER_CHECK);
+    EXPECT_EQ(m_frame->m_nPrinterTimer, TIMER_PRINTER_CHECK) << "re-armed";
+    EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE));
+
+    // Monitoring switched off: the mask check closes, and the removal check removes nothing.
+    ASSERT_TRUE(QxTestSetPrinterDword(m_printer.c_str(), L"KVZSetting", 1));
+    m_frame->OnTimer(TIMER_MASK_CHECK);
+    EXPECT_EQ(m_frame->m_nMaskTimer, 0u);
+    EXPECT_TRUE(TakePostedMessage(hWnd, WM_CLOSE));
+    EXPECT_TRUE(KeyExists(entry));
+    ::KillTimer(hWnd, TIMER_PRINTER_CHECK);
+}
+
+}   // namespace
+
+namespace {
+
+// The start-up value of a failed instance: by its name, or, for an instance known only by its port,
+// by the parameter file its command names.
+TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
+{
+    const std::wstring a = UniqueName(L"QX Startup A ");
+    const std::wstring b = UniqueName(L"QX Startup B ");
+    const std::wstring fileA = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
+    const std::wstring fileB = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
+    struct Row {
+        const char* what;
+        std::wstring name;
+        std::wstring paramFile;
+        bool aGone;
+        bool bGone;
+    } rows[] = {
+        {"by name", a, fileB, true, false},
+        {"by parameter file", L"", fileB, false, true},
+        {"parameter file compared with its case", L"", QxUpperAscii(fileB), false, false},
+        {"neither", L"", L"", false, false},
+        {"a name that has no value", UniqueName(L"QX Startup None "), L"", false, false},
+    };
+    CTrayIconApp app;
+    for (const Row& row : rows) {
+        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, a.c_str(), L"\"Q.EXE\" /FU \"" + fileA + L"\""));
+        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, b.c_str(), L"\"Q.EXE\" /FU \"" + fileB + L"\""));
+        app.DeleteStartupReg(row.name.c_str(), row.paramFile.c_str());
+        EXPECT_EQ(RunValueExists(kRunKey, a), !row.aGone) << row.what;
+        EXPECT_EQ(RunValueExists(kRunKey, b), !row.bGone) << row.what;
+    }
+    HKEY hRun = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun), ERROR_SUCCESS);
+    ::RegDeleteValueW(hRun, a.c_str());
+    ::RegDeleteValueW(hRun, b.c_str());
+    ::RegCloseKey(hRun);
+}
+
+}   // namespace

@@ -15,3 +15,10 @@ qx_win_test(NAME frame_wintests
             SOURCES FrameTestUtil.cpp PrinterMap_wintest.cpp MainFrame_wintest.cpp TrayIcon_wintest.cpp
                     PrinterRemoval_wintest.cpp
             DEPENDS frame_testres frame_testres_nosub frame_mappeer)
+
+# The program end to end, for printers of the demo kit installed in the test prefix.
+qx_win_test(NAME frame_e2e_wintests TIMEOUT 900
+            SOURCES FrameTestUtil.cpp FrameE2E_wintest.cpp
+            LIBS qxkitinstall qxkitcommon gdi32
+            DEPENDS Q_S40IC QxKitInstaller QxKitProgramCopy QxKitDemoDriver QXRESENU QXRESDEU QXBMP QxKitMonitor
+                    QxKitUtility QxKitExtApp QxKitDriverUpdate qxhelperlib qxprinterlib)

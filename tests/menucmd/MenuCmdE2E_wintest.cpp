@@ -211,7 +211,6 @@ protected:
         SetEnvironmentVariableW(L"QX_KIT_EXIT_MS", L"0");
         SetEnvironmentVariableW(L"QX_KIT_UTY_SLEEP_MS", L"2000");
         SetEnvironmentVariableW(L"QX_TEST_MON_OUT", s_monOut.c_str());
-        QxTestRegSetDword(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", L"Q_SIC", 1);
         ASSERT_EQ(KitTestRun(KitTestKitDir() + L"\\QXKITINST.EXE",
                              std::wstring(L"install --printer \"") + kPrinter + L"\" --port " + kPort + L" --startup"),
                   0);
@@ -220,7 +219,6 @@ protected:
     {
         StopInstance();
         KitTestRun(KitTestKitDir() + L"\\QXKITINST.EXE", std::wstring(L"uninstall --printer \"") + kPrinter + L"\"");
-        QxTestRegSetDword(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", L"Q_SIC", 0);
         for (const wchar_t* name : {L"QX_KIT_LOG", L"QX_KIT_EXIT_MS", L"QX_KIT_UTY_SLEEP_MS", L"QX_TEST_MON_OUT"})
             SetEnvironmentVariableW(name, nullptr);
     }
@@ -513,14 +511,42 @@ TEST_F(MenuCmdE2E, ClosingWaitsForTheRunningUtility)
 
 TEST_F(MenuCmdE2E, CtrlShiftSpaceWithTheRightButtonClosesTheInstance)
 {
-    // The keys reach Wine only while X focus is on a Wine window: the pointer goes over the tray.
-    Sleep(1500);
-    RunUnix("xdotool mousemove 12 31 && xdotool keydown ctrl shift space");
+    // Keys typed in X reach Wine only while X focus is on a Wine window: the pointer goes over a window
+    // of this test, whose messages are pumped so that Wine takes the key events in.
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"key target", WS_POPUP | WS_VISIBLE | WS_BORDER, 100, 400,
+                                  200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    SetForegroundWindow(window);
+    auto pump = [](DWORD ms) {
+        const ULONGLONG end = GetTickCount64() + ms;
+        while (GetTickCount64() < end) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            Sleep(10);
+        }
+    };
+    pump(300);
+    RunUnix("xdotool mousemove 200 450 && xdotool keydown ctrl shift space");
+    pump(500);
+    EXPECT_TRUE((GetAsyncKeyState(VK_SPACE) & 0x8000) != 0) << "the keys did not reach Wine";
     PostMessageW(s_hWnd, kTrayNotify, 0, WM_RBUTTONDOWN);
-    const bool ended = WaitInstanceEnded(15000);
+    bool ended = false;
+    const ULONGLONG end = GetTickCount64() + 15000;
+    while (!ended && GetTickCount64() < end) {
+        pump(100);
+        ended = WaitForSingleObject(s_process, 0) == WAIT_OBJECT_0;
+    }
     RunUnix("xdotool keyup space shift ctrl");
+    pump(200);
+    DestroyWindow(window);
     EXPECT_TRUE(ended) << "the instance did not close";
-    if (!ended) {
+    EXPECT_TRUE(VisibleWindowsOf(s_pid, L"#32768", nullptr).empty()) << "a popup was shown";
+    if (ended) {
+        WaitInstanceEnded();
+    } else {
         PostMessageW(s_hWnd, WM_CANCELMODE, 0, 0);
         StopInstance();
     }
