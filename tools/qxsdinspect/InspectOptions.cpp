@@ -10,22 +10,22 @@
 
 namespace {
 
-struct COptionSpec {
+struct COptionRule {
     const wchar_t* m_pszName;
     int m_nValues;  // 0, 1 or 2
 };
 
-const COptionSpec kOptions[] = {
+const COptionRule kOptions[] = {
     {L"--platform", 1}, {L"--build", 1},  {L"--driver-dir", 1}, {L"--system-dir", 1}, {L"--lookup", 2},
     {L"--get", 2},      {L"--driver", 1}, {L"--utility", 1},    {L"--installed", 1},  {L"--no-ink-order", 0},
     {L"--json", 0},     {L"--strict", 0}, {L"--help", 0},       {L"-h", 0},           {L"--version", 0},
 };
 
-const COptionSpec* FindSpec(const std::wstring& name)
+const COptionRule* FindRule(const std::wstring& name)
 {
-    for (const COptionSpec& spec : kOptions) {
-        if (name == spec.m_pszName)
-            return &spec;
+    for (const COptionRule& rule : kOptions) {
+        if (name == rule.m_pszName)
+            return &rule;
     }
     return nullptr;
 }
@@ -101,18 +101,18 @@ bool QxiParseOptions(const std::vector<std::wstring>& args, CInspectOptions& opt
             name = arg.substr(0, eq);
             values.push_back(arg.substr(eq + 1));
         }
-        const COptionSpec* spec = FindSpec(name);
-        if (spec == nullptr) {
+        const COptionRule* rule = FindRule(name);
+        if (rule == nullptr) {
             error = L"unknown option " + name;
             return false;
         }
-        if (static_cast<int>(values.size()) > spec->m_nValues) {
+        if (static_cast<int>(values.size()) > rule->m_nValues) {
             error = name + L" takes no value";
             return false;
         }
-        while (static_cast<int>(values.size()) < spec->m_nValues) {
+        while (static_cast<int>(values.size()) < rule->m_nValues) {
             if (++i >= args.size()) {
-                error = name + (spec->m_nValues == 2 ? L" needs a key path and a value name" : L" needs a value");
+                error = name + (rule->m_nValues == 2 ? L" needs a key path and a value name" : L" needs a value");
                 return false;
             }
             values.push_back(args[i]);
