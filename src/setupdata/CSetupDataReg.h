@@ -34,7 +34,7 @@ public:
     void Clear();
 
 private:
-    static constexpr size_t kBlockChars = 512;
+    static constexpr size_t kBlockChars = 16384;
     std::vector<std::unique_ptr<wchar_t[]>> m_blocks;
     wchar_t* m_pFree = nullptr;  // the unused end of the newest shared block
     size_t m_nFree = 0;
