@@ -1,11 +1,7 @@
 #include "menu/MenuSetupValues_win.h"
 
 #include "setupdata/CSetupData.h"
-
-#if __has_include("setupdata/CSetupDataReg.h")
 #include "setupdata/CSetupDataReg.h"
-#define QX_HAVE_SETUPDATA_REG 1
-#endif
 
 namespace {
 
@@ -13,25 +9,19 @@ thread_local CMenuSetupBatch* t_pBatch = nullptr;
 
 }  // namespace
 
-#ifdef QX_HAVE_SETUPDATA_REG
 struct CMenuSetupBatch::CLoaded {
     CSetupDataReg reg;
 };
-#else
-struct CMenuSetupBatch::CLoaded {
-};
-#endif
 
 CMenuSetupBatch::CMenuSetupBatch(const wchar_t* pszPrinterName)
     : m_printerName(pszPrinterName != nullptr ? pszPrinterName : L""), m_pPrevious(t_pBatch)
 {
-#ifdef QX_HAVE_SETUPDATA_REG
+    // An empty printer name finds no setup data; nothing is read then, as with the single lookups.
     if (!m_printerName.empty()) {
         std::unique_ptr<CLoaded> loaded(new CLoaded());
         if (loaded->reg.Load(m_printerName))
             m_pLoaded = std::move(loaded);
     }
-#endif
     t_pBatch = this;
 }
 
@@ -42,14 +32,9 @@ CMenuSetupBatch::~CMenuSetupBatch()
 
 std::wstring CMenuSetupBatch::Lookup(const std::wstring& keyPath, const std::wstring& valueName) const
 {
-    if (m_printerName.empty() || keyPath.empty() || valueName.empty())
+    if (m_printerName.empty() || keyPath.empty() || valueName.empty() || !m_pLoaded)
         return std::wstring();
-#ifdef QX_HAVE_SETUPDATA_REG
-    return m_pLoaded ? m_pLoaded->reg.LookupValue(keyPath, valueName) : std::wstring();
-#else
-    CSetupData setupData;
-    return setupData.GetRegValue(m_printerName, keyPath, valueName);
-#endif
+    return m_pLoaded->reg.LookupValue(keyPath, valueName);
 }
 
 std::wstring QxMenuSetupValue(const wchar_t* pszPrinterName, const wchar_t* pszKeyPath, const wchar_t* pszValueName)

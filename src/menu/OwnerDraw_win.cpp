@@ -4,6 +4,8 @@
 
 #include <shellapi.h>
 
+#include <new>
+
 #include "app/DebugLog.h"
 #include "common/QxHandles.h"
 #include "common/QxIds.h"
@@ -83,8 +85,13 @@ void CMainFrame::OnDrawItem(WPARAM, const DRAWITEMSTRUCT* pDraw)
             ::BitBlt(hdc, left, top, bm.bmWidth, bm.bmHeight, memory.Get(), 0, 0, SRCCOPY);
         }
         textOffset = bm.bmWidth + kBitmapGap;
-        if (pItem->m_nDriverUpdate < 0)
-            pItem->m_nDriverUpdate = IsDriverUpdateItem(pDraw->itemID);
+        if (pItem->m_nDriverUpdate < 0) {
+            try {
+                pItem->m_nDriverUpdate = IsDriverUpdateItem(pDraw->itemID);
+            } catch (const std::bad_alloc&) {
+                // Drawn without the shield; the test is tried again at the next drawing.
+            }
+        }
         if (pItem->m_nDriverUpdate == 1) {
             LogWrite(L"DriverUpdateMenuDrawn");
             Qx_SHGetStockSmallIconInfo(hdc, left, top, bm.bmWidth, bm.bmHeight);

@@ -292,18 +292,27 @@ bool CSetupDataReg::TakeRegEnterLine(std::wstring_view value, unsigned line, con
     return true;
 }
 
-std::wstring CSetupDataReg::LookupValue(const std::wstring& keyPath, const std::wstring& valueName) const
+void CSetupDataReg::FindLookupRecords(const std::wstring& keyPath, const std::wstring& valueName,
+                                      const CRegPathItem*& path, const CRegEnterItem*& entry) const
 {
+    path = nullptr;
+    entry = nullptr;
     if (keyPath.empty() || valueName.empty())
-        return std::wstring();
-    const CRegPathItem* path =
-        m_pathTable.FindFirst([&](const CRegPathItem& p) { return EqualsNoCaseAscii(p.GetPath(), keyPath); });
+        return;
+    path = m_pathTable.FindFirst([&](const CRegPathItem& p) { return EqualsNoCaseAscii(p.GetPath(), keyPath); });
     if (path == nullptr)
-        return std::wstring();
+        return;
     const std::wstring_view pathName = path->GetName();
-    const CRegEnterItem* entry = m_entryTable.FindFirst([&](const CRegEnterItem& e) {
+    entry = m_entryTable.FindFirst([&](const CRegEnterItem& e) {
         return EqualsNoCaseAscii(e.GetName(), pathName) && EqualsNoCaseAscii(e.GetValueName(), valueName);
     });
+}
+
+std::wstring CSetupDataReg::LookupValue(const std::wstring& keyPath, const std::wstring& valueName) const
+{
+    const CRegPathItem* path = nullptr;
+    const CRegEnterItem* entry = nullptr;
+    FindLookupRecords(keyPath, valueName, path, entry);
     if (entry == nullptr || entry->GetType() != QX_REG_SZ)
         return std::wstring();
     try {

@@ -111,6 +111,11 @@ public:
     // key path equals keyPath and the first entry under its name with that value name (ASCII case ignored
     // in all three compares). Empty when nothing matches, the entry is a number, or an argument is empty.
     std::wstring LookupValue(const std::wstring& keyPath, const std::wstring& valueName) const;
+    // The records LookupValue goes by: path is the first path record for keyPath, entry the first entry
+    // under its name with valueName (either may be a number). Null where nothing matches or an argument
+    // is empty; entry is null whenever path is.
+    void FindLookupRecords(const std::wstring& keyPath, const std::wstring& valueName, const CRegPathItem*& path,
+                           const CRegEnterItem*& entry) const;
 
     // Empties both tables.
     void Clear();

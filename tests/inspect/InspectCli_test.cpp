@@ -1,0 +1,160 @@
+// The command line as a user meets it: options, exit codes for missing, unreadable and empty files, and
+// both output forms.
+#include "InspectMain.h"
+#include "InspectPosixHost.h"
+#include "InspectTestSupport.h"
+#include "InspectText.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace inspecttest;
+
+namespace {
+
+class InspectCliTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qxsdinspect-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override
+    {
+        for (const std::string& file : m_files)
+            std::remove(file.c_str());
+        ::rmdir(m_dir.c_str());
+    }
+    std::wstring Write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = m_dir + "/" + name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        m_files.push_back(path);
+        return QxiFromUtf8(path);
+    }
+    int Run(const std::vector<std::wstring>& args)
+    {
+        m_out.clear();
+        m_err.clear();
+        CPosixHost host;
+        return QxiRunInspector(args, host, m_out, m_err);
+    }
+
+    std::string m_dir;
+    std::vector<std::string> m_files;
+    std::string m_out;
+    std::string m_err;
+};
+
+const std::string kGood = Install("REGPATH = D, \"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\Drv\"\n"
+                                  "REGPATH = M, \"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\Drv\\Menu\"\n"
+                                  "REGENTER = D, \"Q_SRUN\", DRIVERDIR+\"\\Q.EXE\"\n"
+                                  "REGENTER = M, \"920\", \"C:\\A.EXE\"\n");
+
+TEST_F(InspectCliTest, ExitCodesAndMessages)
+{
+    const std::wstring good = Write("good.inf", kGood);
+    const std::wstring warned = Write("warned.inf", kGood + "REGENTER = D, \"P\", \"a//b\"\r\n");
+    const std::wstring notLoaded = Write("none.inf", "[Install]\r\nREGPATH = D, \"HKLM\\X\"\r\n");
+    const std::wstring empty = Write("empty.inf", "");
+    const std::wstring missing = QxiFromUtf8(m_dir + "/missing.inf");
+    const std::wstring folder = QxiFromUtf8(m_dir);
+    struct CCase {
+        std::vector<std::wstring> m_args;
+        int m_nCode;
+        const char* m_pszErr;  // a part of the error text; empty: no error text
+    } cases[] = {
+        {{good}, QXI_EXIT_OK, ""},
+        {{warned}, QXI_EXIT_OK, ""},
+        {{L"--strict", warned}, QXI_EXIT_FINDINGS, ""},
+        {{L"--strict", good}, QXI_EXIT_OK, ""},
+        {{notLoaded}, QXI_EXIT_FINDINGS, ""},
+        {{missing}, QXI_EXIT_NOT_FOUND, "no such file"},
+        {{folder}, QXI_EXIT_UNREADABLE, "it is a folder"},
+        {{empty}, QXI_EXIT_UNREADABLE, "the file is empty"},
+        {{}, QXI_EXIT_USAGE, "give a setup-data file"},
+        {{good, good}, QXI_EXIT_USAGE, "one setup-data file"},
+        {{L"--bogus", good}, QXI_EXIT_USAGE, "unknown option --bogus"},
+        {{L"--build", L"16", good}, QXI_EXIT_USAGE, "32 or 64"},
+        {{L"--platform", L"win7", good}, QXI_EXIT_USAGE, "unknown platform win7"},
+        {{L"--platform", L"win7", missing}, QXI_EXIT_USAGE, "unknown platform"},
+        {{L"--lookup", L"Software\\X"}, QXI_EXIT_USAGE, "needs a key path and a value name"},
+        {{L"--json=1", good}, QXI_EXIT_USAGE, "takes no value"},
+        {{L"--installed", L"Drv"}, QXI_EXIT_USAGE, "Windows only"},
+        {{L"--get", L"Software\\ORVEX\\KVZ3\\Driver\\Drv", L"Q_SRUN", good}, QXI_EXIT_OK, ""},
+        {{L"--get", L"Software\\ORVEX\\KVZ3\\Driver\\Drv", L"Nothing", good}, QXI_EXIT_FINDINGS, ""},
+        {{L"--help"}, QXI_EXIT_OK, ""},
+        {{L"--version"}, QXI_EXIT_OK, ""},
+    };
+    for (const CCase& c : cases) {
+        std::string label;
+        for (const std::wstring& a : c.m_args)
+            label += QxiToUtf8(a) + " ";
+        EXPECT_EQ(Run(c.m_args), c.m_nCode) << label;
+        if (*c.m_pszErr == '\0')
+            EXPECT_EQ(m_err, "") << label;
+        else
+            EXPECT_NE(m_err.find(c.m_pszErr), std::string::npos) << label << ": " << m_err;
+    }
+}
+
+TEST_F(InspectCliTest, HelpDocumentsEveryExitCode)
+{
+    ASSERT_EQ(Run({L"--help"}), 0);
+    for (int code : {QXI_EXIT_OK, QXI_EXIT_FINDINGS, QXI_EXIT_USAGE, QXI_EXIT_NOT_FOUND, QXI_EXIT_UNREADABLE})
+        EXPECT_NE(m_out.find("\n  " + std::to_string(code) + "  "), std::string::npos) << code;
+}
+
+TEST_F(InspectCliTest, GetPrintsOnlyTheAnswerWithTheChosenFolders)
+{
+    const std::wstring good = Write("good.inf", kGood);
+    ASSERT_EQ(Run({L"--driver-dir", L"D:\\Drivers", L"--get", L"software\\orvex\\kvz3\\driver\\drv", L"q_srun", good}), 0);
+    EXPECT_EQ(m_out, "D:\\Drivers\\Q.EXE\n");
+    ASSERT_EQ(Run({L"--platform", L"nt5.1", L"--build=32", L"--get", L"Software\\ORVEX\\KVZ3\\Driver\\Drv", L"Q_SRUN", good}), 0);
+    EXPECT_EQ(m_out, "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\Q.EXE\n");
+}
+
+TEST_F(InspectCliTest, JsonIsWellFormedForEveryKindOfFile)
+{
+    const std::string kit = KitSetupDataPath();
+    std::string kitBytes;
+    if (!kit.empty())
+        ReadBytes(kit, kitBytes);
+    const std::vector<std::string> files = {
+        kGood,
+        kGood + "REGENTER = D, \"Tab\", \"a\tb \\\" \xe9 \x01\"\r\nREGENTER = D, \"P\", \"a//b\"\r\n",
+        "[Install]\r\nREGPATH = D, \"HKLM\\X\"\r\n",
+        "no section at all",
+        kitBytes.empty() ? kGood : kitBytes,
+    };
+    for (const std::string& bytes : files) {
+        const std::wstring path = Write("f.inf", bytes);
+        Run({L"--json", L"--lookup", L"Software\\ORVEX\\KVZ3\\Driver\\Drv", L"Q_SRUN", L"--utility", L"QXUTY.DLL", path});
+        EXPECT_TRUE(IsWellFormedJson(m_out)) << m_out;
+        EXPECT_NE(m_out.find("\"lines\": "), std::string::npos);
+        Run({L"--json", L"--get", L"Software\\ORVEX\\KVZ3\\Driver\\Drv", L"Q_SRUN", path});
+        EXPECT_TRUE(IsWellFormedJson(m_out)) << m_out;
+    }
+}
+
+TEST_F(InspectCliTest, TextNamesTheVerdictsTheWarningsAndTheMenu)
+{
+    const std::wstring path = Write("t.inf", kGood + "REGENTER = D, \"P\", DriverDir+\"\\x\"\r\n");
+    ASSERT_EQ(Run({L"--platform", L"9x", path}), 0);
+    for (const char* part : {"Platform    Windows 9x (4.10)", "line 4     REGENTER  accepted: text \"C:\\WINDOWS\\SYSTEM\\Q.EXE\"",
+                             "line 6     REGENTER  dropped: the text datum evaluates to empty", "[macro-mixed-case]",
+                             "Extension menu of \"Drv\"", "920 #1", "UTILITY       not given"})
+        EXPECT_NE(m_out.find(part), std::string::npos) << part << "\n" << m_out;
+}
+
+}  // namespace

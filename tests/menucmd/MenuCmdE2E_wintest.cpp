@@ -1,0 +1,553 @@
+// The tray popup and its commands, observed from outside as the shell, a user and the peer programs
+// see them: the demo kit is installed through its installer, the program is started from its start-up
+// entry, mouse notifications and commands are posted to its window, the popup is photographed, and the
+// kit programs' log tells what was started and called.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "KitTestSupport.h"
+#include "QxTestSupport.h"
+
+namespace {
+
+const wchar_t kPrinter[] = L"QX E2E Printer";
+const wchar_t kPort[] = L"LPT3:";
+const wchar_t kAppDir[] = L"C:\\Program Files\\ORVEX\\KVZ3";
+const wchar_t kCaption[] = L"ORVEX Kavizor 3";
+constexpr UINT kTrayNotify = 1124;
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000)
+{
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    while (!done()) {
+        if (GetTickCount64() > end)
+            return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+// Visible top-level windows of a process with the given class (or any class when null) and title
+// (or any title when null).
+std::vector<HWND> WindowsOf(DWORD pid, const wchar_t* pszClass, const wchar_t* pszTitle)
+{
+    struct Query {
+        DWORD pid;
+        const wchar_t* cls;
+        const wchar_t* title;
+        std::vector<HWND> found;
+    } q = {pid, pszClass, pszTitle, {}};
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            Query& q = *reinterpret_cast<Query*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(h, &owner);
+            wchar_t cls[64] = {}, title[128] = {};
+            GetClassNameW(h, cls, 64);
+            GetWindowTextW(h, title, 128);
+            if (owner == q.pid && (q.cls == nullptr || lstrcmpW(cls, q.cls) == 0) &&
+                (q.title == nullptr || lstrcmpW(title, q.title) == 0))
+                q.found.push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+std::vector<HWND> VisibleWindowsOf(DWORD pid, const wchar_t* pszClass, const wchar_t* pszTitle)
+{
+    std::vector<HWND> visible;
+    for (HWND h : WindowsOf(pid, pszClass, pszTitle)) {
+        if (IsWindowVisible(h))
+            visible.push_back(h);
+    }
+    return visible;
+}
+
+// Runs a Unix command line through the shell (Wine starts Unix programs directly) and waits for it.
+bool RunUnix(const std::string& command)
+{
+    std::wstring line = L"/bin/sh -c \"" + std::wstring(command.begin(), command.end()) + L"\"";
+    std::vector<wchar_t> buf(line.begin(), line.end());
+    buf.push_back(L'\0');
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    WaitForSingleObject(pi.hProcess, 20000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
+std::string UnixBuildDir()
+{
+    char buf[1024] = {};
+    GetEnvironmentVariableA("QX_BUILD_DIR", buf, sizeof(buf));
+    return buf;
+}
+
+// A 24-bit screen shot of the whole screen, kept as a BMP file.
+class CScreenShot {
+public:
+    bool Take()
+    {
+        m_width = GetSystemMetrics(SM_CXSCREEN);
+        m_height = GetSystemMetrics(SM_CYSCREEN);
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = m_width;
+        bi.bmiHeader.biHeight = -m_height;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        const BOOL ok = BitBlt(memory, 0, 0, m_width, m_height, screen, 0, 0, SRCCOPY);
+        GdiFlush();
+        m_pixels.assign(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + m_width * m_height);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        return ok != FALSE;
+    }
+    COLORREF At(int x, int y) const
+    {
+        const DWORD p = m_pixels[static_cast<size_t>(y) * m_width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    // Topmost row inside rc that holds the colour, or -1.
+    int FirstRowWith(const RECT& rc, COLORREF color) const
+    {
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                if (At(x, y) == color)
+                    return y;
+        return -1;
+    }
+    // Leftmost and rightmost columns in rc holding the colour.
+    bool InkSpan(const RECT& rc, COLORREF color, int* pLeft, int* pRight) const
+    {
+        *pLeft = rc.right;
+        *pRight = -1;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                if (At(x, y) == color) {
+                    *pLeft = std::min(*pLeft, x);
+                    *pRight = std::max(*pRight, x);
+                }
+        return *pRight >= 0;
+    }
+    bool SaveBmp(const std::wstring& path) const
+    {
+        BITMAPFILEHEADER fh = {};
+        BITMAPINFOHEADER ih = {};
+        ih.biSize = sizeof(ih);
+        ih.biWidth = m_width;
+        ih.biHeight = -m_height;
+        ih.biPlanes = 1;
+        ih.biBitCount = 32;
+        const DWORD cbPixels = static_cast<DWORD>(m_pixels.size() * 4);
+        fh.bfType = 0x4D42;
+        fh.bfOffBits = sizeof(fh) + sizeof(ih);
+        fh.bfSize = fh.bfOffBits + cbPixels;
+        std::string bytes(reinterpret_cast<const char*>(&fh), sizeof(fh));
+        bytes.append(reinterpret_cast<const char*>(&ih), sizeof(ih));
+        // The screen leaves the fourth byte 0, which viewers take for "fully transparent".
+        std::vector<DWORD> opaque(m_pixels);
+        for (DWORD& p : opaque)
+            p |= 0xFF000000u;
+        bytes.append(reinterpret_cast<const char*>(opaque.data()), cbPixels);
+        return QxTestWriteFile(path, bytes);
+    }
+
+private:
+    int m_width = 0, m_height = 0;
+    std::vector<DWORD> m_pixels;
+};
+
+// Width of the printer name in the menu font, plain or bold.
+int MenuTextWidth(const wchar_t* pszText, bool fBold)
+{
+    NONCLIENTMETRICSW ncm = {};
+    ncm.cbSize = sizeof(ncm);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
+    LOGFONTW lf = ncm.lfMenuFont;
+    if (fBold)
+        lf.lfWeight = FW_BOLD;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, pszText, lstrlenW(pszText), &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return size.cx;
+}
+
+class MenuCmdE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = QxTestMakeTempFolder(L"e2e");
+        s_monOut = s_folder + L"\\mon";
+        CreateDirectoryW(s_monOut.c_str(), nullptr);
+        s_kitLog = s_folder + L"\\kit.log";
+        // Inherited by the program and everything it starts.
+        SetEnvironmentVariableW(L"QX_KIT_LOG", s_kitLog.c_str());
+        SetEnvironmentVariableW(L"QX_KIT_EXIT_MS", L"0");
+        SetEnvironmentVariableW(L"QX_KIT_UTY_SLEEP_MS", L"2000");
+        SetEnvironmentVariableW(L"QX_TEST_MON_OUT", s_monOut.c_str());
+        ASSERT_EQ(KitTestRun(KitTestKitDir() + L"\\QXKITINST.EXE",
+                             std::wstring(L"install --printer \"") + kPrinter + L"\" --port " + kPort + L" --startup"),
+                  0);
+    }
+    static void TearDownTestSuite()
+    {
+        StopInstance();
+        KitTestRun(KitTestKitDir() + L"\\QXKITINST.EXE", std::wstring(L"uninstall --printer \"") + kPrinter + L"\"");
+        for (const wchar_t* name : {L"QX_KIT_LOG", L"QX_KIT_EXIT_MS", L"QX_KIT_UTY_SLEEP_MS", L"QX_TEST_MON_OUT"})
+            SetEnvironmentVariableW(name, nullptr);
+    }
+
+    // Starts the program as a logon does and waits for its window; false when it did not come up.
+    static bool StartInstance()
+    {
+        if (s_pid != 0 && s_hWnd != nullptr && IsWindow(s_hWnd))
+            return true;
+        // As a logon does: the printer's start-up value is the command line.
+        std::wstring command;
+        if (!QxTestRegGetString(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", kPrinter,
+                                &command))
+            return false;
+        std::vector<wchar_t> line(command.begin(), command.end());
+        line.push_back(L'\0');
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+            return false;
+        CloseHandle(pi.hThread);
+        s_process = pi.hProcess;
+        s_pid = pi.dwProcessId;
+        return WaitUntil([] {
+            std::vector<HWND> w = WindowsOf(s_pid, L"TrayIconWClass", L"KVZ3 TrayIcon");
+            s_hWnd = w.empty() ? nullptr : w.front();
+            return s_hWnd != nullptr;
+        }, 30000);
+    }
+    // Waits for the instance's process to end (true) after something asked it to close.
+    static bool WaitInstanceEnded(DWORD timeoutMs = 30000)
+    {
+        if (s_process == nullptr)
+            return true;
+        const bool ended = WaitForSingleObject(s_process, timeoutMs) == WAIT_OBJECT_0;
+        if (ended) {
+            CloseHandle(s_process);
+            s_process = nullptr;
+            s_pid = 0;
+            s_hWnd = nullptr;
+        }
+        return ended;
+    }
+    static void StopInstance()
+    {
+        if (s_hWnd != nullptr)
+            PostMessageW(s_hWnd, WM_CLOSE, 0, 0);
+        WaitInstanceEnded();
+    }
+    static std::vector<CKitLogEntry> Log(const wchar_t* pszProg, const wchar_t* pszEvent)
+    {
+        return KitTestSelect(KitReadLog(s_kitLog), pszProg, pszEvent);
+    }
+    static bool WaitLog(const wchar_t* pszProg, const wchar_t* pszEvent, size_t count)
+    {
+        return WaitUntil([&] { return Log(pszProg, pszEvent).size() >= count; });
+    }
+    void SetUp() override { ASSERT_TRUE(StartInstance()) << "the program did not start"; }
+
+    static std::wstring s_folder, s_monOut, s_kitLog;
+    static DWORD s_pid;
+    static HANDLE s_process;
+    static HWND s_hWnd;
+};
+
+std::wstring MenuCmdE2E::s_folder, MenuCmdE2E::s_monOut, MenuCmdE2E::s_kitLog;
+DWORD MenuCmdE2E::s_pid = 0;
+HANDLE MenuCmdE2E::s_process = nullptr;
+HWND MenuCmdE2E::s_hWnd = nullptr;
+
+}  // namespace
+
+TEST_F(MenuCmdE2E, RightButtonShowsThePopupWithPrinterItemAndOwnerDrawnEntries)
+{
+    SetCursorPos(300, 120);
+    PostMessageW(s_hWnd, kTrayNotify, 0, WM_RBUTTONDOWN);
+    std::vector<HWND> popups;
+    ASSERT_TRUE(WaitUntil([&] {
+        popups = VisibleWindowsOf(s_pid, L"#32768", nullptr);
+        return !popups.empty();
+    })) << "no popup";
+    Sleep(1000);   // let every entry be drawn
+    RECT rc = {};
+    GetWindowRect(popups.front(), &rc);
+
+    CScreenShot shot;
+    ASSERT_TRUE(shot.Take());
+    const std::wstring artifacts = QxTestBuildDir() + L"\\artifacts";
+    CreateDirectoryW(artifacts.c_str(), nullptr);
+    const std::wstring path = artifacts + L"\\menucmd_popup.bmp";
+    ASSERT_TRUE(shot.SaveBmp(path));
+    RunUnix("convert '" + UnixBuildDir() + "/artifacts/menucmd_popup.bmp' -alpha off '" + UnixBuildDir() +
+            "/artifacts/menucmd_popup.png'");
+    std::printf("popup screenshot: %s/artifacts/menucmd_popup.png (and .bmp); popup at %ld,%ld-%ld,%ld\n",
+                UnixBuildDir().c_str(), rc.left, rc.top, rc.right, rc.bottom);
+
+    PostMessageW(s_hWnd, WM_CANCELMODE, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return VisibleWindowsOf(s_pid, L"#32768", nullptr).empty(); }));
+
+    EXPECT_GE(rc.left, 300 - 2) << "tracked at the cursor";
+    EXPECT_GE(rc.top, 120 - 2);
+    // Each entry's picture has its own colour; the shown entries follow in id order, the ink-order
+    // entry (no switch key) is left out, and the separators before the 6th and 7th entries add room.
+    struct Entry {
+        int id;
+        COLORREF color;
+    } entries[] = {{920, RGB(0x20, 0x60, 0xE0)}, {921, RGB(0x20, 0xA0, 0x40)}, {922, RGB(0xE0, 0x80, 0x20)},
+                   {923, RGB(0x20, 0xA0, 0xA0)}, {924, RGB(0xA0, 0x20, 0xA0)}, {930, RGB(0xE0, 0x20, 0x20)},
+                   {950, RGB(0x60, 0x60, 0x60)}, {951, RGB(0x80, 0x40, 0xC0)}};
+    std::vector<int> rows;
+    for (const Entry& e : entries) {
+        rows.push_back(shot.FirstRowWith(rc, e.color));
+        EXPECT_GE(rows.back(), 0) << "picture of entry " << e.id << " not on screen";
+    }
+    EXPECT_EQ(shot.FirstRowWith(rc, RGB(0xE0, 0xC0, 0x00)), -1) << "ink-order entry shown";
+    ASSERT_EQ(rows.size(), 8u);
+    const int step = rows[1] - rows[0];
+    EXPECT_GT(step, 0);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const int gap = rows[i] - rows[i - 1];
+        const bool separatorBefore = entries[i].id == 930 || entries[i].id == 950;
+        if (separatorBefore) {
+            EXPECT_GT(gap, step) << "separator before entry " << entries[i].id;
+        } else {
+            EXPECT_EQ(gap, step) << "no separator before entry " << entries[i].id;
+        }
+    }
+    // The first item, above the fixed items and the entries, is the printer name in bold.
+    const RECT first = {rc.left, rc.top, rc.right, rc.top + GetSystemMetrics(SM_CYMENU) + 2};
+    int left = 0, right = 0;
+    ASSERT_TRUE(shot.InkSpan(first, GetSysColor(COLOR_MENUTEXT), &left, &right)) << "no text in the first item";
+    const int ink = right - left + 1;
+    const int bold = MenuTextWidth(kPrinter, true);
+    const int plain = MenuTextWidth(kPrinter, false);
+    std::printf("first item ink width %d, printer name plain %d, bold %d\n", ink, plain, bold);
+    EXPECT_LT(std::abs(ink - bold), std::abs(ink - plain)) << "the printer item is not bold";
+}
+
+TEST_F(MenuCmdE2E, DoubleClickStartsTheMonitorProgramForThisPrinter)
+{
+    const size_t before = Log(L"Q_S20RN1.EXE", L"start").size();
+    PostMessageW(s_hWnd, kTrayNotify, 0, WM_LBUTTONDBLCLK);
+    ASSERT_TRUE(WaitLog(L"Q_S20RN1.EXE", L"start", before + 1));
+    const CKitLogEntry start = Log(L"Q_S20RN1.EXE", L"start").back();
+    EXPECT_EQ(start.Get("read"), L"1");
+    EXPECT_EQ(start.Get("printer"), kPrinter);
+    EXPECT_EQ(start.Get("port"), kPort);
+    EXPECT_EQ(start.Get("model"), L"KVZDEMO1");
+    EXPECT_EQ(start.Get("pref"), L"0");
+    // Moves, single clicks and releases do nothing.
+    for (UINT mouse : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONUP})
+        PostMessageW(s_hWnd, kTrayNotify, 0, mouse);
+    Sleep(1000);
+    EXPECT_EQ(Log(L"Q_S20RN1.EXE", L"start").size(), before + 1);
+    EXPECT_TRUE(VisibleWindowsOf(s_pid, L"#32768", nullptr).empty());
+}
+
+TEST_F(MenuCmdE2E, StatusAndPreferencesCommandsWriteTheLengthFormFile)
+{
+    // A recording monitor program in place of the kit's shows the file byte for byte.
+    const std::wstring installed = std::wstring(kAppDir) + L"\\Q_S20RN1.EXE";
+    ASSERT_TRUE(CopyFileW((QxTestBuildDir() + L"\\tests\\QXTESTMON.EXE").c_str(), installed.c_str(), FALSE));
+    struct Row {
+        UINT command;
+        const wchar_t* text;
+    } rows[] = {
+        {900, L"/P14 \"QX E2E Printer\"\n/O5 \"LPT3:\"\n/M8 \"KVZDEMO1\"\n"},
+        {901, L"/P14 \"QX E2E Printer\"\n/O5 \"LPT3:\"\n/M8 \"KVZDEMO1\"\n/E"},
+    };
+    for (const Row& r : rows) {
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW((s_monOut + L"\\*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                DeleteFileW((s_monOut + L"\\" + data.cFileName).c_str());
+            } while (FindNextFileW(find, &data));
+            FindClose(find);
+        }
+        PostMessageW(s_hWnd, WM_COMMAND, r.command, 0);
+        std::wstring cmdFile;
+        ASSERT_TRUE(WaitUntil([&] {
+            WIN32_FIND_DATAW d;
+            HANDLE f = FindFirstFileW((s_monOut + L"\\cmdline-*.txt").c_str(), &d);
+            if (f == INVALID_HANDLE_VALUE)
+                return false;
+            cmdFile = d.cFileName;
+            FindClose(f);
+            return true;
+        })) << r.command;
+        const std::wstring pid = cmdFile.substr(8, cmdFile.size() - 12);
+        std::string bytes;
+        ASSERT_TRUE(QxTestReadFile(s_monOut + L"\\params-" + pid + L".bin", bytes));
+        std::string expected;
+        for (const wchar_t* p = r.text; *p != L'\0'; ++p) {
+            expected += static_cast<char>(*p & 0xFF);
+            expected += static_cast<char>(*p >> 8);
+        }
+        expected += std::string(2, '\0');
+        EXPECT_EQ(bytes, expected) << r.command;
+    }
+    ASSERT_TRUE(CopyFileW((KitTestAppOut() + L"\\Q_S20RN1.EXE").c_str(), installed.c_str(), FALSE));
+}
+
+TEST_F(MenuCmdE2E, MissingMonitorProgramGivesTheMessageBox)
+{
+    const std::wstring installed = std::wstring(kAppDir) + L"\\Q_S20RN1.EXE";
+    ASSERT_TRUE(DeleteFileW(installed.c_str()));
+    struct Row {
+        UINT command;
+        const wchar_t* text;
+    } rows[] = {
+        {900, L"\nUnable to open Printer Status window for this printer."},
+        {901, L"\nUnable to open Monitoring Preferences window for this printer."},
+    };
+    for (const Row& r : rows) {
+        PostMessageW(s_hWnd, WM_COMMAND, r.command, 0);
+        std::vector<HWND> boxes;
+        const bool shown = WaitUntil([&] {
+            boxes = VisibleWindowsOf(s_pid, nullptr, kCaption);
+            return !boxes.empty();
+        });
+        EXPECT_TRUE(shown) << r.command;
+        if (!shown)
+            continue;
+        wchar_t text[256] = {};
+        GetDlgItemTextW(boxes.front(), 0xFFFF, text, 256);
+        EXPECT_EQ(QxTestNarrow(text), QxTestNarrow(r.text));
+        EXPECT_NE(GetDlgItem(boxes.front(), IDOK), nullptr) << "an OK button";
+        EXPECT_EQ(GetDlgItem(boxes.front(), IDCANCEL), nullptr) << "only an OK button";
+        PostMessageW(boxes.front(), WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(WaitUntil([&] { return VisibleWindowsOf(s_pid, nullptr, kCaption).empty(); }));
+    }
+    ASSERT_TRUE(CopyFileW((KitTestAppOut() + L"\\Q_S20RN1.EXE").c_str(), installed.c_str(), FALSE));
+}
+
+TEST_F(MenuCmdE2E, ExtensionProgramsStartWithOrWithoutTheParameterFile)
+{
+    const size_t before = Log(L"QXEXTAPP.EXE", L"start").size();
+    PostMessageW(s_hWnd, WM_COMMAND, 950, 0);
+    ASSERT_TRUE(WaitLog(L"QXEXTAPP.EXE", L"start", before + 1));
+    const CKitLogEntry withArgs = Log(L"QXEXTAPP.EXE", L"start").back();
+    EXPECT_EQ(withArgs.Get("read"), L"1");
+    EXPECT_EQ(withArgs.Get("text"), std::wstring(L"DEMO\n/P \"QX E2E Printer\"\n/M \"KVZDEMO1\"\n") +
+                                        L"/D \"ORVEX KVZ3 Demo\"\n/O \"LPT3:\"");
+
+    PostMessageW(s_hWnd, WM_COMMAND, 951, 0);
+    ASSERT_TRUE(WaitLog(L"QXEXTAPP.EXE", L"start", before + 2));
+    const CKitLogEntry plain = Log(L"QXEXTAPP.EXE", L"start").back();
+    EXPECT_EQ(plain.Get("file"), L"");
+    EXPECT_EQ(plain.Get("cmdline").find(L"/FU"), std::wstring::npos) << QxTestNarrow(plain.Get("cmdline"));
+}
+
+TEST_F(MenuCmdE2E, UtilityEntryCallsItsExportOnceEvenWhenChosenTwice)
+{
+    PostMessageW(s_hWnd, WM_COMMAND, 921, 0);
+    PostMessageW(s_hWnd, WM_COMMAND, 921, 0);
+    auto cleanHead = [](const wchar_t* pszEvent) {
+        size_t n = 0;
+        for (const CKitLogEntry& e : Log(L"QXUTY.DLL", pszEvent))
+            n += e.Get("export") == L"UtCleanHeadW" ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return cleanHead(L"return") == 1; }));
+    Sleep(1000);
+    EXPECT_EQ(cleanHead(L"call"), 1u);
+    for (const CKitLogEntry& e : Log(L"QXUTY.DLL", L"call")) {
+        if (e.Get("export") == L"UtCleanHeadW") {
+            EXPECT_EQ(e.Get("printer"), kPrinter);
+            EXPECT_EQ(e.Get("arg2") + e.Get("arg3") + e.Get("arg4"), L"");
+        }
+    }
+}
+
+TEST_F(MenuCmdE2E, ClosingWaitsForTheRunningUtility)
+{
+    PostMessageW(s_hWnd, WM_COMMAND, 920, 0);
+    auto nozzle = [](const wchar_t* pszEvent) {
+        size_t n = 0;
+        for (const CKitLogEntry& e : Log(L"QXUTY.DLL", pszEvent))
+            n += e.Get("export") == L"UtPrintNozzleTestPatternW" ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return nozzle(L"call") == 1; }));
+    PostMessageW(s_hWnd, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitInstanceEnded());
+    // A process that ended during the call could not have written its return.
+    EXPECT_EQ(nozzle(L"return"), 1u) << "the instance ended before the utility returned";
+}
+
+TEST_F(MenuCmdE2E, CtrlShiftSpaceWithTheRightButtonClosesTheInstance)
+{
+    // Keys typed in X reach Wine only while X focus is on a Wine window: the pointer goes over a window
+    // of this test, whose messages are pumped so that Wine takes the key events in.
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"key target", WS_POPUP | WS_VISIBLE | WS_BORDER, 100, 400,
+                                  200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    SetForegroundWindow(window);
+    auto pump = [](DWORD ms) {
+        const ULONGLONG end = GetTickCount64() + ms;
+        while (GetTickCount64() < end) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            Sleep(10);
+        }
+    };
+    pump(300);
+    RunUnix("xdotool mousemove 200 450 && xdotool keydown ctrl shift space");
+    pump(500);
+    EXPECT_TRUE((GetAsyncKeyState(VK_SPACE) & 0x8000) != 0) << "the keys did not reach Wine";
+    PostMessageW(s_hWnd, kTrayNotify, 0, WM_RBUTTONDOWN);
+    bool ended = false;
+    const ULONGLONG end = GetTickCount64() + 15000;
+    while (!ended && GetTickCount64() < end) {
+        pump(100);
+        ended = WaitForSingleObject(s_process, 0) == WAIT_OBJECT_0;
+    }
+    RunUnix("xdotool keyup space shift ctrl");
+    pump(200);
+    DestroyWindow(window);
+    EXPECT_TRUE(ended) << "the instance did not close";
+    EXPECT_TRUE(VisibleWindowsOf(s_pid, L"#32768", nullptr).empty()) << "a popup was shown";
+    if (ended) {
+        WaitInstanceEnded();
+    } else {
+        PostMessageW(s_hWnd, WM_CANCELMODE, 0, 0);
+        StopInstance();
+    }
+}

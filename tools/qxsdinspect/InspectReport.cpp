@@ -1,0 +1,349 @@
+#include "InspectReport.h"
+
+#include "InspectText.h"
+
+namespace {
+
+std::string U8(std::wstring_view text)
+{
+    return QxiToUtf8(text);
+}
+
+std::string J(std::wstring_view text)
+{
+    return QxiJsonString(text);
+}
+
+std::string Bool(bool f)
+{
+    return f ? "true" : "false";
+}
+
+std::string LineLabel(unsigned line)
+{
+    return line == 0 ? std::string("file") : "line " + std::to_string(line);
+}
+
+std::string TypeName(uint32_t type)
+{
+    return type == QX_REG_SZ ? "text" : "number";
+}
+
+// ---- text ----------------------------------------------------------------------------------------
+
+void TextHeader(const CInspectRun& run, std::string& out)
+{
+    const CSetupDataInspector& in = *run.m_pInspector;
+    out += "Setup data  " + U8(run.m_szFile) + "\n";
+    if (!run.m_szInstalledDriver.empty())
+        out += "Driver      " + U8(run.m_szInstalledDriver) + " (installed)\n";
+    out += "Platform    " + U8(run.m_szPlatformLabel) + ", " + std::to_string(run.m_nBuildBits) + "-bit build\n";
+    out += "Folders     driver " + U8(run.m_szDriverDir) + "; system " + U8(run.m_szSystemDir) + "\n";
+    if (in.IsLoaded()) {
+        out += "Result      loaded: " + std::to_string(in.GetReg().GetPathTable().GetCount()) + " paths, " +
+               std::to_string(in.GetReg().GetEntryTable().GetCount()) + " entries\n";
+    } else {
+        out += "Result      NOT LOADED: the program loads nothing from this file, every lookup answers empty\n";
+    }
+    for (const ESetupDataNote note : in.GetFileNotes())
+        out += "            - " + U8(CSetupDataInspector::DescribeNote(note)) + "\n";
+}
+
+void TextLines(const CInspectRun& run, std::string& out)
+{
+    const CSetupDataInspector& in = *run.m_pInspector;
+    out += "\nREGPATH and REGENTER lines";
+    if (in.GetSectionLine() != 0) {
+        out += " ([Install] at line " + std::to_string(in.GetSectionLine());
+        out += in.GetSectionEndLine() != 0 ? ", ends at line " + std::to_string(in.GetSectionEndLine()) + ")"
+                                           : ", runs to the end)";
+    }
+    out += "\n";
+    if (in.GetLines().empty())
+        out += "  (none)\n";
+    for (const CInspectLine& line : in.GetLines()) {
+        std::string head = "  line " + std::to_string(line.m_nLine);
+        head.resize(13, ' ');
+        head += line.m_fRegEnter ? "REGENTER  " : "REGPATH   ";
+        out += head + U8(line.m_szReason) + "\n";
+        if (line.m_nVerdict != EInspectVerdict::NotRead)
+            out += "             " + U8(line.m_szValue) + "\n";
+        else
+            out += "             " + U8(line.m_szRaw) + "\n";
+    }
+}
+
+void TextTables(const CInspectRun& run, std::string& out)
+{
+    const CSetupDataReg& reg = run.m_pInspector->GetReg();
+    out += "\nPath table (as the program holds it)\n";
+    if (reg.GetPathTable().GetCount() == 0)
+        out += "  (empty)\n";
+    for (size_t i = 0; const CRegPathItem* p = reg.GetPathTable().GetAt(i); ++i)
+        out += "  line " + std::to_string(p->GetLine()) + "  " + U8(p->GetName()) + " = " + U8(p->GetPath()) + "\n";
+    out += "\nEntry table (as the program holds it; lookups take the first match)\n";
+    if (reg.GetEntryTable().GetCount() == 0)
+        out += "  (empty)\n";
+    for (size_t i = 0; const CRegEnterItem* e = reg.GetEntryTable().GetAt(i); ++i) {
+        out += "  line " + std::to_string(e->GetLine()) + "  " + U8(e->GetName()) + " \"" + U8(e->GetValueName()) +
+               "\" = ";
+        out += e->GetType() == QX_REG_SZ ? "\"" + U8(e->GetString()) + "\"\n"
+                                         : "number " + std::to_string(e->GetNumber()) + "\n";
+    }
+}
+
+void TextWarnings(const CInspectRun& run, std::string& out)
+{
+    const std::vector<CInspectWarning>& warnings = run.m_pInspector->GetWarnings();
+    out += "\nWarnings (" + std::to_string(warnings.size()) + ")\n";
+    for (const CInspectWarning& w : warnings)
+        out += "  " + LineLabel(w.m_nLine) + " [" + w.m_szCode + "] " + U8(w.m_szMessage) + "\n";
+}
+
+void TextLookups(const CInspectRun& run, std::string& out)
+{
+    if (run.m_lookups.empty())
+        return;
+    out += "\nLookups\n";
+    for (const CInspectLookup& l : run.m_lookups) {
+        out += "  " + U8(l.m_szKeyPath) + " : \"" + U8(l.m_szValueName) + "\"\n";
+        out += "    answer  " + (l.m_szAnswer.empty() ? std::string("(empty)") : "\"" + U8(l.m_szAnswer) + "\"") + "\n";
+        out += "    why     " + U8(l.m_szExplanation) + "\n";
+    }
+}
+
+void TextMenuEntry(const CMenuEntryInfo& e, std::string& out)
+{
+    if (e.m_fSeparatorBefore)
+        out += "  ----------------------------------------  (separator)\n";
+    std::string head = "  " + std::to_string(e.m_nID);
+    head += e.m_fShown ? " #" + std::to_string(e.m_nPosition) : " hidden";
+    head.resize(12, ' ');
+    out += head + QxiKindName(e.m_nKind) + (e.m_fKindCertain ? "" : "?") + "  \"" + U8(e.m_szValue) + "\" (line " +
+           std::to_string(e.m_nLine) + ")\n";
+    const std::string pad = "            ";
+    if (e.m_nKind == EMenuEntryKind::Utility) {
+        out += pad + "library " + U8(e.m_szLibrary);
+        if (e.m_fUtilityMarker) {
+            out += ", utility " + std::to_string(e.m_nUtilityNumber) + " -> " +
+                   (e.m_szExport.empty() ? std::string("no export") : U8(e.m_szExport)) +
+                   (e.m_fUtilityCalled ? " (called)" : " (never called)");
+        }
+        out += "\n";
+    } else if (e.m_nKind == EMenuEntryKind::DriverUpdate) {
+        out += pad + "shell open \"" + U8(e.m_szProgram) + "\" with parameters \"" + U8(e.m_szParameters) + "\"\n";
+    } else if (e.m_fParamFile) {
+        out += pad + "starts \"" + U8(e.m_szProgram) + "\" /FU <parameter file>, arguments \"" +
+               U8(e.m_szParameters) + "\"\n";
+    } else {
+        out += pad + "starts \"" + U8(e.m_szProgram) + "\" without a parameter file\n";
+    }
+    if (e.m_fUtilityMarker && e.m_nKind != EMenuEntryKind::Utility && !e.m_fKindCertain)
+        out += pad + "as a utility call: utility " + std::to_string(e.m_nUtilityNumber) + " -> " +
+               (e.m_szExport.empty() ? std::string("no export") : U8(e.m_szExport)) +
+               (e.m_fUtilityCalled ? " (called)" : " (never called)") + "\n";
+    for (const std::wstring& note : e.m_notes)
+        out += pad + U8(note) + "\n";
+}
+
+void TextMenu(const CInspectRun& run, std::string& out)
+{
+    if (run.m_pMenu == nullptr)
+        return;
+    const CMenuInfo& m = *run.m_pMenu;
+    out += "\nExtension menu";
+    if (!m.m_szDriver.empty())
+        out += " of \"" + U8(m.m_szDriver) + "\"" + (m.m_fDriverInferred ? " (the driver the REGPATH lines name)" : "");
+    out += "\n";
+    if (!m.m_fAvailable) {
+        out += "  " + U8(m.m_szUnavailable) + "\n";
+        return;
+    }
+    out += "  menu key      " + U8(m.m_szMenuKey) + "\n";
+    out += "  Profile       " + (m.m_szProfile.empty() ? std::string("(none: no utility calls)") : U8(m.m_szProfile)) + "\n";
+    out += "  UTILITY       " + (m.m_fUtilityGiven ? "\"" + U8(m.m_szUtility) + "\""
+                                                    : std::string("not given (--utility): utility calls are guessed from \" /U\"")) + "\n";
+    out += "  DepExe        " + (m.m_szDepExeName.empty() ? std::string("(none: no ink-order entry)") : U8(m.m_szDepExeName)) +
+           (m.m_nInkOrderID != 0 ? ", ink-order entry " + std::to_string(m.m_nInkOrderID) +
+                                       (m.m_fInkOrderEnabled ? " (ink ordering assumed enabled)" : " (hidden: --no-ink-order)")
+                                 : std::string()) + "\n";
+    out += "  DriverUpdate  " + (m.m_szDriverUpdateFile.empty() ? std::string("(none)")
+                                                                : U8(m.m_szDriverUpdateFile) + " in " + U8(m.m_szDriverUpdateFolder)) + "\n";
+    out += "  Separators    " + (m.m_szSeparators.empty() ? std::string("(none)") : "\"" + U8(m.m_szSeparators) + "\"");
+    if (!m.m_fSeparatorsRead)
+        out += " too long: the program stops here and shows no extension entry";
+    out += "\n  (every entry is assumed to have a name in the resource library; an entry without one is not\n"
+           "   shown and the entries after it move up a position)\n";
+    out += "  ----------------------------------------  (separator below the fixed items)\n";
+    if (m.m_entries.empty())
+        out += "  (no extension entry)\n";
+    for (const CMenuEntryInfo& e : m.m_entries)
+        TextMenuEntry(e, out);
+}
+
+// ---- JSON ----------------------------------------------------------------------------------------
+
+std::string JsonLines(const CSetupDataInspector& in)
+{
+    std::string out = "[";
+    bool first = true;
+    for (const CInspectLine& l : in.GetLines()) {
+        out += first ? "\n" : ",\n";
+        first = false;
+        out += "    {\"line\": " + std::to_string(l.m_nLine) + ", \"key\": " + (l.m_fRegEnter ? "\"REGENTER\"" : "\"REGPATH\"") +
+               ", \"verdict\": \"" + QxiVerdictName(l.m_nVerdict) + "\", \"reason\": " + J(l.m_szReason) +
+               ", \"value\": " + J(l.m_szValue) + ", \"text\": " + J(l.m_szRaw);
+        if (l.m_nVerdict == EInspectVerdict::Replaced)
+            out += ", \"replacedBy\": " + std::to_string(l.m_nOtherLine);
+        out += "}";
+    }
+    return out + (first ? "]" : "\n  ]");
+}
+
+std::string JsonTables(const CSetupDataReg& reg, std::string& entries)
+{
+    std::string paths = "[";
+    for (size_t i = 0; const CRegPathItem* p = reg.GetPathTable().GetAt(i); ++i)
+        paths += std::string(i ? ",\n" : "\n") + "    {\"line\": " + std::to_string(p->GetLine()) +
+                 ", \"name\": " + J(p->GetName()) + ", \"path\": " + J(p->GetPath()) + "}";
+    paths += reg.GetPathTable().GetCount() ? "\n  ]" : "]";
+    entries = "[";
+    for (size_t i = 0; const CRegEnterItem* e = reg.GetEntryTable().GetAt(i); ++i) {
+        entries += std::string(i ? ",\n" : "\n") + "    {\"line\": " + std::to_string(e->GetLine()) +
+                   ", \"name\": " + J(e->GetName()) + ", \"valueName\": " + J(e->GetValueName()) +
+                   ", \"type\": \"" + TypeName(e->GetType()) + "\", ";
+        entries += e->GetType() == QX_REG_SZ ? "\"text\": " + J(e->GetString()) : "\"number\": " + std::to_string(e->GetNumber());
+        entries += "}";
+    }
+    entries += reg.GetEntryTable().GetCount() ? "\n  ]" : "]";
+    return paths;
+}
+
+std::string JsonWarnings(const CSetupDataInspector& in)
+{
+    std::string out = "[";
+    bool first = true;
+    for (const CInspectWarning& w : in.GetWarnings()) {
+        out += std::string(first ? "\n" : ",\n") + "    {\"line\": " + std::to_string(w.m_nLine) + ", \"code\": \"" +
+               w.m_szCode + "\", \"message\": " + J(w.m_szMessage) + "}";
+        first = false;
+    }
+    return out + (first ? "]" : "\n  ]");
+}
+
+std::string JsonLookup(const CInspectLookup& l)
+{
+    return "{\"keyPath\": " + J(l.m_szKeyPath) + ", \"valueName\": " + J(l.m_szValueName) + ", \"answer\": " +
+           J(l.m_szAnswer) + ", \"pathLine\": " + std::to_string(l.m_nPathLine) + ", \"pathName\": " +
+           J(l.m_szPathName) + ", \"entryLine\": " + std::to_string(l.m_nEntryLine) + ", \"why\": " +
+           J(l.m_szExplanation) + "}";
+}
+
+std::string JsonMenuEntry(const CMenuEntryInfo& e)
+{
+    std::string out = "{\"id\": " + std::to_string(e.m_nID) + ", \"value\": " + J(e.m_szValue) +
+                      ", \"line\": " + std::to_string(e.m_nLine) + ", \"shown\": " + Bool(e.m_fShown) +
+                      ", \"position\": " + std::to_string(e.m_nPosition) + ", \"separatorBefore\": " +
+                      Bool(e.m_fSeparatorBefore) + ", \"kind\": \"" + QxiKindName(e.m_nKind) +
+                      "\", \"kindCertain\": " + Bool(e.m_fKindCertain) + ", \"inkOrder\": " + Bool(e.m_fInkOrder) +
+                      ", \"shield\": " + Bool(e.m_fShield);
+    if (e.m_fUtilityMarker)
+        out += ", \"utility\": {\"library\": " + J(e.m_szLibrary) + ", \"number\": " +
+               std::to_string(e.m_nUtilityNumber) + ", \"export\": " + J(e.m_szExport) +
+               ", \"called\": " + Bool(e.m_fUtilityCalled) + "}";
+    if (e.m_nKind == EMenuEntryKind::DriverUpdate)
+        out += ", \"command\": " + J(e.m_szCommand) + ", \"program\": " + J(e.m_szProgram) +
+               ", \"parameters\": " + J(e.m_szParameters);
+    if (e.m_nKind == EMenuEntryKind::Program)
+        out += ", \"program\": " + J(e.m_szProgram) + ", \"arguments\": " + J(e.m_szParameters) +
+               ", \"parameterFile\": " + Bool(e.m_fParamFile);
+    std::string notes = "[";
+    for (size_t i = 0; i < e.m_notes.size(); ++i)
+        notes += (i ? ", " : "") + J(e.m_notes[i]);
+    return out + ", \"notes\": " + notes + "]}";
+}
+
+std::string JsonMenu(const CMenuInfo& m)
+{
+    std::string out = "{\"available\": " + Bool(m.m_fAvailable);
+    if (!m.m_fAvailable)
+        return out + ", \"why\": " + J(m.m_szUnavailable) + "}";
+    out += ", \"driver\": " + J(m.m_szDriver) + ", \"driverInferred\": " + Bool(m.m_fDriverInferred) +
+           ", \"menuKey\": " + J(m.m_szMenuKey) + ", \"driverKey\": " + J(m.m_szDriverKey) +
+           ", \"modelId\": " + J(m.m_szModelID) + ", \"profile\": " + J(m.m_szProfile) +
+           ", \"utility\": " + (m.m_fUtilityGiven ? J(m.m_szUtility) : std::string("null")) +
+           ", \"depExe\": " + J(m.m_szDepExeName) + ", \"inkOrderId\": " + std::to_string(m.m_nInkOrderID) +
+           ", \"inkOrderEnabled\": " + Bool(m.m_fInkOrderEnabled) + ", \"driverUpdateFile\": " +
+           J(m.m_szDriverUpdateFile) + ", \"driverUpdateFolder\": " + J(m.m_szDriverUpdateFolder) +
+           ", \"separators\": " + J(m.m_szSeparators) + ", \"separatorsRead\": " + Bool(m.m_fSeparatorsRead) +
+           ", \"separatorPositions\": [";
+    for (size_t i = 0; i < m.m_separatorPositions.size(); ++i)
+        out += (i ? ", " : "") + std::to_string(m.m_separatorPositions[i]);
+    out += "], \"separatorsPlaced\": " + std::to_string(m.m_nSeparatorsPlaced) + ", \"entries\": [";
+    for (size_t i = 0; i < m.m_entries.size(); ++i)
+        out += std::string(i ? ",\n" : "\n") + "    " + JsonMenuEntry(m.m_entries[i]);
+    return out + (m.m_entries.empty() ? "]}" : "\n  ]}");
+}
+
+}  // namespace
+
+const char* QxiVerdictName(EInspectVerdict verdict)
+{
+    switch (verdict) {
+    case EInspectVerdict::Accepted: return "accepted";
+    case EInspectVerdict::Dropped: return "dropped";
+    case EInspectVerdict::Replaced: return "replaced";
+    case EInspectVerdict::NotRead: return "not read";
+    }
+    return "";
+}
+
+const char* QxiKindName(EMenuEntryKind kind)
+{
+    switch (kind) {
+    case EMenuEntryKind::Utility: return "utility";
+    case EMenuEntryKind::DriverUpdate: return "driver-update";
+    case EMenuEntryKind::Program: return "program";
+    }
+    return "";
+}
+
+std::string QxiRenderText(const CInspectRun& run)
+{
+    std::string out;
+    TextHeader(run, out);
+    TextLines(run, out);
+    TextTables(run, out);
+    TextWarnings(run, out);
+    TextLookups(run, out);
+    TextMenu(run, out);
+    return out;
+}
+
+std::string QxiRenderJson(const CInspectRun& run)
+{
+    const CSetupDataInspector& in = *run.m_pInspector;
+    std::string out = "{\n  \"file\": " + J(run.m_szFile) + ",\n";
+    if (!run.m_szInstalledDriver.empty())
+        out += "  \"installedDriver\": " + J(run.m_szInstalledDriver) + ",\n";
+    out += "  \"platform\": {\"name\": " + J(run.m_szPlatformName) + ", \"label\": " + J(run.m_szPlatformLabel) +
+           ", \"build\": " + std::to_string(run.m_nBuildBits) + ", \"driverDir\": " + J(run.m_szDriverDir) +
+           ", \"systemDir\": " + J(run.m_szSystemDir) + "},\n";
+    out += "  \"loaded\": " + Bool(in.IsLoaded()) + ",\n  \"fileNotes\": [";
+    for (size_t i = 0; i < in.GetFileNotes().size(); ++i)
+        out += (i ? ", " : "") + J(CSetupDataInspector::DescribeNote(in.GetFileNotes()[i]));
+    out += "],\n  \"installSection\": {\"line\": " + std::to_string(in.GetSectionLine()) + ", \"endLine\": " +
+           std::to_string(in.GetSectionEndLine()) + "},\n";
+    out += "  \"lines\": " + JsonLines(in) + ",\n";
+    std::string entries;
+    out += "  \"paths\": " + JsonTables(in.GetReg(), entries) + ",\n";
+    out += "  \"entries\": " + entries + ",\n";
+    out += "  \"warnings\": " + JsonWarnings(in) + ",\n";
+    out += "  \"lookups\": [";
+    for (size_t i = 0; i < run.m_lookups.size(); ++i)
+        out += std::string(i ? ",\n" : "\n") + "    " + JsonLookup(run.m_lookups[i]);
+    out += run.m_lookups.empty() ? "]" : "\n  ]";
+    if (run.m_pMenu != nullptr)
+        out += ",\n  \"menu\": " + JsonMenu(*run.m_pMenu);
+    return out + "\n}\n";
+}

@@ -1,0 +1,310 @@
+// Pitfalls of setup-data lines that the interpreter accepts or drops without a word: each check looks at
+// a line or at the finished tables and says what the program will make of it.
+#include "CSetupDataInspector.h"
+
+#include "InspectPlatforms.h"
+#include "InspectText.h"
+#include "setupdata/CSetupDataFile.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr std::wstring_view kDriverDir = L"DRIVERDIR";
+constexpr std::wstring_view kSystemDir = L"SYSTEMDIR";
+constexpr std::wstring_view kMachineHive = L"HKEY_LOCAL_MACHINE\\";
+
+std::wstring Quoted(std::wstring_view text)
+{
+    return L"\"" + std::wstring(text) + L"\"";
+}
+
+std::wstring LineRef(unsigned line)
+{
+    return L"line " + std::to_wstring(line);
+}
+
+size_t CountQuotes(std::wstring_view text)
+{
+    size_t n = 0;
+    for (const wchar_t c : text)
+        n += c == L'"' ? 1 : 0;
+    return n;
+}
+
+bool IsDecimalDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+bool IsHexDigit(wchar_t c)
+{
+    return IsDecimalDigit(c) || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+}
+
+// The first occurrence of a macro word in another letter case than capitals, or npos.
+size_t FindMixedCaseMacro(std::wstring_view datum, std::wstring_view& word)
+{
+    const std::wstring upper = QxiUpperAscii(datum);
+    for (const std::wstring_view candidate : {kDriverDir, kSystemDir}) {
+        for (size_t pos = upper.find(candidate); pos != std::wstring::npos; pos = upper.find(candidate, pos + 1)) {
+            if (datum.substr(pos, candidate.size()) != candidate) {
+                word = datum.substr(pos, candidate.size());
+                return pos;
+            }
+        }
+    }
+    return std::wstring_view::npos;
+}
+
+}  // namespace
+
+void CSetupDataInspector::CheckLines()
+{
+    for (const CInspectLine& line : m_lines) {
+        if (line.m_nVerdict == EInspectVerdict::NotRead)
+            continue;
+        std::vector<std::wstring> fields = QxiSplitFields(line.m_szValue);
+        // Fields from a broken one on are consequences of the break, already warned about.
+        const size_t broken = CheckLineText(line, fields);
+        if (broken < fields.size())
+            fields.resize(broken);
+        if (!line.m_fRegEnter) {
+            CheckRegPath(line, fields);
+            continue;
+        }
+        const std::wstring datum = QxiTrimmedField(fields, 2);
+        if (!datum.empty()) {
+            if (GetDataType(datum) == QX_REG_SZ)
+                CheckDatum(line, datum);
+            else
+                CheckNumber(line, datum);
+        }
+        CheckConditions(line, fields);
+    }
+}
+
+size_t CSetupDataInspector::CheckLineText(const CInspectLine& line, const std::vector<std::wstring>& fields)
+{
+    // "//" starts a comment even between double quotes.
+    const size_t comment = line.m_szRaw.find(L"//");
+    const bool fCommentInQuotes =
+        comment != std::wstring::npos && CountQuotes(std::wstring_view(line.m_szRaw).substr(0, comment)) % 2 == 1;
+    if (fCommentInQuotes)
+        AddWarning(line.m_nLine, "comment-in-quotes",
+                   L"the // at column " + std::to_wstring(comment + 1) +
+                       L" lies inside double quotes but still starts a comment: the line is read as " +
+                       Quoted(line.m_szValue));
+
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::wstring_view field = fields[i];
+        const std::wstring_view trimmed = CSetupDataFile::TrimView(field);
+        if (trimmed.empty() || trimmed.front() != L'"' || (trimmed.size() > 1 && trimmed.back() == L'"'))
+            continue;
+        if (fCommentInQuotes && i + 1 == fields.size())
+            return i;  // the comment cut it; said above
+        if (CSetupDataFile::IsBlank(field.front()))
+            AddWarning(line.m_nLine, "quoted-field-split",
+                       L"field " + std::to_wstring(i + 1) +
+                           L" has a blank before its opening quote, so the quotes do not protect it and the "
+                           L"comma inside them split it: write the quote right after the comma");
+        else
+            AddWarning(line.m_nLine, "quoted-field-split",
+                       L"field " + std::to_wstring(i + 1) +
+                           L" opens a double quote that does not close before the next comma (a doubled quote "
+                           L"inside a quoted text ends it early)");
+        return i;
+    }
+    return fCommentInQuotes && !fields.empty() ? fields.size() - 1 : fields.size();
+}
+
+void CSetupDataInspector::CheckRegPath(const CInspectLine& line, const std::vector<std::wstring>& fields)
+{
+    if (line.m_nVerdict != EInspectVerdict::Accepted)
+        return;
+    const std::wstring quotedKey = QxiTrimmedField(fields, 1);
+    const std::wstring_view key = CSetupDataFile::UnquoteView(quotedKey);
+    const size_t hive = key.find(kMachineHive);
+    if (hive != std::wstring_view::npos && hive > 0)
+        AddWarning(line.m_nLine, "hive-prefix-ignored",
+                   L"the text " + Quoted(key.substr(0, hive)) + L" before HKEY_LOCAL_MACHINE\\ is ignored");
+}
+
+void CSetupDataInspector::CheckDatum(const CInspectLine& line, const std::wstring& datum)
+{
+    const bool fDropped = line.m_nNote == ESetupDataNote::EntryEmptyString;
+    const std::wstring upper = QxiUpperAscii(datum);
+    if (upper == kDriverDir || upper == kSystemDir)
+        return;  // the word alone names the folder in any letter case
+
+    std::wstring_view mixed;
+    if (FindMixedCaseMacro(datum, mixed) != std::wstring_view::npos)
+        AddWarning(line.m_nLine, "macro-mixed-case",
+                   Quoted(mixed) + L" is not in capitals: a macro word is replaced only when written in capitals "
+                                   L"(or when it is the whole datum), " +
+                       (fDropped ? std::wstring(L"so the datum evaluates to empty and the line is dropped")
+                                 : std::wstring(L"so it stays in the value as written")));
+
+    std::wstring_view word = kDriverDir;
+    size_t pos = datum.find(kDriverDir);
+    if (pos == std::wstring::npos) {
+        word = kSystemDir;
+        pos = datum.find(kSystemDir);
+    }
+    if (pos == std::wstring::npos)
+        return;
+    if (pos > 0 && datum.front() == L'"')
+        AddWarning(line.m_nLine, "macro-in-quotes",
+                   std::wstring(word) + L" inside a quoted text is still a macro word and what stands before it "
+                                        L"is ignored: write " + std::wstring(word) + L"+\"\\file\"");
+    else if (pos > 0)
+        AddWarning(line.m_nLine, "macro-prefix-ignored",
+                   L"the text " + Quoted(std::wstring_view(datum).substr(0, pos)) + L" before " +
+                       std::wstring(word) + L" is ignored");
+
+    const std::wstring_view rest = std::wstring_view(datum).substr(pos + word.size());
+    const std::wstring_view afterBlanks = CSetupDataFile::TrimView(rest);
+    if (!rest.empty() && CSetupDataFile::IsBlank(rest.front()) && !afterBlanks.empty() &&
+        afterBlanks.front() == L'+') {
+        AddWarning(line.m_nLine, "blank-before-plus",
+                   L"a blank stands between " + std::wstring(word) +
+                       L" and the plus sign, so the datum evaluates to empty");
+        return;
+    }
+    if (rest.empty() || rest.front() != L'+')
+        return;
+    const std::wstring_view suffix = rest.substr(1);
+    if (!suffix.empty() && CSetupDataFile::IsBlank(suffix.front())) {
+        AddWarning(line.m_nLine, "blank-after-plus",
+                   L"a blank stands between the plus sign and the quoted suffix, so the datum evaluates to empty");
+        return;
+    }
+    if (!suffix.empty() && CSetupDataFile::UnquoteView(suffix).empty() &&
+        !(suffix.size() == 2 && suffix == L"\"\""))
+        AddWarning(line.m_nLine, "macro-suffix-not-quoted",
+                   L"the suffix after the plus sign must be enclosed in double quotes; this one is not, so the "
+                   L"datum evaluates to empty");
+}
+
+void CSetupDataInspector::CheckNumber(const CInspectLine& line, const std::wstring& datum)
+{
+    // A plain number is 0x with hexadecimal digits, or an optional sign with decimal digits.
+    bool fPlain = false;
+    int64_t magnitude = 0;
+    bool fNegative = false;
+    const bool fHex = datum.size() > 2 && datum[0] == L'0' && (datum[1] == L'x' || datum[1] == L'X');
+    size_t i = fHex ? 2 : 0;
+    if (!fHex && i < datum.size() && (datum[i] == L'+' || datum[i] == L'-'))
+        fNegative = datum[i++] == L'-';
+    const size_t first = i;
+    for (; i < datum.size() && (fHex ? IsHexDigit(datum[i]) : IsDecimalDigit(datum[i])); ++i) {
+        const wchar_t c = datum[i];
+        const int digit = IsDecimalDigit(c) ? c - L'0' : (c | 0x20) - L'a' + 10;
+        if (magnitude <= INT64_C(0xFFFFFFFFFF))
+            magnitude = magnitude * (fHex ? 16 : 10) + digit;
+    }
+    fPlain = i > first && i == datum.size();
+    const int32_t value = ParseNumber(datum);
+    if (!fPlain) {
+        AddWarning(line.m_nLine, "number-not-plain",
+                   L"the datum " + Quoted(datum) +
+                       L" is neither quoted nor a macro, so it is a number, but not a plain one; it reads as " +
+                       std::to_wstring(value) + L" (enclose a text in double quotes)");
+        return;
+    }
+    const int64_t exact = fNegative ? -magnitude : magnitude;
+    if (exact != value)
+        AddWarning(line.m_nLine, "number-out-of-range",
+                   L"the number " + datum + L" lies outside the signed 32-bit range and reads as " +
+                       std::to_wstring(value));
+}
+
+void CSetupDataInspector::CheckConditions(const CInspectLine& line, const std::vector<std::wstring>& fields)
+{
+    for (size_t i = 3; i < fields.size(); ++i) {
+        const std::wstring word = QxiTrimmedField(fields, i);
+        if (word.empty()) {
+            std::wstring ignored;
+            for (size_t j = i + 1; j < fields.size(); ++j) {
+                const std::wstring later = QxiTrimmedField(fields, j);
+                if (!later.empty())
+                    ignored += (ignored.empty() ? L"" : L", ") + later;
+            }
+            if (!ignored.empty())
+                AddWarning(line.m_nLine, "empty-condition-field",
+                           L"condition field " + std::to_wstring(i + 1) +
+                               L" is empty, so the words after it are not read: " + ignored);
+            return;
+        }
+        if (!QxiIsKnownCondition(word))
+            AddWarning(line.m_nLine, "unknown-condition",
+                       Quoted(word) + L" is no condition word and never holds (the words are ALL, WIN9X, WINNT, "
+                                      L"WINNT40, WIN2000, WIN2KLATER, BUILD32, BUILD64)");
+    }
+}
+
+void CSetupDataInspector::CheckPathTable()
+{
+    const CItemList<CRegPathItem>& paths = m_reg.GetPathTable();
+    for (size_t i = 0; const CRegPathItem* later = paths.GetAt(i); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            const CRegPathItem* earlier = paths.GetAt(j);
+            const bool fSamePath = QxiEqualNoCase(later->GetPath(), earlier->GetPath());
+            const bool fSameName = QxiEqualNoCase(later->GetName(), earlier->GetName());
+            if (fSamePath && !fSameName) {
+                AddWarning(later->GetLine(), "unreachable-path",
+                           L"this key path is already named " + std::wstring(earlier->GetName()) + L" by " +
+                               LineRef(earlier->GetLine()) + L"; lookups use that name only, so REGENTER lines "
+                               L"under " + std::wstring(later->GetName()) + L" are never found for it");
+                break;
+            }
+            if (fSameName && !fSamePath) {
+                AddWarning(later->GetLine(), "path-name-reused",
+                           L"the name " + std::wstring(later->GetName()) + L" already names " +
+                               Quoted(earlier->GetPath()) + L" (" + LineRef(earlier->GetLine()) +
+                               L"); REGENTER lines under it answer for both key paths");
+                break;
+            }
+        }
+    }
+}
+
+void CSetupDataInspector::CheckEntryTable()
+{
+    const CItemList<CRegPathItem>& paths = m_reg.GetPathTable();
+    const CItemList<CRegEnterItem>& entries = m_reg.GetEntryTable();
+    for (size_t i = 0; const CRegEnterItem* entry = entries.GetAt(i); ++i) {
+        const CRegPathItem* path = paths.FindFirst(
+            [&](const CRegPathItem& p) { return QxiEqualNoCase(p.GetName(), entry->GetName()); });
+        if (path == nullptr)
+            AddWarning(entry->GetLine(), "unknown-path",
+                       L"no accepted REGPATH line is named " + std::wstring(entry->GetName()) +
+                           L", so lookups never find this value");
+
+        for (size_t j = 0; j < i; ++j) {
+            const CRegEnterItem* first = entries.GetAt(j);
+            if (!QxiEqualNoCase(first->GetName(), entry->GetName()) ||
+                !QxiEqualNoCase(first->GetValueName(), entry->GetValueName()))
+                continue;
+            const std::wstring what = Quoted(entry->GetValueName()) + L" under " + std::wstring(entry->GetName());
+            if (first->GetType() == QX_REG_DWORD && entry->GetType() == QX_REG_SZ) {
+                AddWarning(entry->GetLine(), "number-hides-text",
+                           LineRef(first->GetLine()) + L" defines " + what +
+                               L" as a number first; lookups stop there and answer empty, so this text is "
+                               L"never answered");
+            } else if (first->GetName() == entry->GetName() && first->GetValueName() == entry->GetValueName()) {
+                AddWarning(entry->GetLine(), "duplicate-not-adjacent",
+                           L"defines " + what + L" again, but " + LineRef(entries.GetAt(i - 1)->GetLine()) +
+                               L" stands between it and " + LineRef(first->GetLine()) +
+                               L": only the next accepted line replaces a definition, so " +
+                               LineRef(first->GetLine()) + L" answers lookups");
+            } else {
+                AddWarning(entry->GetLine(), "duplicate-case",
+                           L"differs from " + LineRef(first->GetLine()) +
+                               L" only in letter case, so it replaced nothing; lookups ignore case and use " +
+                               LineRef(first->GetLine()));
+            }
+            break;
+        }
+    }
+}
