@@ -136,15 +136,6 @@ protected:
         return m_instances.back();
     }
 
-    static std::wstring ParamFileOf(const std::wstring& command)
-    {
-        const size_t option = command.find(L"/FU \"");
-        if (option == std::wstring::npos)
-            return {};
-        const size_t end = command.find(L'"', option + 5);
-        return command.substr(option + 5, end - option - 5);
-    }
-
     std::vector<std::wstring> m_uninstall;   // installer arguments of what this test installed
     std::deque<CProgramInstance> m_instances;
 };
@@ -237,7 +228,7 @@ TEST_F(LogonE2E, TwentyPrintersStartedTogetherEachRunOnceAndEndCleanly)
     for (int i = 0; i < kPrinters; ++i) {
         std::wstring command;
         EXPECT_TRUE(KitReadStartup(printers[i], command)) << "printers that exist keep their start-up values";
-        EXPECT_TRUE(QxTestFileExists(ParamFileOf(commands[i]))) << QxTestNarrow(printers[i]);
+        EXPECT_TRUE(QxTestFileExists(QxE2EParamFileOf(commands[i]))) << QxTestNarrow(printers[i]);
     }
 }
 
@@ -262,13 +253,13 @@ TEST_F(LogonE2E, PrinterKnownOnlyByItsPortOutlivesThePrinterCheck)
     EXPECT_TRUE(instance.IsRunning());
     std::wstring stillThere;
     EXPECT_TRUE(KitReadStartup(port, stillThere));
-    EXPECT_TRUE(QxTestFileExists(ParamFileOf(command)));
+    EXPECT_TRUE(QxTestFileExists(QxE2EParamFileOf(command)));
     EXPECT_EQ(EntryNames(kPortTargets).count(port), 1u);
 
     // The check of the tear-down removes nothing either.
     EXPECT_EQ(instance.Close(), 0);
     EXPECT_TRUE(KitReadStartup(port, stillThere));
-    EXPECT_TRUE(QxTestFileExists(ParamFileOf(command)));
+    EXPECT_TRUE(QxTestFileExists(QxE2EParamFileOf(command)));
     EXPECT_EQ(EntryNames(kPortTargets).count(port), 1u);
 }
 

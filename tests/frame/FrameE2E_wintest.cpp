@@ -156,15 +156,6 @@ protected:
         return m_instances.back();
     }
 
-    static std::wstring ParamFileOf(const std::wstring& command)
-    {
-        const size_t option = command.find(L"/FU \"");
-        if (option == std::wstring::npos)
-            return {};
-        const size_t end = command.find(L'"', option + 5);
-        return command.substr(option + 5, end - option - 5);
-    }
-
     std::vector<std::wstring> m_printers;
     std::deque<CProgramInstance> m_instances;   // references stay valid as instances are added
 };
@@ -220,7 +211,7 @@ TEST_F(FrameE2E, StartShowsTheIconAndClosesCleanly)
     std::wstring stillThere;
     EXPECT_TRUE(KitReadStartup(printer, stillThere)) << "a printer that exists keeps its start-up value";
     EXPECT_FALSE(EntryPath(printer).empty()) << "and its monitored-printer entry";
-    EXPECT_TRUE(QxTestFileExists(ParamFileOf(command)));
+    EXPECT_TRUE(QxTestFileExists(QxE2EParamFileOf(command)));
 }
 
 TEST_F(FrameE2E, SecondStartAsksTheRunningInstanceToRefreshItsIcon)
@@ -363,14 +354,14 @@ TEST_F(FrameE2E, MonitoringSwitchedOffClosesWithinOneMaskCheckAndRemovesNothing)
     std::wstring stillThere;
     EXPECT_TRUE(KitReadStartup(printer, stillThere));
     EXPECT_FALSE(EntryPath(printer).empty());
-    EXPECT_TRUE(QxTestFileExists(ParamFileOf(command)));
+    EXPECT_TRUE(QxTestFileExists(QxE2EParamFileOf(command)));
 }
 
 TEST_F(FrameE2E, DeletedPrinterLeavesNoTraceAndTheInstanceEnds)
 {
     const std::wstring printer = L"QX E2E Deleted";
     const std::wstring command = Install(printer);
-    const std::wstring paramFile = ParamFileOf(command);
+    const std::wstring paramFile = QxE2EParamFileOf(command);
     ASSERT_TRUE(QxTestFileExists(paramFile));
     CProgramInstance& instance = Start(command);
     ASSERT_TRUE(WaitRunning(instance));
@@ -401,7 +392,7 @@ TEST_F(FrameE2E, DisabledIconEndsTheInstanceForGood)
     EXPECT_TRUE(QxE2ELogHas(second.Pid(), "MainFrame.StartUp() : Result : -1"));
     std::wstring gone;
     EXPECT_FALSE(KitReadStartup(printer, gone)) << "the start-up value is removed";
-    EXPECT_FALSE(QxTestFileExists(ParamFileOf(command))) << "and its parameter file";
+    EXPECT_FALSE(QxTestFileExists(QxE2EParamFileOf(command))) << "and its parameter file";
     DWORD enable = 99;
     EXPECT_TRUE(QxTestRegGetDword(HKEY_CURRENT_USER, entry.c_str(), L"TrayIconEnable", &enable));
     EXPECT_EQ(enable, 0u);

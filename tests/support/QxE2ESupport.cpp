@@ -189,3 +189,12 @@ void QxE2ERunOnOwnDesktop(const wchar_t* pszDesktop)
     }
     ::ExitProcess(code);
 }
+
+std::wstring QxE2EParamFileOf(const std::wstring& command)
+{
+    const size_t option = command.find(L"/FU \"");
+    if (option == std::wstring::npos)
+        return {};
+    const size_t end = command.find(L'"', option + 5);
+    return command.substr(option + 5, end - option - 5);
+}

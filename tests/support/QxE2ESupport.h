@@ -20,6 +20,9 @@ int QxE2ERunToEnd(const std::wstring& commandLine, DWORD timeoutMs = 60000);
 // Runs the kit installer with these arguments; its exit code (0 success).
 int QxE2EInstaller(const std::wstring& args);
 
+// The parameter file named after /FU in a start-up command line (empty when there is none).
+std::wstring QxE2EParamFileOf(const std::wstring& command);
+
 // One started Q_S40IC.EXE; killed when the object goes while the process still runs.
 class CProgramInstance {
 public:
