@@ -46,7 +46,7 @@ public:
 
     // --- single instance and removal check (frame/) ---
     int DuplicationChk();
-    int ChkDelPrn();            // 1 printer exists, 0 gone (its traces removed)
+    int ChkDelPrn();            // 1 printer exists (or is known only by its port), 0 gone (traces removed)
     int DisableIconReg();
 
     // --- extension menu (menu/) ---

@@ -16,8 +16,10 @@ int CMainFrame::ChkDelPrn()
 {
     LogWrite(L"CMainFrame::ChkDelPrn : start");
     LogWriteStr(L"PrinterName", m_szPrinterName);
-    // A frame that names no printer has no traces to look for (and "" would name the Run key's default).
-    if (RecordName()[0] == L'\0')
+    // A printer known only by its port cannot be looked up by name: an empty name opens the local
+    // print server on some systems and fails on others, so the answer would say nothing about the
+    // printer. Report it present and remove nothing (and "" would name the Run key's default value).
+    if (m_szPrinterName[0] == L'\0')
         return 1;
     LogWrite(L"enter : QX_OpenPrinter");
     HANDLE hPrinter = nullptr;

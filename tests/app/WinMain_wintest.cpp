@@ -84,6 +84,8 @@ protected:
 TEST_F(ProgramLog, SwitchedOnTheLogFramesTheRunAndTheExitCodeIsZero)
 {
     ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, kSwitchKey, kSwitchValue, 1));
+    // Start from an empty log: earlier runs of other programs may have logged values that span lines.
+    DeleteFileW(LogPath().c_str());
     DWORD pid = 0;
     EXPECT_EQ(RunProgram(L"", pid), 0);
     const std::vector<std::string> bodies = BodiesOf(LogPath(), pid);

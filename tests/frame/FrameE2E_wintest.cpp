@@ -16,6 +16,7 @@
 
 #include "FrameTestUtil.h"
 #include "KitInstall.h"
+#include "QxE2ESupport.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles.h"
 #include "frame/PrinterMap.h"
@@ -25,174 +26,13 @@
 namespace {
 
 constexpr DWORD kStartMs = 15000;   // start delay, start-up and a loaded machine
-constexpr DWORD kExitMs = 10000;    // a process ends 1-2 s after its window is gone
+constexpr DWORD kExitMs = kE2EExitMs;
 
 // The kit's tray icons: 700 amber circle, 701 teal triangle, 702 magenta diamond.
 constexpr COLORREF kIcon0 = RGB(0xFF, 0xC0, 0x00);
 constexpr COLORREF kIcon2 = RGB(0xC0, 0x00, 0xC0);
 
-std::wstring KitDir() { return QxTestBuildDir() + L"\\kit"; }
-
-// Runs a program to its end; its exit code, or -1.
-int RunToEnd(const std::wstring& commandLine, DWORD timeoutMs = 60000)
-{
-    std::wstring line = commandLine;
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return -1;
-    CKernelHandle process(pi.hProcess);
-    CKernelHandle thread(pi.hThread);
-    if (::WaitForSingleObject(pi.hProcess, timeoutMs) != WAIT_OBJECT_0) {
-        ::TerminateProcess(pi.hProcess, 1);
-        return -1;
-    }
-    DWORD code = 0;
-    ::GetExitCodeProcess(pi.hProcess, &code);
-    return static_cast<int>(code);
-}
-
-int Installer(const std::wstring& args)
-{
-    return RunToEnd(L"\"" + KitDir() + L"\\QXKITINST.EXE\" " + args);
-}
-
-// One started Q_S40IC.EXE.
-class CInstance {
-public:
-    CInstance() = default;
-    explicit CInstance(HANDLE hProcess) : m_process(hProcess), m_pid(::GetProcessId(hProcess)) {}
-    static CInstance Start(const std::wstring& commandLine)
-    {
-        std::wstring line = commandLine;
-        STARTUPINFOW si = {};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi = {};
-        if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-            return CInstance();
-        ::CloseHandle(pi.hThread);
-        return CInstance(pi.hProcess);
-    }
-    CInstance(CInstance&&) = default;
-    CInstance& operator=(CInstance&&) = default;
-    ~CInstance() { Kill(); }
-
-    bool IsValid() const { return m_process.IsValid(); }
-    DWORD Pid() const { return m_pid; }
-    // The exit code once the process has ended within timeoutMs, else -1.
-    int WaitExit(DWORD timeoutMs = kExitMs)
-    {
-        if (!m_process || ::WaitForSingleObject(m_process.Get(), timeoutMs) != WAIT_OBJECT_0)
-            return -1;
-        DWORD code = 0;
-        ::GetExitCodeProcess(m_process.Get(), &code);
-        return static_cast<int>(code);
-    }
-    bool IsRunning() { return m_process && ::WaitForSingleObject(m_process.Get(), 0) == WAIT_TIMEOUT; }
-    HWND Window() const;
-    void Kill()
-    {
-        if (IsRunning()) {
-            ::TerminateProcess(m_process.Get(), 1);
-            ::WaitForSingleObject(m_process.Get(), kExitMs);
-        }
-    }
-    // Asks the running instance to close, as another program would, and waits for its end.
-    int Close()
-    {
-        HWND hWnd = Window();
-        if (hWnd != nullptr)
-            ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
-        return WaitExit();
-    }
-
-private:
-    CKernelHandle m_process;
-    DWORD m_pid = 0;
-};
-
-struct FindWindowArgs {
-    DWORD pid;
-    HWND hWnd;
-};
-
-BOOL CALLBACK FindProcessWindow(HWND hWnd, LPARAM lParam)
-{
-    auto* args = reinterpret_cast<FindWindowArgs*>(lParam);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hWnd, &pid);
-    wchar_t cls[64] = {};
-    ::GetClassNameW(hWnd, cls, 64);
-    if (pid == args->pid && lstrcmpW(cls, kFrameClass) == 0) {
-        args->hWnd = hWnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND CInstance::Window() const
-{
-    FindWindowArgs args = {m_pid, nullptr};
-    ::EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&args));
-    return args.hWnd;
-}
-
-// The debug log, shared by all instances: its lines by writer.
-std::wstring LogPath()
-{
-    return QxTestTempDir() + L"Q_S40IC.LOG";
-}
-
-std::vector<std::string> LogLinesOf(DWORD pid)
-{
-    std::string bytes;
-    std::vector<std::string> lines;
-    if (!QxTestReadFile(LogPath(), bytes))
-        return lines;
-    char prefix[16];
-    std::snprintf(prefix, sizeof(prefix), "%04lX;", static_cast<unsigned long>(pid));
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        const std::string line = bytes.substr(start, end - start);
-        start = end + 2;
-        if (line.compare(0, strlen(prefix), prefix) != 0)
-            continue;
-        // "%04X;%5u:%02u.%03u; body"
-        const size_t second = line.find("; ", strlen(prefix));
-        lines.push_back(second == std::string::npos ? std::string() : line.substr(second + 2));
-    }
-    return lines;
-}
-
-bool LogHas(DWORD pid, const std::string& body)
-{
-    const std::vector<std::string> lines = LogLinesOf(pid);
-    return std::find(lines.begin(), lines.end(), body) != lines.end();
-}
-
-// Polls until pred holds or timeoutMs passes.
-template <class Pred>
-bool WaitUntil(Pred pred, DWORD timeoutMs)
-{
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        if (pred())
-            return true;
-        if (::GetTickCount() - start > timeoutMs)
-            return false;
-        ::Sleep(50);
-    }
-}
-
-bool WaitRunning(CInstance& instance)
-{
-    return WaitUntil([&] { return LogHas(instance.Pid(), "MainFrame.StartUp() : Result : 1") && instance.Window(); },
-                     kStartMs);
-}
+bool WaitRunning(CProgramInstance& instance) { return QxE2EWaitRunning(instance, kStartMs); }
 
 uint32_t Stored(HWND hWnd)
 {
@@ -266,32 +106,10 @@ struct CScreenShot {
 };
 
 // The tests run in a second process of this program on a desktop of their own, a virtual desktop
-// with a taskbar: the icon can be seen in a screenshot there, deleting an icon is fast, and the
-// programs the tests start inherit that desktop. The first process only starts the second.
-constexpr const wchar_t* kDesktop = L"QxFrameE2E";
-constexpr const wchar_t* kDesktopChildVar = L"QX_FRAME_E2E_ON_DESKTOP";
-
+// with a taskbar: the icon can be seen in a screenshot there, and the programs the tests start
+// inherit that desktop.
 struct CRunOnOwnDesktop {
-    CRunOnOwnDesktop()
-    {
-        if (::GetEnvironmentVariableW(kDesktopChildVar, nullptr, 0) != 0)
-            return;
-        QxTestRegSetString(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", kDesktop, L"800x600");
-        ::SetEnvironmentVariableW(kDesktopChildVar, L"1");
-        std::wstring line = ::GetCommandLineW();
-        STARTUPINFOW si = {};
-        si.cb = sizeof(si);
-        si.lpDesktop = const_cast<wchar_t*>(kDesktop);
-        PROCESS_INFORMATION pi = {};
-        DWORD code = 1;
-        if (::CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-            ::WaitForSingleObject(pi.hProcess, INFINITE);
-            ::GetExitCodeProcess(pi.hProcess, &code);
-            ::CloseHandle(pi.hThread);
-            ::CloseHandle(pi.hProcess);
-        }
-        ::ExitProcess(code);
-    }
+    CRunOnOwnDesktop() { QxE2ERunOnOwnDesktop(L"QxFrameE2E"); }
 } g_runOnOwnDesktop;
 
 // Every test installs its own printers (with start-up values) and removes them again; the driver and
@@ -312,12 +130,12 @@ protected:
             ::RegCloseKey(hKey);
         }
     }
-    void SetUp() override { ::DeleteFileW(LogPath().c_str()); }
+    void SetUp() override { ::DeleteFileW(QxE2ELogPath().c_str()); }
     void TearDown() override
     {
         m_instances.clear();   // kills whatever still runs
         for (const std::wstring& printer : m_printers)
-            Installer(L"uninstall --printer \"" + printer + L"\"");
+            QxE2EInstaller(L"uninstall --printer \"" + printer + L"\"");
         QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
     }
 
@@ -325,37 +143,28 @@ protected:
     std::wstring Install(const std::wstring& printer)
     {
         m_printers.push_back(printer);
-        EXPECT_EQ(Installer(L"install --printer \"" + printer + L"\" --startup"), 0) << QxTestNarrow(printer);
+        EXPECT_EQ(QxE2EInstaller(L"install --printer \"" + printer + L"\" --startup"), 0) << QxTestNarrow(printer);
         std::wstring command;
         EXPECT_TRUE(KitReadStartup(printer, command)) << QxTestNarrow(printer);
         return command;
     }
 
-    CInstance& Start(const std::wstring& command)
+    CProgramInstance& Start(const std::wstring& command)
     {
-        m_instances.push_back(CInstance::Start(command));
+        m_instances.push_back(CProgramInstance::Start(command));
         EXPECT_TRUE(m_instances.back().IsValid());
         return m_instances.back();
     }
 
-    static std::wstring ParamFileOf(const std::wstring& command)
-    {
-        const size_t option = command.find(L"/FU \"");
-        if (option == std::wstring::npos)
-            return {};
-        const size_t end = command.find(L'"', option + 5);
-        return command.substr(option + 5, end - option - 5);
-    }
-
     std::vector<std::wstring> m_printers;
-    std::deque<CInstance> m_instances;   // references stay valid as instances are added
+    std::deque<CProgramInstance> m_instances;   // references stay valid as instances are added
 };
 
 TEST_F(FrameE2E, StartShowsTheIconAndClosesCleanly)
 {
     const std::wstring printer = L"QX E2E Start";
     const std::wstring command = Install(printer);
-    CInstance& instance = Start(command);
+    CProgramInstance& instance = Start(command);
     ASSERT_TRUE(WaitRunning(instance));
     HWND hWnd = instance.Window();
     wchar_t title[64] = {};
@@ -364,7 +173,7 @@ TEST_F(FrameE2E, StartShowsTheIconAndClosesCleanly)
     EXPECT_FALSE(::IsWindowVisible(hWnd));
 
     // The log: the application's first lines, then the seven start fields in order.
-    const std::vector<std::string> lines = LogLinesOf(instance.Pid());
+    const std::vector<std::string> lines = QxE2ELogLinesOf(instance.Pid());
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "***** LOG START ******");
     EXPECT_EQ(lines[1], "CTrayIconApp::InitInstance");
@@ -385,7 +194,7 @@ TEST_F(FrameE2E, StartShowsTheIconAndClosesCleanly)
     const MapRecordView record = ReadDefaultMapRecord(printer);
     ASSERT_GE(record.slot, 0);
     EXPECT_EQ(record.wndApp3, Stored(hWnd));
-    EXPECT_TRUE(IsTrayIconShown(hWnd));
+    EXPECT_TRUE(QxTestIsTrayIconShown(hWnd));
 
     // The notification area, kept as an artifact of the run.
     ::Sleep(1000);
@@ -398,32 +207,32 @@ TEST_F(FrameE2E, StartShowsTheIconAndClosesCleanly)
 
     EXPECT_EQ(instance.Close(), 0);
     EXPECT_EQ(ReadDefaultMapRecord(printer).slot, -1) << "the record is free again";
-    EXPECT_TRUE(LogHas(instance.Pid(), "***** LOG END ******"));
+    EXPECT_TRUE(QxE2ELogHas(instance.Pid(), "***** LOG END ******"));
     std::wstring stillThere;
     EXPECT_TRUE(KitReadStartup(printer, stillThere)) << "a printer that exists keeps its start-up value";
     EXPECT_FALSE(EntryPath(printer).empty()) << "and its monitored-printer entry";
-    EXPECT_TRUE(QxTestFileExists(ParamFileOf(command)));
+    EXPECT_TRUE(QxTestFileExists(QxE2EParamFileOf(command)));
 }
 
 TEST_F(FrameE2E, SecondStartAsksTheRunningInstanceToRefreshItsIcon)
 {
     const std::wstring printer = L"QX E2E Refresh";
     const std::wstring command = Install(printer);
-    CInstance& first = Start(command);
+    CProgramInstance& first = Start(command);
     ASSERT_TRUE(WaitRunning(first));
     const std::wstring entry = EntryPath(printer);
     ASSERT_FALSE(entry.empty());
     ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, entry.c_str(), L"TrayIconSelected", 2));
 
-    CInstance& second = Start(command);
+    CProgramInstance& second = Start(command);
     EXPECT_EQ(second.WaitExit(kStartMs), 0);
-    EXPECT_TRUE(LogHas(second.Pid(), "result : 1"));
-    EXPECT_TRUE(LogHas(second.Pid(), "CMainFrame::DuplicationChk : end2"));
+    EXPECT_TRUE(QxE2ELogHas(second.Pid(), "result : 1"));
+    EXPECT_TRUE(QxE2ELogHas(second.Pid(), "CMainFrame::DuplicationChk : end2"));
     EXPECT_TRUE(first.IsRunning());
     EXPECT_EQ(ReadDefaultMapRecord(printer).wndApp3, Stored(first.Window()));
 
     CScreenShot shot;
-    EXPECT_TRUE(WaitUntil([&] { return shot.Take() && shot.Count(kIcon2) > 10 && shot.Count(kIcon0) == 0; }, 5000))
+    EXPECT_TRUE(QxE2EWaitUntil([&] { return shot.Take() && shot.Count(kIcon2) > 10 && shot.Count(kIcon0) == 0; }, 5000))
         << "the running instance now shows the magenta icon 702";
     EXPECT_EQ(first.Close(), 0);
 }
@@ -432,9 +241,9 @@ TEST_F(FrameE2E, RemovalStartClosesTheRunningInstance)
 {
     const std::wstring printer = L"QX E2E Remove";
     const std::wstring command = Install(printer);
-    CInstance& running = Start(command);
+    CProgramInstance& running = Start(command);
     ASSERT_TRUE(WaitRunning(running));
-    CInstance& remover = Start(command + L" /R");
+    CProgramInstance& remover = Start(command + L" /R");
     EXPECT_EQ(remover.WaitExit(kStartMs), 0);
     EXPECT_EQ(running.WaitExit(), 0);
     EXPECT_EQ(ReadDefaultMapRecord(printer).slot, -1);
@@ -442,7 +251,7 @@ TEST_F(FrameE2E, RemovalStartClosesTheRunningInstance)
     EXPECT_TRUE(KitReadStartup(printer, stillThere));
 
     // With nothing running, a removal start claims and releases the record and ends.
-    CInstance& alone = Start(command + L" /R");
+    CProgramInstance& alone = Start(command + L" /R");
     EXPECT_EQ(alone.WaitExit(kStartMs), 0);
     EXPECT_EQ(ReadDefaultMapRecord(printer).slot, -1);
     EXPECT_EQ(alone.Window(), nullptr);
@@ -451,7 +260,7 @@ TEST_F(FrameE2E, RemovalStartClosesTheRunningInstance)
 TEST_F(FrameE2E, TwoPrintersRunSideBySide)
 {
     const std::wstring printers[] = {L"QX E2E Left", L"QX E2E Right"};
-    CInstance* instances[2] = {};
+    CProgramInstance* instances[2] = {};
     for (int i = 0; i < 2; ++i)
         instances[i] = &Start(Install(printers[i]));
     for (int i = 0; i < 2; ++i)
@@ -464,7 +273,7 @@ TEST_F(FrameE2E, TwoPrintersRunSideBySide)
     EXPECT_EQ(left.wndApp3, Stored(instances[0]->Window()));
     EXPECT_EQ(right.wndApp3, Stored(instances[1]->Window()));
     EXPECT_NE(EntryPath(printers[0]), EntryPath(printers[1]));
-    for (CInstance* instance : instances)
+    for (CProgramInstance* instance : instances)
         EXPECT_EQ(instance->Close(), 0);
 }
 
@@ -488,7 +297,7 @@ TEST_F(FrameE2E, TenPrintersStartedTogetherAtAFirstLogonAllComeUp)
     std::set<uint32_t> windows;
     std::set<int> slots;
     std::set<std::wstring> entries;
-    for (CInstance& instance : m_instances)
+    for (CProgramInstance& instance : m_instances)
         ASSERT_TRUE(WaitRunning(instance)) << instance.Pid();
     for (size_t i = 0; i < printers.size(); ++i) {
         const MapRecordView record = ReadDefaultMapRecord(printers[i]);
@@ -501,7 +310,7 @@ TEST_F(FrameE2E, TenPrintersStartedTogetherAtAFirstLogonAllComeUp)
     EXPECT_EQ(windows.size(), 10u);
     EXPECT_EQ(entries.size(), 10u);
     EXPECT_EQ(entries.count(L""), 0u) << "every printer got its own monitored-printer entry";
-    for (CInstance& instance : m_instances)
+    for (CProgramInstance& instance : m_instances)
         EXPECT_EQ(instance.Close(), 0);
 }
 
@@ -512,10 +321,10 @@ TEST_F(FrameE2E, InstancesStartedTogetherForOnePrinterNeverBothRun)
     for (int i = 0; i < 4; ++i)
         Start(command);
     int ended = 0;
-    WaitUntil(
+    QxE2EWaitUntil(
         [&] {
             ended = 0;
-            for (CInstance& instance : m_instances)
+            for (CProgramInstance& instance : m_instances)
                 ended += instance.WaitExit(0) == 0 ? 1 : 0;
             return ended >= 3;
         },
@@ -523,7 +332,7 @@ TEST_F(FrameE2E, InstancesStartedTogetherForOnePrinterNeverBothRun)
     EXPECT_EQ(ended, 3) << "exactly one of them serves the printer";
     ::Sleep(1000);   // time enough for a second one to come up, were the check not serialised
     int running = 0;
-    for (CInstance& instance : m_instances) {
+    for (CProgramInstance& instance : m_instances) {
         if (instance.IsRunning()) {
             ++running;
             EXPECT_EQ(ReadDefaultMapRecord(printer).wndApp3, Stored(instance.Window()));
@@ -537,24 +346,24 @@ TEST_F(FrameE2E, MonitoringSwitchedOffClosesWithinOneMaskCheckAndRemovesNothing)
 {
     const std::wstring printer = L"QX E2E Mask";
     const std::wstring command = Install(printer);
-    CInstance& instance = Start(command);
+    CProgramInstance& instance = Start(command);
     ASSERT_TRUE(WaitRunning(instance));
     ASSERT_TRUE(QxTestSetPrinterDword(printer.c_str(), L"KVZSetting", 1));
     EXPECT_EQ(instance.WaitExit(3000 + kExitMs), 0);
-    EXPECT_TRUE(LogHas(instance.Pid(), "CMainFrame::OnTimer : Mask check"));
+    EXPECT_TRUE(QxE2ELogHas(instance.Pid(), "CMainFrame::OnTimer : Mask check"));
     std::wstring stillThere;
     EXPECT_TRUE(KitReadStartup(printer, stillThere));
     EXPECT_FALSE(EntryPath(printer).empty());
-    EXPECT_TRUE(QxTestFileExists(ParamFileOf(command)));
+    EXPECT_TRUE(QxTestFileExists(QxE2EParamFileOf(command)));
 }
 
 TEST_F(FrameE2E, DeletedPrinterLeavesNoTraceAndTheInstanceEnds)
 {
     const std::wstring printer = L"QX E2E Deleted";
     const std::wstring command = Install(printer);
-    const std::wstring paramFile = ParamFileOf(command);
+    const std::wstring paramFile = QxE2EParamFileOf(command);
     ASSERT_TRUE(QxTestFileExists(paramFile));
-    CInstance& instance = Start(command);
+    CProgramInstance& instance = Start(command);
     ASSERT_TRUE(WaitRunning(instance));
     ASSERT_FALSE(EntryPath(printer).empty());
     ASSERT_TRUE(QxTestDeletePrinter(printer.c_str()));
@@ -571,19 +380,19 @@ TEST_F(FrameE2E, DisabledIconEndsTheInstanceForGood)
 {
     const std::wstring printer = L"QX E2E Disabled";
     const std::wstring command = Install(printer);
-    CInstance& first = Start(command);
+    CProgramInstance& first = Start(command);
     ASSERT_TRUE(WaitRunning(first));
     ASSERT_EQ(first.Close(), 0);
     const std::wstring entry = EntryPath(printer);
     ASSERT_FALSE(entry.empty());
     ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, entry.c_str(), L"TrayIconEnable", 0));
 
-    CInstance& second = Start(command);
+    CProgramInstance& second = Start(command);
     EXPECT_EQ(second.WaitExit(kStartMs), 0);
-    EXPECT_TRUE(LogHas(second.Pid(), "MainFrame.StartUp() : Result : -1"));
+    EXPECT_TRUE(QxE2ELogHas(second.Pid(), "MainFrame.StartUp() : Result : -1"));
     std::wstring gone;
     EXPECT_FALSE(KitReadStartup(printer, gone)) << "the start-up value is removed";
-    EXPECT_FALSE(QxTestFileExists(ParamFileOf(command))) << "and its parameter file";
+    EXPECT_FALSE(QxTestFileExists(QxE2EParamFileOf(command))) << "and its parameter file";
     DWORD enable = 99;
     EXPECT_TRUE(QxTestRegGetDword(HKEY_CURRENT_USER, entry.c_str(), L"TrayIconEnable", &enable));
     EXPECT_EQ(enable, 0u);
@@ -597,7 +406,7 @@ TEST_F(FrameE2E, KilledInstanceLeavesItsRecordAndTheNextStartTakesItOver)
     // The map lives while some process holds it; here the test stands in for the other programs.
     CKernelHandle map(CreatePrinterMap(QX_MAP_DEFAULT_NAME));
     ASSERT_TRUE(map);
-    CInstance& killed = Start(command);
+    CProgramInstance& killed = Start(command);
     ASSERT_TRUE(WaitRunning(killed));
     const uint32_t oldWindow = Stored(killed.Window());
     killed.Kill();
@@ -605,9 +414,9 @@ TEST_F(FrameE2E, KilledInstanceLeavesItsRecordAndTheNextStartTakesItOver)
     ASSERT_GE(record.slot, 0) << "no tear-down ran";
     EXPECT_EQ(record.wndApp3, oldWindow);
 
-    CInstance& next = Start(command);
+    CProgramInstance& next = Start(command);
     ASSERT_TRUE(WaitRunning(next));
-    EXPECT_TRUE(LogHas(next.Pid(), "exit : CheckMapPrinter(0)[2]"));
+    EXPECT_TRUE(QxE2ELogHas(next.Pid(), "exit : CheckMapPrinter(0)[2]"));
     record = ReadDefaultMapRecord(printer);
     EXPECT_EQ(record.wndApp3, Stored(next.Window()));
     EXPECT_EQ(next.Close(), 0);
@@ -640,9 +449,9 @@ TEST_F(FrameE2E, MenuWithoutSubmenuEndsQuietlyAndKeepsTheStartUpValue)
                             L"C:\\Program Files\\ORVEX\\KVZ3\\QXNOSUB.DLL", FALSE));
     CProfileResDll profile(L"QXNOSUB.DLL");
     CMessageBoxWatcher watcher;
-    CInstance& instance = Start(command);
+    CProgramInstance& instance = Start(command);
     EXPECT_EQ(instance.WaitExit(kStartMs), 0);
-    EXPECT_TRUE(LogHas(instance.Pid(), "MainFrame.StartUp() : Result : 0"));
+    EXPECT_TRUE(QxE2ELogHas(instance.Pid(), "MainFrame.StartUp() : Result : 0"));
     EXPECT_EQ(watcher.Count(), 0) << "no message";
     std::wstring stillThere;
     EXPECT_TRUE(KitReadStartup(printer, stillThere)) << "started again at the next logon";
@@ -658,11 +467,11 @@ TEST_F(FrameE2E, MissingResourceLibraryIsReportedAndEndsTheInstanceForGood)
     const std::wstring command = Install(printer);
     CProfileResDll profile(L"QXNOSUCH.DLL");
     CMessageBoxWatcher watcher;
-    CInstance& instance = Start(command);
+    CProgramInstance& instance = Start(command);
     EXPECT_EQ(instance.WaitExit(kStartMs), 0);
     EXPECT_EQ(watcher.Count(), 1);
     EXPECT_EQ(watcher.LastText(), L"Could not find specified file.");
-    EXPECT_TRUE(LogHas(instance.Pid(), "MainFrame.StartUp() : Result : -1"));
+    EXPECT_TRUE(QxE2ELogHas(instance.Pid(), "MainFrame.StartUp() : Result : -1"));
     std::wstring gone;
     EXPECT_FALSE(KitReadStartup(printer, gone));
     DWORD enable = 99;

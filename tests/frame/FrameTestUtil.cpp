@@ -144,13 +144,3 @@ std::wstring UniqueName(const wchar_t* pszPrefix)
     return std::wstring(pszPrefix) + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++s_counter) +
            L"_" + std::to_wstring(::GetTickCount());
 }
-
-bool IsTrayIconShown(HWND hWnd)
-{
-    NOTIFYICONDATAW nid = {};
-    nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
-    nid.hWnd = hWnd;
-    nid.uID = 0;
-    nid.uFlags = 0;
-    return ::Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
-}

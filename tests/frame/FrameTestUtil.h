@@ -64,5 +64,3 @@ MapRecordView ReadDefaultMapRecord(const std::wstring& name);
 
 std::wstring TestDllPath(const wchar_t* pszName);   // a file of the tests folder of the build
 std::wstring UniqueName(const wchar_t* pszPrefix);   // a name no other test or run uses
-// True when the shell shows an icon for (hWnd, uID 0): a modify of it is accepted.
-bool IsTrayIconShown(HWND hWnd);

@@ -98,6 +98,34 @@ TEST_F(PrinterRemoval, PrinterThatExistsKeepsEverything)
     EXPECT_EQ(m_frame->m_nPrinterTimer, TIMER_PRINTER_CHECK);
 }
 
+// Known only by its port, the printer cannot be looked up by name (an empty name fails to open here):
+// the check must not take that for a deleted printer.
+TEST_F(PrinterRemoval, PrinterKnownOnlyByItsPortKeepsEverything)
+{
+    const std::wstring port = UniqueName(L"QXPORT");
+    m_frame->m_szPrinterName[0] = L'\0';
+    QxCopy(m_frame->m_szPortName, QX_MAX_PATH, port);
+    const std::wstring paramFile = MakeParamFile();
+    ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, port.c_str(),
+                                   L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
+    const std::wstring entry = AddEntry(port, TRUE);
+    ASSERT_FALSE(entry.empty());
+    m_frame->m_nPrinterTimer = ::SetTimer(m_frame->m_hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
+
+    EXPECT_EQ(m_frame->ChkDelPrn(), 1);
+    EXPECT_TRUE(QxTestFileExists(paramFile));
+    EXPECT_TRUE(RunValueExists(kRunKey, port));
+    EXPECT_TRUE(KeyExists(entry));
+    EXPECT_EQ(m_frame->m_nPrinterTimer, TIMER_PRINTER_CHECK);
+    ::KillTimer(m_frame->m_hWnd, TIMER_PRINTER_CHECK);
+    HKEY hRun = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
+        ::RegDeleteValueW(hRun, port.c_str());
+        ::RegCloseKey(hRun);
+    }
+    ::DeleteFileW(paramFile.c_str());
+}
+
 TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
 {
     struct Row {

@@ -60,10 +60,10 @@ TEST_F(TrayIcon, AddFillsTheVersion2RecordAndShowsTheIcon)
         ::DeleteObject(info.hbmMask);
     }
     EXPECT_EQ(nid.hIcon, m_frame->m_hIcon[1]);
-    EXPECT_TRUE(IsTrayIconShown(m_frame->m_hWnd));
+    EXPECT_TRUE(QxTestIsTrayIconShown(m_frame->m_hWnd));
 
     m_frame->DestroyWindow();
-    EXPECT_FALSE(IsTrayIconShown(m_frame->m_hWnd)) << "the tear-down deletes the icon";
+    EXPECT_FALSE(QxTestIsTrayIconShown(m_frame->m_hWnd)) << "the tear-down deletes the icon";
 }
 
 TEST_F(TrayIcon, TipIsThePortForAPrinterWithoutNameAndMustFit)
@@ -81,7 +81,7 @@ TEST_F(TrayIcon, TipIsThePortForAPrinterWithoutNameAndMustFit)
         QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, row.printer);
         EXPECT_EQ(m_frame->SetTrayIcon(0, TRUE), row.result) << row.printer.size();
         EXPECT_EQ(std::wstring(m_frame->m_nid.szTip), row.tip) << row.printer.size();
-        EXPECT_EQ(IsTrayIconShown(m_frame->m_hWnd), row.result == 1) << row.printer.size();
+        EXPECT_EQ(QxTestIsTrayIconShown(m_frame->m_hWnd), row.result == 1) << row.printer.size();
         m_frame->DestroyWindow();
     }
 }
@@ -135,22 +135,22 @@ TEST_F(TrayIcon, IconSelectionMessageRereadsTheEntry)
 TEST_F(TrayIcon, ShellRestartAddsTheIconAgain)
 {
     ASSERT_EQ(m_frame->SetTrayIcon(2, TRUE), 1);
-    ASSERT_TRUE(IsTrayIconShown(m_frame->m_hWnd));
+    ASSERT_TRUE(QxTestIsTrayIconShown(m_frame->m_hWnd));
     // What a restarted shell looks like to the program: its icon is gone.
     NOTIFYICONDATAW gone = m_frame->m_nid;
     ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &gone));
-    ASSERT_FALSE(IsTrayIconShown(m_frame->m_hWnd));
+    ASSERT_FALSE(QxTestIsTrayIconShown(m_frame->m_hWnd));
 
     const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
     ASSERT_EQ(taskbarCreated, g_uTaskbarCreatedMsg);
     ::SendMessageW(m_frame->m_hWnd, taskbarCreated, 0, 0);
-    EXPECT_TRUE(IsTrayIconShown(m_frame->m_hWnd));
+    EXPECT_TRUE(QxTestIsTrayIconShown(m_frame->m_hWnd));
     EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[2]) << "the same record, the same icon";
 
     // After the tear-down there is nothing to add again.
     m_frame->DestroyWindow();
     ::SendMessageW(m_frame->m_hWnd, taskbarCreated, 0, 0);
-    EXPECT_FALSE(IsTrayIconShown(m_frame->m_hWnd));
+    EXPECT_FALSE(QxTestIsTrayIconShown(m_frame->m_hWnd));
 }
 
 TEST_F(TrayIcon, TimersOfAPrinterThatCannotBeOpened)

@@ -18,7 +18,7 @@ qx_win_test(NAME frame_wintests
 
 # The program end to end, for printers of the demo kit installed in the test prefix.
 qx_win_test(NAME frame_e2e_wintests TIMEOUT 900
-            SOURCES FrameTestUtil.cpp FrameE2E_wintest.cpp
+            SOURCES FrameTestUtil.cpp FrameE2E_wintest.cpp ../support/QxE2ESupport.cpp
             LIBS qxkitinstall qxkitcommon gdi32
             DEPENDS Q_S40IC QxKitInstaller QxKitProgramCopy QxKitDemoDriver QXRESENU QXRESDEU QXBMP QxKitMonitor
                     QxKitUtility QxKitExtApp QxKitDriverUpdate qxhelperlib qxprinterlib)

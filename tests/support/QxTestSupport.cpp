@@ -1,5 +1,6 @@
 #include "QxTestSupport.h"
 
+#include <shellapi.h>
 #include <winspool.h>
 
 #include <cstdlib>
@@ -211,4 +212,14 @@ bool QxTestSetPrinterDword(const wchar_t* pszPrinterName, const wchar_t* pszValu
                               sizeof dwData);
     ClosePrinter(h);
     return r == ERROR_SUCCESS;
+}
+
+bool QxTestIsTrayIconShown(HWND hWnd)
+{
+    NOTIFYICONDATAW nid = {};
+    nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    nid.hWnd = hWnd;
+    nid.uID = 0;
+    nid.uFlags = 0;
+    return ::Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
 }

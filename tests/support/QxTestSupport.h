@@ -44,3 +44,5 @@ bool QxTestAddPrinter(const wchar_t* pszPrinterName, const wchar_t* pszDriverNam
 // Deletes a printer so that other processes and this one see it gone at once.
 bool QxTestDeletePrinter(const wchar_t* pszPrinterName);
 bool QxTestSetPrinterDword(const wchar_t* pszPrinterName, const wchar_t* pszValue, DWORD dwData);
+// True when the shell shows an icon for (hWnd, uID 0): a modify of it is accepted.
+bool QxTestIsTrayIconShown(HWND hWnd);

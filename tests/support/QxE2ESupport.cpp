@@ -1,0 +1,200 @@
+#include "QxE2ESupport.h"
+
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "QxTestSupport.h"
+
+std::wstring QxE2EKitDir() { return QxTestBuildDir() + L"\\kit"; }
+
+int QxE2ERunToEnd(const std::wstring& commandLine, DWORD timeoutMs)
+{
+    std::wstring line = commandLine;
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return -1;
+    CKernelHandle process(pi.hProcess);
+    CKernelHandle thread(pi.hThread);
+    if (::WaitForSingleObject(pi.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+        ::TerminateProcess(pi.hProcess, 1);
+        return -1;
+    }
+    DWORD code = 0;
+    ::GetExitCodeProcess(pi.hProcess, &code);
+    return static_cast<int>(code);
+}
+
+int QxE2EInstaller(const std::wstring& args)
+{
+    return QxE2ERunToEnd(L"\"" + QxE2EKitDir() + L"\\QXKITINST.EXE\" " + args);
+}
+
+CProgramInstance CProgramInstance::Start(const std::wstring& commandLine)
+{
+    std::wstring line = commandLine;
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return CProgramInstance();
+    ::CloseHandle(pi.hThread);
+    return CProgramInstance(pi.hProcess);
+}
+
+int CProgramInstance::WaitExit(DWORD timeoutMs)
+{
+    if (!m_process || ::WaitForSingleObject(m_process.Get(), timeoutMs) != WAIT_OBJECT_0)
+        return -1;
+    DWORD code = 0;
+    ::GetExitCodeProcess(m_process.Get(), &code);
+    return static_cast<int>(code);
+}
+
+bool CProgramInstance::IsRunning()
+{
+    return m_process && ::WaitForSingleObject(m_process.Get(), 0) == WAIT_TIMEOUT;
+}
+
+void CProgramInstance::Kill()
+{
+    if (IsRunning()) {
+        ::TerminateProcess(m_process.Get(), 1);
+        ::WaitForSingleObject(m_process.Get(), kE2EExitMs);
+    }
+}
+
+int CProgramInstance::Close()
+{
+    HWND hWnd = Window();
+    if (hWnd != nullptr)
+        ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
+    return WaitExit();
+}
+
+namespace {
+
+struct CWindowSearch {
+    DWORD pid;   // 0: every process
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectProgramWindow(HWND hWnd, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<CWindowSearch*>(lParam);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hWnd, &pid);
+    wchar_t cls[64] = {};
+    ::GetClassNameW(hWnd, cls, 64);
+    if ((search->pid == 0 || pid == search->pid) && lstrcmpW(cls, kE2EWindowClass) == 0)
+        search->found.push_back(hWnd);
+    return TRUE;
+}
+
+std::vector<HWND> WindowsOf(DWORD pid)
+{
+    CWindowSearch search = {pid, {}};
+    ::EnumWindows(CollectProgramWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}   // namespace
+
+HWND CProgramInstance::Window() const
+{
+    const std::vector<HWND> windows = WindowsOf(m_pid);
+    return windows.empty() ? nullptr : windows.front();
+}
+
+std::vector<HWND> QxE2EProgramWindows() { return WindowsOf(0); }
+
+int QxE2ECountProcesses(const wchar_t* pszExe)
+{
+    CKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
+        return -1;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more; more = ::Process32NextW(snapshot.Get(), &entry)) {
+        if (lstrcmpiW(entry.szExeFile, pszExe) == 0)
+            ++count;
+    }
+    return count;
+}
+
+std::wstring QxE2ELogPath() { return QxTestTempDir() + L"Q_S40IC.LOG"; }
+
+std::vector<std::string> QxE2ELogLinesOf(DWORD pid)
+{
+    std::string bytes;
+    std::vector<std::string> lines;
+    if (!QxTestReadFile(QxE2ELogPath(), bytes))
+        return lines;
+    char prefix[16];
+    std::snprintf(prefix, sizeof(prefix), "%04lX;", static_cast<unsigned long>(pid));
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string line = bytes.substr(start, end - start);
+        start = end + 2;
+        if (line.compare(0, strlen(prefix), prefix) != 0)
+            continue;
+        // "%04X;%5u:%02u.%03u; body"
+        const size_t second = line.find("; ", strlen(prefix));
+        lines.push_back(second == std::string::npos ? std::string() : line.substr(second + 2));
+    }
+    return lines;
+}
+
+bool QxE2ELogHas(DWORD pid, const std::string& body)
+{
+    for (const std::string& line : QxE2ELogLinesOf(pid)) {
+        if (line == body)
+            return true;
+    }
+    return false;
+}
+
+bool QxE2EWaitRunning(CProgramInstance& instance, DWORD timeoutMs)
+{
+    return QxE2EWaitUntil(
+        [&] { return QxE2ELogHas(instance.Pid(), "MainFrame.StartUp() : Result : 1") && instance.Window(); },
+        timeoutMs);
+}
+
+void QxE2ERunOnOwnDesktop(const wchar_t* pszDesktop)
+{
+    static const wchar_t kChildVar[] = L"QX_E2E_ON_DESKTOP";
+    if (::GetEnvironmentVariableW(kChildVar, nullptr, 0) != 0)
+        return;
+    QxTestRegSetString(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", pszDesktop, L"800x600");
+    ::SetEnvironmentVariableW(kChildVar, L"1");
+    std::wstring line = ::GetCommandLineW();
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    si.lpDesktop = const_cast<wchar_t*>(pszDesktop);
+    PROCESS_INFORMATION pi = {};
+    DWORD code = 1;
+    if (::CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        ::WaitForSingleObject(pi.hProcess, INFINITE);
+        ::GetExitCodeProcess(pi.hProcess, &code);
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+    }
+    ::ExitProcess(code);
+}
+
+std::wstring QxE2EParamFileOf(const std::wstring& command)
+{
+    const size_t option = command.find(L"/FU \"");
+    if (option == std::wstring::npos)
+        return {};
+    const size_t end = command.find(L'"', option + 5);
+    return command.substr(option + 5, end - option - 5);
+}

@@ -1,0 +1,83 @@
+// Helpers of the end-to-end tests, which start Q_S40IC.EXE for printers of the demo kit and watch it
+// only from outside: the kit installer run to its end, started instances with their windows, the
+// shared debug log, and a virtual desktop of the test's own.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "common/QxHandles.h"
+
+constexpr DWORD kE2EExitMs = 10000;   // a process ends 1-2 s after its window is gone
+constexpr const wchar_t* kE2EWindowClass = L"TrayIconWClass";
+
+// The build's kit folder (driver\, app\ and QXKITINST.EXE).
+std::wstring QxE2EKitDir();
+// Runs a program to its end; its exit code, or -1 when it cannot start or does not end in time.
+int QxE2ERunToEnd(const std::wstring& commandLine, DWORD timeoutMs = 60000);
+// Runs the kit installer with these arguments; its exit code (0 success).
+int QxE2EInstaller(const std::wstring& args);
+
+// The parameter file named after /FU in a start-up command line (empty when there is none).
+std::wstring QxE2EParamFileOf(const std::wstring& command);
+
+// One started Q_S40IC.EXE; killed when the object goes while the process still runs.
+class CProgramInstance {
+public:
+    CProgramInstance() = default;
+    explicit CProgramInstance(HANDLE hProcess) : m_process(hProcess), m_pid(::GetProcessId(hProcess)) {}
+    // Starts a command line; an invalid instance when the start fails.
+    static CProgramInstance Start(const std::wstring& commandLine);
+    CProgramInstance(CProgramInstance&&) = default;
+    CProgramInstance& operator=(CProgramInstance&&) = default;
+    ~CProgramInstance() { Kill(); }
+
+    bool IsValid() const { return m_process.IsValid(); }
+    DWORD Pid() const { return m_pid; }
+    // The exit code once the process has ended within timeoutMs, else -1.
+    int WaitExit(DWORD timeoutMs = kE2EExitMs);
+    bool IsRunning();
+    // The process's window of the program's class, or null.
+    HWND Window() const;
+    void Kill();
+    // Asks the running instance to close (WM_CLOSE), as another program would; its exit code or -1.
+    int Close();
+
+private:
+    CKernelHandle m_process;
+    DWORD m_pid = 0;
+};
+
+// Every top-level window of the program's class on this desktop.
+std::vector<HWND> QxE2EProgramWindows();
+// Running processes whose executable is named pszExe (case ignored).
+int QxE2ECountProcesses(const wchar_t* pszExe);
+
+// The debug log that all instances share, and the bodies of the lines one process wrote.
+std::wstring QxE2ELogPath();
+std::vector<std::string> QxE2ELogLinesOf(DWORD pid);
+bool QxE2ELogHas(DWORD pid, const std::string& body);
+
+// Polls until pred holds or timeoutMs passes; true when it held.
+template <class Pred>
+bool QxE2EWaitUntil(Pred pred, DWORD timeoutMs, DWORD pollMs = 50)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        if (pred())
+            return true;
+        if (::GetTickCount() - start > timeoutMs)
+            return false;
+        ::Sleep(pollMs);
+    }
+}
+
+// True once the instance has logged a successful start-up and owns its window.
+bool QxE2EWaitRunning(CProgramInstance& instance, DWORD timeoutMs);
+
+// Runs this test program again on a virtual desktop named pszDesktop (a Wine desktop with a taskbar,
+// so icons can be seen, deleting one is fast, and started programs inherit that desktop) and ends
+// with its exit code; returns at once in that second process. Call it before any test runs.
+void QxE2ERunOnOwnDesktop(const wchar_t* pszDesktop);
