@@ -13,7 +13,7 @@ if(QX_WINDOWS)
 endif()
 qx_win_test(NAME frame_wintests
             SOURCES FrameTestUtil.cpp PrinterMap_wintest.cpp MainFrame_wintest.cpp TrayIcon_wintest.cpp
-                    PrinterRemoval_wintest.cpp
+                    PrinterRemoval_wintest.cpp ../support/QxSpoolerAnswers.cpp
             DEPENDS frame_testres frame_testres_nosub frame_mappeer)
 
 # The program end to end, for printers of the demo kit installed in the test prefix.
