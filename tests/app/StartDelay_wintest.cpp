@@ -59,8 +59,9 @@ TEST(StartDelay, WaitsAccordingToHowTheInstanceWasStarted)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         CInstanceWindow* pOther = row.otherInstance ? new CInstanceWindow : nullptr;
-        if (pOther != nullptr)
+        if (pOther != nullptr) {
             ASSERT_NE(pOther->Get(), nullptr);
+        }
         CTrayCmdInfo cmdInfo;
         cmdInfo.m_IconFrom = row.iconFrom;
         cmdInfo.m_fRemove = row.remove;
