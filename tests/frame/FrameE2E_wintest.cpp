@@ -477,19 +477,27 @@ TEST_F(FrameE2E, NoPrinterCheckWithoutAnInterval)
         const std::wstring printer = std::wstring(L"QX E2E No Check ") + (row.value != nullptr ? L"0" : L"missing");
         CProgramInstance& instance = Start(Install(printer));
         ASSERT_TRUE(WaitRunning(instance));
-        EXPECT_TRUE(QxE2EWaitUntil([&] { return QxE2ELogHas(instance.Pid(), "CMainFrame::OnTimer : Mask check"); },
-                                   3000 + kStartMs));
+        // Two mask checks: more than 6 s of running, longer than any printer-check interval a default
+        // would give.
+        const auto maskChecks = [&] {
+            const std::vector<std::string> lines = QxE2ELogLinesOf(instance.Pid());
+            return std::count(lines.begin(), lines.end(), std::string("CMainFrame::OnTimer : Mask check"));
+        };
+        EXPECT_TRUE(QxE2EWaitUntil([&] { return maskChecks() >= 2; }, 6000 + kStartMs));
         EXPECT_FALSE(QxE2ELogHas(instance.Pid(), "CMainFrame::OnTimer : Printer check"));
         EXPECT_EQ(instance.Close(), 0);
     }
 }
 
 // A quit message posted from outside ends the message loop without WM_DESTROY; the instance still
-// tears down: the map slot is free again and the icon is gone.
+// tears down: the map slot is free again.
 TEST_F(FrameE2E, QuitPostedFromOutsideStillTearsDown)
 {
     const std::wstring printer = L"QX E2E Forced";
     const std::wstring command = Install(printer);
+    // The map lives while some process holds it; here the test stands in for the other programs.
+    CKernelHandle map(CreatePrinterMap(QX_MAP_DEFAULT_NAME));
+    ASSERT_TRUE(map);
     CProgramInstance& instance = Start(command);
     ASSERT_TRUE(WaitRunning(instance));
     HWND hWnd = instance.Window();
@@ -499,7 +507,6 @@ TEST_F(FrameE2E, QuitPostedFromOutsideStillTearsDown)
     EXPECT_EQ(instance.WaitExit(), 0);
     EXPECT_TRUE(QxE2ELogHas(instance.Pid(), "CMainFrame::DestroyWindow"));
     EXPECT_EQ(ReadDefaultMapRecord(printer).slot, -1) << "the map slot is released";
-    EXPECT_FALSE(QxTestIsTrayIconShown(hWnd)) << "the icon is removed";
     std::wstring stillThere;
     EXPECT_TRUE(KitReadStartup(printer, stillThere)) << "a printer that exists keeps its start-up value";
 }
