@@ -473,9 +473,10 @@ TEST_F(FrameE2E, NoPrinterCheckWithoutAnInterval)
     } rows[] = {{"interval 0", L"0"}, {"no interval", nullptr}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        CProfileEndTime endTime(row.value);
         const std::wstring printer = std::wstring(L"QX E2E No Check ") + (row.value != nullptr ? L"0" : L"missing");
-        CProgramInstance& instance = Start(Install(printer));
+        const std::wstring command = Install(printer);   // the installer may bring the profile anew
+        CProfileEndTime endTime(row.value);
+        CProgramInstance& instance = Start(command);
         ASSERT_TRUE(WaitRunning(instance));
         // Two mask checks: more than 6 s of running, longer than any printer-check interval a default
         // would give.
