@@ -3,6 +3,7 @@
 #include "setupdata/CSetupDataReg.h"
 
 #include "setupdata/CSetupData.h"
+#include "setupdata/CSetupDataBatch.h"
 #include "setupdata/CSetupDataFile.h"
 
 #include <new>
@@ -13,9 +14,11 @@ bool CSetupDataReg::Load(const std::wstring& printerName)
     if (printerName.empty())
         return false;
     try {
+        // The file's path and the driver directory from one spooler query: each query costs milliseconds.
         CSetupData setup;
         std::wstring path;
-        if (!setup.GetSetupDataPath(printerName, path)) {
+        std::wstring driverDir;
+        if (!setup.GetSetupDataLocation(printerName, path, driverDir)) {
             Note(ESetupDataNote::NoSetupDataPath, 0, {});
             return false;
         }
@@ -24,8 +27,6 @@ bool CSetupDataReg::Load(const std::wstring& printerName)
             Note(ESetupDataNote::FileNotRead, 0, {}, path);
             return false;
         }
-        std::wstring driverDir;
-        setup.GetDriverDir(printerName, driverDir);
         return LoadFile(file, driverDir, QueryPlatformFacts());
     } catch (const std::bad_alloc&) {
         Clear();
@@ -41,7 +42,8 @@ bool CSetupDataReg::LoadByDriver(const std::wstring& driverName)
     try {
         CSetupData setup;
         std::wstring path;
-        if (!setup.GetSetupDataPathByDriver(driverName, path)) {
+        std::wstring driverDir;
+        if (!setup.GetSetupDataLocationByDriver(driverName, path, driverDir)) {
             Note(ESetupDataNote::NoSetupDataPath, 0, {});
             return false;
         }
@@ -50,9 +52,6 @@ bool CSetupDataReg::LoadByDriver(const std::wstring& driverName)
             Note(ESetupDataNote::FileNotRead, 0, {}, path);
             return false;
         }
-        std::wstring dataFile;
-        std::wstring driverDir;
-        setup.GetDriverFiles(driverName, dataFile, driverDir);
         return LoadFile(file, driverDir, QueryPlatformFacts());
     } catch (const std::bad_alloc&) {
         Clear();
@@ -75,6 +74,8 @@ std::wstring CSetupData::GetRegValue(const std::wstring& printerName, const std:
     if (printerName.empty() || keyPath.empty() || valueName.empty())
         return std::wstring();
     try {
+        if (CSetupDataBatch* batch = CSetupDataBatch::Active())
+            return batch->Lookup(false, printerName, keyPath, valueName);
         CSetupDataReg reg;
         if (reg.Load(printerName))
             return reg.LookupValue(keyPath, valueName);
@@ -90,6 +91,8 @@ std::wstring CSetupData::GetRegValueByDriver(const std::wstring& driverName, con
     if (driverName.empty() || keyPath.empty() || valueName.empty())
         return std::wstring();
     try {
+        if (CSetupDataBatch* batch = CSetupDataBatch::Active())
+            return batch->Lookup(true, driverName, keyPath, valueName);
         CSetupDataReg reg;
         if (reg.LoadByDriver(driverName))
             return reg.LookupValue(keyPath, valueName);
