@@ -3,6 +3,7 @@
 
 #include "app/CTrayIconApp.h"
 #include "app/DebugLog.h"
+#include "common/QxLibrary_win.h"
 #include "common/QxString.h"
 #include "frame/CMainFrame.h"
 
@@ -32,6 +33,8 @@ void TearDownWindowLeftOpen()
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR pszCmdLine, int)
 {
+    // Before anything can load a library: never from the current directory or PATH.
+    QxRestrictLibrarySearch();
     wchar_t szLogPath[QX_MAX_PATH] = {};
     BuildLogPath(szLogPath);
     LogInit(szLogPath, L"Q_SIC");
