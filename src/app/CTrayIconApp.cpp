@@ -3,6 +3,7 @@
 #include "app/CTrayIconApp.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <new>
 #include <string>
@@ -52,12 +53,34 @@ bool CopyNamesToFrame(CMainFrame& frame, const CTrayCmdInfo& cmdInfo)
            QxCopy(frame.m_szDriverName, QX_MAX_PATH, cmdInfo.m_szDriverName);
 }
 
+// A start-up command is the parameter file's own when its /FU argument, read as this program reads
+// its command line, is that whole path (case ignored, as the file system does); a value that merely
+// mentions the path, or names a longer one that begins with it, belongs to someone else.
+bool NamesParamFile(const std::wstring& command, const wchar_t* pszParamFile)
+{
+    CTrayCmdInfo options;
+    options.m_strCmdLine = command;
+    if (!options.ParseOptions(1))
+        return false;
+    const std::wstring& named = options.m_szParamFile;
+    return ::CompareStringOrdinal(named.c_str(), static_cast<int>(named.size()), pszParamFile, -1, TRUE) ==
+           CSTR_EQUAL;
+}
+
 }   // namespace
 
 int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
 {
     LogWrite(L"CTrayIconApp::InitInstance");
     LogWriteStr(L"CmdLine", pszCmdLine != nullptr ? pszCmdLine : L"");
+    // The shell (tray icon, stock icons, opening the driver update) expects COM on this thread; OLE1 and
+    // DDE are never needed.
+    if (!m_fComInit) {
+        const HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        m_fComInit = SUCCEEDED(hr) ? TRUE : FALSE;
+        if (!m_fComInit)
+            LogWriteInt(L"CTrayIconApp::InitInstance : CoInitializeEx failed", static_cast<int>(hr));
+    }
     try {
         // Every setup-data lookup of the start-up is answered from one load of the driver's setup data; the
         // lookups of commands chosen later read it afresh.
@@ -140,7 +163,7 @@ void CTrayIconApp::DeleteStartupReg(const wchar_t* pszValueName, const wchar_t* 
             const std::wstring data = key.EnumValue(index, valueName);
             if (data.empty())
                 break;
-            if (data.find(pszParamFile) != std::wstring::npos) {
+            if (NamesParamFile(data, pszParamFile)) {
                 key.DeleteValue(valueName.c_str());
                 break;
             }
@@ -157,4 +180,8 @@ void CTrayIconApp::ExitCleanup()
         g_pMainFrame = nullptr;
     }
     TermRegRedirect();
+    if (m_fComInit) {
+        ::CoUninitialize();
+        m_fComInit = FALSE;
+    }
 }

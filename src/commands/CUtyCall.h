@@ -9,8 +9,9 @@
 class CUtyCall {
 public:
     CUtyCall();
-    // Closes the last worker thread handle and the semaphore; a semaphore that CheckUtyCall took is
-    // given back first, so that other holders of the same name are not blocked for good.
+    // Waits for the last worker thread to end, then closes its handle and the semaphore; a semaphore
+    // that CheckUtyCall took is given back first, so that other holders of the same name are not
+    // blocked for good.
     ~CUtyCall();
     CUtyCall(const CUtyCall&) = delete;
     CUtyCall& operator=(const CUtyCall&) = delete;
@@ -19,8 +20,11 @@ public:
     BOOL IsUtyCallMenu(const wchar_t* pszDriverName, const wchar_t* pszPrinterName, const wchar_t* pszModelID,
                        const wchar_t* pszValue);
     // Starts the utility call on a worker thread, or does nothing (a call already runs, the value is no
-    // utility request, a text does not fit, or the thread cannot be started).
-    void StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszValue);
+    // utility request, a text does not fit, the library cannot be placed, or the thread cannot be
+    // started). A library named by its full path is loaded from there; a bare file name from the
+    // model's installation folder pszInstallDir (ending with a backslash), and without one not at all;
+    // any other name is refused.
+    void StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszValue, const wchar_t* pszInstallDir = nullptr);
     // Waits without a time limit until no utility call of this printer runs; the semaphore stays taken,
     // so no further call starts in this instance.
     void CheckUtyCall();

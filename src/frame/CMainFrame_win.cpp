@@ -6,6 +6,7 @@
 
 #include "app/DebugLog.h"
 #include "common/QxIds.h"
+#include "common/QxLibrary_win.h"
 #include "frame/NamedLock.h"
 #include "frame/PrinterMap.h"
 #include "frame/PrinterMapCore.h"
@@ -98,16 +99,21 @@ int CMainFrame::StartUp()
         !QxCopy(m_szErrFile, QX_MAX_PATH, kErrFile))
         return -1;
 
-    if (DuplicationChk() == 0)
-        return 0;
     if (m_fRemove) {
-        // Started only to close a running instance, and there was none: give the slot back.
+        // Started only to close a running instance. When there was none, the slot just claimed is given
+        // back under the same hold of the claim lock as the search: an instance starting meanwhile must
+        // not take over a slot that is freed under it a moment later. (The lock is taken again inside
+        // the check; the same thread may hold it twice.)
         CNamedLock lock(QX_MAP_CLAIM_LOCK_NAME);
-        ReleaseMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON);
-        ::CloseHandle(m_hMapFile);
-        m_hMapFile = nullptr;
+        if (DuplicationChk() != 0 && m_hMapFile != nullptr) {
+            ReleaseMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON);
+            ::CloseHandle(m_hMapFile);
+            m_hMapFile = nullptr;
+        }
         return 0;
     }
+    if (DuplicationChk() == 0)
+        return 0;
     if (IsKVZInvalid(m_szPrinterName) != 0) {
         LogWrite(L"Kvz is invalid.");
         return -1;
@@ -190,14 +196,15 @@ int CMainFrame::LoadRegSet()
 int CMainFrame::LoadResDll(const wchar_t* pszPath)
 {
     LogWrite(L"CMainFrame::LoadResDll");
-    m_hResDll = (pszPath != nullptr && pszPath[0] != L'\0') ? ::LoadLibraryW(pszPath) : nullptr;
+    // Both libraries are only read for resources: mapped as images, none of their code runs.
+    m_hResDll = (pszPath != nullptr && pszPath[0] != L'\0') ? QxLoadResourceLibrary(pszPath) : nullptr;
     if (m_hResDll == nullptr) {
         ::MessageBoxW(m_hWnd, m_szErrFile, m_szCaption, MB_OK);
         return 0;
     }
     wchar_t szBmpDll[QX_MAX_PATH] = {};
     if (GetBmpDllPath(szBmpDll, QX_MAX_PATH, m_szDriverName, m_szModelID, m_szPrinterName) && szBmpDll[0] != L'\0') {
-        HMODULE hBmp = ::LoadLibraryW(szBmpDll);
+        HMODULE hBmp = QxLoadResourceLibrary(szBmpDll);
         if (hBmp != nullptr) {
             m_hBmpDll = hBmp;
             m_fBmpDllLoaded = 1;
