@@ -15,3 +15,8 @@ int LogWriteStr(const wchar_t* pszLabel, const wchar_t* pszText);   // "label : 
 int LogWriteInt(const wchar_t* pszLabel, long long nValue);         // "label : number" (signed)
 // Closes a file that a write left open (normally nothing to do).
 void LogClose();
+
+// How long a writer waits for its turn before it writes without one: about 100 ms unless changed.
+// Tests that load many writers at once on a busy machine set a longer wait, so that what they check
+// (whole lines while writers take turns) does not depend on the machine's speed.
+void LogSetTurnWait(unsigned int nMilliseconds);

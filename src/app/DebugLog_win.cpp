@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace {
@@ -20,8 +21,9 @@ const wchar_t kSwitchKey[] = L"SOFTWARE\\ORVEX\\KVZ3";
 constexpr DWORD kWriteTurnOffsetHigh = 0x7FFFFFFF;
 // How long a writer waits for its turn before it writes without one. A writer holds the turn only
 // for one write, so a longer wait means a writer that hangs (or a foreign lock): the line is worth
-// less than the instance that would stall behind it.
-constexpr ULONGLONG kWriteTurnWaitMs = 100;
+// less than the instance that would stall behind it. Without its turn, a line may mix with another
+// writer's where the system's append is not atomic (Wine).
+std::atomic<unsigned int> s_nTurnWaitMs{100};
 
 HANDLE OpenLogFile(const wchar_t* pszPath)
 {
@@ -31,19 +33,20 @@ HANDLE OpenLogFile(const wchar_t* pszPath)
 
 // Exclusive lock on one byte far beyond any log's end, so that writers of every thread and process
 // take turns for the moment of the write while readers never meet the locked byte. The wait is
-// bounded: after kWriteTurnWaitMs the line is written without the turn.
+// bounded: after s_nTurnWaitMs the line is written without the turn.
 class CWriteTurn {
 public:
     explicit CWriteTurn(HANDLE hFile) : m_hFile(hFile)
     {
         m_overlapped.OffsetHigh = kWriteTurnOffsetHigh;
         const ULONGLONG start = ::GetTickCount64();
+        const ULONGLONG wait = s_nTurnWaitMs.load(std::memory_order_relaxed);
         for (;;) {
             if (::LockFileEx(m_hFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &m_overlapped)) {
                 m_fLocked = true;
                 return;
             }
-            if (::GetLastError() != ERROR_LOCK_VIOLATION || ::GetTickCount64() - start >= kWriteTurnWaitMs)
+            if (::GetLastError() != ERROR_LOCK_VIOLATION || ::GetTickCount64() - start >= wait)
                 return;
             ::Sleep(1);
         }
@@ -170,6 +173,8 @@ int LogInit(const wchar_t* pszPath, const wchar_t* pszValueName, const wchar_t* 
     QxLogSetSink(&AppendLogLine);
     return 1;
 }
+
+void LogSetTurnWait(unsigned int nMilliseconds) { s_nTurnWaitMs.store(nMilliseconds, std::memory_order_relaxed); }
 
 // No write ever leaves its file open (each one closes it before returning), so there is nothing to
 // close here; the function stays for the shape of the start-up and shut-down sequence.

@@ -51,6 +51,8 @@ bool KeyHoldsOnlyTheTestValue()
     return subKeys == 0 && values == (hasTestValue ? 1u : 0u);
 }
 
+constexpr unsigned int kDefaultTurnWaitMs = 100;
+
 std::string Dword(DWORD v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
 class DebugLog : public ::testing::Test {
@@ -64,6 +66,7 @@ protected:
     void TearDown() override
     {
         LogInit(nullptr, nullptr);   // off again for the next test
+        LogSetTurnWait(kDefaultTurnWaitMs);
         DeleteSwitch();
         DeleteFileW(m_path.c_str());
         DeleteFileW(OldPath().c_str());
@@ -190,6 +193,7 @@ TEST_F(DebugLog, TwoThreadsWriteWholeLinesAndLoseNone)
 {
     ASSERT_TRUE(SetSwitch(REG_DWORD, Dword(1)));
     ASSERT_EQ(LogInit(m_path.c_str(), kTestValue), 1);
+    LogSetTurnWait(120000);   // whole lines are checked, not how fast a loaded machine hands out turns
     const int kLines = 1500;
     auto writer = [](const wchar_t* tag) {
         for (int n = 0; n < kLines; ++n)
