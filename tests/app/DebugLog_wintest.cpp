@@ -387,7 +387,7 @@ TEST_F(DebugLog, AWriterWaitsForItsTurnOnlyAMoment)
     ASSERT_TRUE(SetSwitch(REG_DWORD, Dword(1)));
     ASSERT_EQ(LogInit(m_path.c_str(), kTestValue), 1);
     HANDLE hHolder = CreateFileW(m_path.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(hHolder, INVALID_HANDLE_VALUE);
     OVERLAPPED turn = {};
     turn.OffsetHigh = 0x7FFFFFFF;   // the turn byte of DebugLog_win.cpp
