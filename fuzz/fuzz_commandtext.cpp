@@ -66,8 +66,9 @@ void MonitorParamsReadBack(FuzzedDataProvider& fdp)
     Require(info.m_fPref == (fPref ? 1 : 0));
 }
 
-// Plain quoted values cannot carry a double quote or a line feed; every other value comes back. The
-// arguments line in front is the driver's own text and holds no option of its own here.
+// Plain quoted values cannot carry a double quote or a line break, and the launch refuses such a
+// value (QxIsPlainOptionValue); every value it lets through comes back. The arguments line in front is
+// the driver's own text and holds no option of its own here.
 void ExtensionParamsReadBack(FuzzedDataProvider& fdp)
 {
     const std::wstring arguments = ConsumeValue(fdp);
@@ -81,7 +82,7 @@ void ExtensionParamsReadBack(FuzzedDataProvider& fdp)
     if (Holds(arguments, L"\"/"))
         return;
     for (const std::wstring* value : {&printer, &model, &driver, &port}) {
-        if (Holds(*value, L"\"\n") || !FitsOption(*value))
+        if (!QxIsPlainOptionValue(*value) || !FitsOption(*value))
             return;
     }
     Require(info.m_szPrinterName == printer && info.m_szModelID == model && info.m_szDriverName == driver &&
