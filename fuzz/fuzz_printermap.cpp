@@ -105,7 +105,8 @@ public:
         while (U16(c, 0) != 0 && U16(c, 0) != 0x00FF)
             ++c;   // stops at the end marker found above at the latest
         const bool atEnd = U16(c, 0) == 0x00FF;
-        if (name.size() > 519 || (atEnd && c + 1 >= m_nSlots))
+        // A name that begins with the end marker would end the list for everyone: never stored.
+        if (name.size() > 519 || (!name.empty() && name[0] == 0x00FF) || (atEnd && c + 1 >= m_nSlots))
             return 2;
         for (size_t i = 0; i < name.size(); ++i)
             Put16(c, 2 * i, static_cast<uint16_t>(name[i]));

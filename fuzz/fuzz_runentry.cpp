@@ -1,6 +1,8 @@
 // Start-up entry commands of any content (any program of the session can write the Run key): the
-// parameter file named after "/F" is read back exactly when the command was made with it, and on any
-// text the answer is the text between two quotes that follow the first "/F", or nothing.
+// parameter file named after "/F" and the program at the front are read back exactly when the command
+// was made with them, and on any text the file is the text between two quotes that follow the first
+// "/F", or nothing.
+#include "common/QxString.h"
 #include "frame/RunEntry.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -53,6 +55,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::wstring got = QxParamFileOfRunCommand(command);
         if (program.find(L"/F") == std::wstring::npos && file.find(L'"') == std::wstring::npos)
             Require(got == file);
+
+        // The program of a command made with it, quoted or not, and whether that program is this one.
+        const std::wstring folder = ConsumeText(fdp, 40);
+        const std::wstring exe = fdp.ConsumeBool() ? L"Q_S40IC.EXE" : fdp.ConsumeBool() ? L"q_s40ic.exe" : L"Q_S41IC.EXE";
+        const std::wstring path = folder + L"\\" + exe;
+        const bool fOwn = exe != L"Q_S41IC.EXE";
+        const bool fQuoted = fdp.ConsumeBool();
+        const std::wstring started = (fQuoted ? L"\"" + path + L"\"" : path) + L" /FU \"" + file + L"\"" + rest;
+        std::wstring upperFolder;
+        for (wchar_t c : folder)
+            upperFolder += c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c;
+        const bool fPlainPath = fQuoted ? path.find(L'"') == std::wstring::npos
+                                        : path.find(L'"') == std::wstring::npos &&
+                                              upperFolder.find(L".EXE") == std::wstring::npos &&
+                                              (folder.empty() || !QxIsBlank(folder[0]));
+        if (fPlainPath) {
+            Require(QxProgramOfRunCommand(started) == path);
+            Require(QxIsOwnRunCommand(started) == fOwn);
+        }
         return 0;
     }
     const std::wstring command = ConsumeText(fdp, 600);
