@@ -12,9 +12,9 @@
 
 #include "MenuTestDriver.h"
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxIds.h"
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 #include "setupdata/CSetupData.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The diagnostic log: one 8-bit text file shared by all instances, switched on by a registry value.
 // Each line: "%04X;" process id, "%5u:%02u.%03u; " tick time, the body, CR LF (formatting and the
-// writers: DebugLogLine.h). One open-append-close with a single write per line, taken in turns, so
+// writers: DebugLogCore.h). One open-append-close with a single write per line, taken in turns, so
 // lines of threads and processes never mix.
 #pragma once
 

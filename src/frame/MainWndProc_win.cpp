@@ -1,10 +1,10 @@
 // The window procedure of the hidden main window, the two timers and the notification-area icon.
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
-#include "app/CTrayIconApp.h"
+#include "app/CTrayIconApp_win.h"
 #include "app/DebugLog.h"
 #include "common/QxIds.h"
-#include "frame/RegDword.h"
+#include "settings/RegDword_win.h"
 #include "settings/DriverSettings.h"
 #include "settings/RegLayout.h"
 

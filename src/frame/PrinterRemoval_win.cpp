@@ -1,16 +1,16 @@
 // When the served printer has been deleted: remove its start-up entry, the parameter file that entry
 // names, and its monitored-printer entry, so that nothing of it comes back at the next logon.
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
 #include <new>
 
-#include "app/CTrayIconApp.h"
+#include "app/CTrayIconApp_win.h"
 #include "app/DebugLog.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "frame/RunEntry.h"
-#include "regredirect/RegRedirect.h"
+#include "regredirect/RegRedirect_win.h"
 #include "settings/RegLayout.h"
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 
 int CMainFrame::ChkDelPrn()
 {

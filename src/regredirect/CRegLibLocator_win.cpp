@@ -1,7 +1,7 @@
 #include "regredirect/CRegLibLocator.h"
 
 #include "common/QxString.h"
-#include "regredirect/RegRedirect.h"
+#include "regredirect/RegRedirect_win.h"
 #include "settings/RegLayout.h"
 
 #include <windows.h>

@@ -2,10 +2,10 @@
 // libraries, and the spooler checks of a printer.
 #include "settings/DriverSettings.h"
 
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "settings/RegLayout.h"
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 #include "setupdata/CSetupData.h"
 
 #include <winspool.h>

@@ -1,4 +1,4 @@
-#include "app/CTempParamFile.h"
+#include "app/CTempParamFile_win.h"
 
 #include "app/CTrayCmdInfo.h"
 #include "app/ParamFileText.h"

@@ -12,7 +12,7 @@
 #include "MenuFrameFixture.h"
 #include "MenuTestDriver.h"
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 
 using menutest::CSetupValues;
 

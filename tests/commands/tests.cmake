@@ -1,4 +1,4 @@
-qx_core_tests(CommandText_test.cpp)
+qx_core_tests(CommandCore_test.cpp)
 
 if(QX_WINDOWS)
   # A utility library that records every call; the tests load it as the driver's utility library.

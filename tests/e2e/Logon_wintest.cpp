@@ -17,7 +17,7 @@
 #include "KitInstall.h"
 #include "QxE2ESupport.h"
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 
 namespace {
 

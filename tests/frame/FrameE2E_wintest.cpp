@@ -18,10 +18,10 @@
 #include "KitInstall.h"
 #include "QxE2ESupport.h"
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
-#include "frame/PrinterMap.h"
+#include "common/QxHandles_win.h"
+#include "frame/PrinterMap_win.h"
 #include "frame/PrinterMapCore.h"
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The shared map through real named file mappings, in this process and from a second one.
-#include "frame/PrinterMap.h"
+#include "frame/PrinterMap_win.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "FrameTestUtil.h"
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
-#include "frame/NamedLock.h"
+#include "common/QxHandles_win.h"
+#include "frame/NamedLock_win.h"
 #include "frame/PrinterMapCore.h"
 
 namespace {

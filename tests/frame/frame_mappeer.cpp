@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "frame/PrinterMap.h"
+#include "frame/PrinterMap_win.h"
 
 int wmain(int argc, wchar_t** argv)
 {

@@ -8,7 +8,7 @@
 #include "MenuFrameFixture.h"
 #include "MenuTestDriver.h"
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "menu/MenuSetupValues_win.h"
 #include "setupdata/CSetupData.h"
 

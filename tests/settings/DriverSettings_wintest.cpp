@@ -6,7 +6,7 @@
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"
 #include "settings/RegLayout.h"
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "SettingsTestEnv.h"
 
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "settings/RegLayout.h"
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 
 #include <gtest/gtest.h>
 

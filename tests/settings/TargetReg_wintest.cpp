@@ -3,7 +3,7 @@
 #include "QxTestSupport.h"
 #include "common/QxString.h"
 #include "settings/RegLayout.h"
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 
 #include <gtest/gtest.h>
 

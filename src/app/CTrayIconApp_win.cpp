@@ -1,6 +1,6 @@
 // The application object: parses the command line, settles registry redirection, waits so that
 // instances started together do not collide, checks the printer, and starts the main frame.
-#include "app/CTrayIconApp.h"
+#include "app/CTrayIconApp_win.h"
 
 #include <commctrl.h>
 
@@ -10,8 +10,8 @@
 #include "app/CTrayCmdInfo.h"
 #include "app/DebugLog.h"
 #include "common/QxString.h"
-#include "frame/CMainFrame.h"
-#include "regredirect/RegRedirect.h"
+#include "frame/CMainFrame_win.h"
+#include "regredirect/RegRedirect_win.h"
 #include "settings/RegLayout.h"
 
 CMainFrame* g_pMainFrame = nullptr;
