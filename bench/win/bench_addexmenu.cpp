@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuTestDriver.h"
+#include "MenuTestSupport.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"

@@ -1,7 +1,6 @@
 #include "app/DebugLog.h"
 
-#include "LogFileCheck.h"
-#include "LogLineBody.h"
+#include "LogTestSupport.h"
 #include "QxTestSupport.h"
 
 #include <gtest/gtest.h>

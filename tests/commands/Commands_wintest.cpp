@@ -10,7 +10,7 @@
 
 #include "KitLog.h"
 #include "MenuFrameFixture.h"
-#include "MenuTestDriver.h"
+#include "MenuTestSupport.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
 

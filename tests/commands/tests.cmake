@@ -13,7 +13,7 @@ if(QX_WINDOWS)
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()
 qx_win_test(NAME commands_wintests
-            SOURCES CUtyCall_wintest.cpp Commands_wintest.cpp ../menu/MenuTestDriver.cpp
+            SOURCES CUtyCall_wintest.cpp Commands_wintest.cpp ../menu/MenuTestSupport.cpp
             LIBS qxkitcommon
             DEPENDS qxtestuty qxtestmon QxKitExtApp QxKitDriverUpdate)
 if(QX_WINDOWS AND TARGET commands_wintests)

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "KitInstall.h"
-#include "QxE2ESupport.h"
+#include "QxE2ETestSupport.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FrameTestUtil.h"
+#include "FrameTestSupport.h"
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
 #include "common/QxHandles_win.h"

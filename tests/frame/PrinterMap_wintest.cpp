@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "FrameTestUtil.h"
+#include "FrameTestSupport.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
 #include "frame/NamedLock_win.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FrameTestUtil.h"
+#include "FrameTestSupport.h"
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
 #include "common/QxIds.h"

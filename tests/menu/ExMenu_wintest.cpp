@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "MenuFrameFixture.h"
-#include "MenuTestDriver.h"
+#include "MenuTestSupport.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
 #include "menu/MenuSetupValues_win.h"

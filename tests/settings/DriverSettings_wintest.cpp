@@ -1,6 +1,6 @@
 // Driver values from the setup data of an installed test driver, the profile they name, and the
 // default settings that the printer library writes for a new entry.
-#include "SettingsTestEnv.h"
+#include "SettingsTestSupport.h"
 
 #include "QxTestSupport.h"
 #include "common/QxString.h"

@@ -1,4 +1,4 @@
-#include "FrameTestUtil.h"
+#include "FrameTestSupport.h"
 
 #include <shellapi.h>
 

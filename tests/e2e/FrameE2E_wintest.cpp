@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "FrameTestUtil.h"
+#include "FrameTestSupport.h"
 #include "KitInstall.h"
-#include "QxE2ESupport.h"
+#include "QxE2ETestSupport.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
 #include "frame/PrinterMap_win.h"
