@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds the requested configurations into build/<name>.
-#   scripts/build.sh [native] [win64] [win32] [fuzz] [bench]   (default: native win64 win32)
+#   scripts/build.sh [native] [win64] [win32] [fuzz] [bench] [release]   (default: native win64 win32)
+# release is the native build for users of the tools (optimised, no sanitizers, no tests).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -13,6 +14,7 @@ for c in "${configs[@]}"; do
     win64)  args=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-mingw.cmake") ;;
     win32)  args=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" -DQX_TESTS=OFF) ;;
     fuzz)   args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DQX_FUZZ=ON -DQX_TESTS=OFF) ;;
+    release) args=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DQX_TESTS=OFF -DQX_SANITIZE=OFF) ;;
     bench)  args=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DQX_BENCH=ON -DQX_TESTS=OFF -DQX_SANITIZE=OFF) ;;
     *) echo "build.sh: unknown configuration $c" >&2; exit 2 ;;
   esac

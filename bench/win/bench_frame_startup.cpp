@@ -1,12 +1,14 @@
-// Start-up time and idle memory of Q_S40IC.EXE against a minimal tray program, side by side.
+// Start-up time and idle memory of Q_S40IC.EXE against two yardsticks, side by side.
 //
-//   bench_frame_startup.exe [runs [--keep-log]]   (default 10; run under Wine with a display)
+//   bench_frame_startup.exe [runs [--keep-log]]   (default 15; run under Wine with a display)
 //
-// Installs a printer of the demo kit with its start-up value, then alternates the two programs:
-// each is started, the time until its icon is in the notification area is taken (from outside: its
-// window appears and the shell accepts a change of its icon), its private memory is read after it
-// has idled for a second, and it is closed with WM_CLOSE. The program's start-up time is given
-// less the 100 ms it must sleep before it starts (no other instance runs). Medians are printed.
+// Installs a printer of the demo kit with its start-up value, then runs in turn (A B C A B C ...) the
+// minimal tray program (bench_minimal_tray.cpp), the one that also loads the libraries the program must
+// load (bench_samelibs_tray.cpp) and the program: each is started, the time until its icon is in the
+// notification area is taken (from outside: its window appears and the shell accepts a change of its
+// icon), its private memory is read after it has idled for a second, and it is closed with WM_CLOSE. The
+// program's start-up time is given less the 100 ms it must sleep before it starts (no other instance
+// runs). Medians, the spread and both ratios are printed, with the load average.
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "InterleavedRuns.h"
 #include "KitInstall.h"
 
 namespace {
@@ -108,12 +111,9 @@ Sample Measure(const std::wstring& commandLine, const wchar_t* cls)
     return s;
 }
 
-double Median(std::vector<double> v)
+double Median(const std::vector<double>& v)
 {
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return BenchMedian(v);
 }
 
 bool Install(std::wstring& command)
@@ -130,11 +130,40 @@ bool Install(std::wstring& command)
     return KitReadStartup(valueName, command);
 }
 
+// The libraries the same-libraries yardstick loads, quoted for its command line.
+std::wstring SameLibrariesArguments()
+{
+    std::wstring driverDir;
+    KitGetInstalledDriverFolder(kKitDriverName, driverDir);
+    const std::wstring appDir = kKitAppDir;
+    return L" \"" + driverDir + L"\\Q_DAUDF1.DLL\" \"" + appDir + L"\\QXRESENU.DLL\" \"" + appDir + L"\\QXBMP.DLL\"";
+}
+
+struct CSideSamples {
+    const char* name;
+    std::wstring command;
+    const wchar_t* cls;
+    double delayMs;
+    std::vector<double> startMs, privateKb;
+};
+
+void PrintSide(const CSideSamples& side, const CSideSamples& minimal, const CSideSamples& same)
+{
+    const auto range = [](const std::vector<double>& v) { return std::minmax_element(v.begin(), v.end()); };
+    const auto t = range(side.startMs);
+    const auto m = range(side.privateKb);
+    std::printf("%-16s start %7.1f ms (%6.1f .. %6.1f)  %5.2fx minimal  %5.2fx same-libraries   "
+                "memory %6.0f KB (%5.0f .. %5.0f)  %5.2fx minimal  %5.2fx same-libraries\n",
+                side.name, Median(side.startMs), *t.first, *t.second, Median(side.startMs) / Median(minimal.startMs),
+                Median(side.startMs) / Median(same.startMs), Median(side.privateKb), *m.first, *m.second,
+                Median(side.privateKb) / Median(minimal.privateKb), Median(side.privateKb) / Median(same.privateKb));
+}
+
 }   // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    const int runs = argc > 1 ? _wtoi(argv[1]) : 10;
+    const int runs = argc > 1 ? _wtoi(argv[1]) : 15;
     // The debug log stays off, as it is for users (unless asked for, to see where time goes).
     const bool keepLog = argc > 2 && lstrcmpW(argv[2], L"--keep-log") == 0;
     HKEY hKey = nullptr;
@@ -145,31 +174,36 @@ int wmain(int argc, wchar_t** argv)
     std::wstring program;
     if (!Install(program))
         return 1;
-    const std::wstring minimal = L"\"" + ExeDir() + L"\\bench_minimal_tray.exe\"";
+    CSideSamples sides[] = {
+        {"minimal", L"\"" + ExeDir() + L"\\bench_minimal_tray.exe\"", L"QxMinimalTray", 0, {}, {}},
+        {"same libraries", L"\"" + ExeDir() + L"\\bench_samelibs_tray.exe\"" + SameLibrariesArguments(),
+         L"QxSameLibsTray", 0, {}, {}},
+        {"program", program, L"TrayIconWClass", kProgramStartDelayMs, {}, {}},
+    };
+    const std::string loadBefore = BenchLoadAverage();
 
     // Warm-up: the shell's tray, the program's entry and the system's file cache.
-    Measure(minimal, L"QxMinimalTray");
-    Measure(program, L"TrayIconWClass");
+    for (const CSideSamples& side : sides)
+        Measure(side.command, side.cls);
 
-    std::vector<double> minStart, minMem, prgStart, prgMem;
     for (int i = 0; i < runs; ++i) {
-        const Sample m = Measure(minimal, L"QxMinimalTray");
-        const Sample p = Measure(program, L"TrayIconWClass");
-        if (m.startMs < 0 || p.startMs < 0) {
-            std::fprintf(stderr, "run %d: an icon did not appear\n", i);
-            return 1;
+        std::printf("run %2d", i);
+        for (CSideSamples& side : sides) {
+            const Sample s = Measure(side.command, side.cls);
+            if (s.startMs < 0) {
+                std::printf("\n%s: the icon did not appear\n", side.name);
+                return 1;
+            }
+            side.startMs.push_back(s.startMs - side.delayMs);
+            side.privateKb.push_back(s.privateKb);
+            std::printf("  %s %7.1f ms %6.0f KB", side.name, s.startMs - side.delayMs, s.privateKb);
         }
-        minStart.push_back(m.startMs);
-        minMem.push_back(m.privateKb);
-        prgStart.push_back(p.startMs - kProgramStartDelayMs);
-        prgMem.push_back(p.privateKb);
-        std::printf("run %2d  minimal %7.1f ms %8.0f KB   program %7.1f ms (+100 ms delay) %8.0f KB\n", i,
-                    m.startMs, m.privateKb, p.startMs - kProgramStartDelayMs, p.privateKb);
+        std::printf("\n");
     }
-    const double ms = Median(minStart), ps = Median(prgStart), mm = Median(minMem), pm = Median(prgMem);
-    std::printf("median start-up to icon: minimal %.1f ms, program %.1f ms (less its 100 ms delay): %.2fx\n", ms, ps,
-                ps / ms);
-    std::printf("median private memory when idle: minimal %.0f KB, program %.0f KB: %.2fx\n", mm, pm, pm / mm);
+    std::printf("medians of %d runs, load average before %s, after %s (program less its %g ms start delay)\n", runs,
+                loadBefore.c_str(), BenchLoadAverage().c_str(), kProgramStartDelayMs);
+    for (const CSideSamples& side : sides)
+        PrintSide(side, sides[0], sides[1]);
 
     std::wstring error;
     KitRemoveStartup(kPrinter, error);

@@ -1,11 +1,13 @@
 // Our setup-data lookup against the system's INF parser on the same file, side by side in one run.
-// Both sides open the file from disk, parse it and find the same value (the driver program of the last
-// group in the file); ours also builds both of its tables and evaluates every line.
-//   bench_setupdata_inf.exe [seconds per measurement, default 2]
+// Both sides open the file from disk, parse it and find the same value; ours also builds both of its
+// tables and evaluates every line. The sides take turns (InterleavedRuns.h).
+//   bench_setupdata_inf.exe [rounds [file key-path value-name]]   (default 15 rounds on generated files)
+// With a file, the INF side looks for the REGENTER line whose value name (field 2) is value-name.
 #include "setupdata/CSetupDataFile.h"
 #include "setupdata/CSetupDataReg.h"
 #include "setupdata/SetupDataRules.h"
 
+#include "InterleavedRuns.h"
 #include "SetupDataBenchInput.h"
 
 #include <windows.h>
@@ -16,34 +18,6 @@
 #include <string>
 
 namespace {
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// Runs cycle until seconds have passed (at least 3 times); the mean time of one cycle in milliseconds.
-template <class TCycle>
-double MeasureMs(double seconds, TCycle cycle, bool& fAllRight)
-{
-    fAllRight = true;
-    int count = 0;
-    const double start = Now();
-    double elapsed = 0;
-    do {
-        fAllRight = cycle() && fAllRight;
-        ++count;
-        elapsed = Now() - start;
-    } while (elapsed < seconds || count < 3);
-    return elapsed * 1000.0 / count;
-}
 
 std::wstring OurAnswer(const std::wstring& path, const std::wstring& driverDir, const CSetupDataBenchInput& input)
 {
@@ -97,40 +71,70 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes)
     return ok && written == bytes.size();
 }
 
+std::wstring Widen(const char* text)
+{
+    const std::string narrow(text);
+    return std::wstring(narrow.begin(), narrow.end());
+}
+
+// Both sides on one file; ours must end with suffix (any non-empty answer when suffix is empty).
+bool Compare(const char* title, const std::wstring& path, const std::wstring& driverDir, const std::wstring& keyPath,
+             const std::wstring& valueName, const std::wstring& suffix, int rounds)
+{
+    CSetupDataBenchInput asked;
+    asked.m_szKeyPath = keyPath;
+    asked.m_szValueName = valueName;
+    const std::wstring ours = OurAnswer(path, driverDir, asked);
+    const std::wstring infs = InfAnswer(path, valueName);
+    if (ours.empty() || !EndsWith(ours, suffix) || infs.empty()) {
+        std::printf("%s: wrong answers: ours \"%ls\", INF \"%ls\"\n", title, ours.c_str(), infs.c_str());
+        return false;
+    }
+    std::vector<CBenchSide> sides(2);
+    sides[0].m_name = "ours: open, tables, lookup";
+    sides[0].m_cycle = [&] { return OurAnswer(path, driverDir, asked) == ours; };
+    sides[1].m_name = "INF parser: open, find, field";
+    sides[1].m_cycle = [&] { return InfAnswer(path, valueName) == infs; };
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    const std::string load = BenchLoadAverage();
+    RunInterleaved(sides, rounds);
+    const bool ok = PrintInterleaved(title, sides, 0, data.nFileSizeLow, load);
+    std::printf("  INF parser / ours: %.2f\n", BenchMedian(sides[1].m_ms) / BenchMedian(sides[0].m_ms));
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const std::wstring driverDir = L"C:\\windows\\system32\\spool\\drivers\\x64\\3";
+    if (argc > 4)
+        return Compare(argv[2], Widen(argv[2]), driverDir, Widen(argv[3]), Widen(argv[4]), L"", rounds) ? 0 : 1;
+
     wchar_t temp[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH, temp);
-    const std::wstring driverDir = L"C:\\windows\\system32\\spool\\drivers\\x64\\3";
-    const size_t sizes[] = {100u << 10, 1u << 20};
+    struct Input {
+        const char* title;
+        CSetupDataBenchInput input;
+    } inputs[] = {
+        {"100 KB, 5 values per key", MakeSetupDataBenchInput(100u << 10)},
+        {"1 MB, 5 values per key", MakeSetupDataBenchInput(1u << 20)},
+        {"400 keys of 40 values", MakeSetupDataBenchInputWide(400, 40)},
+    };
+    const std::wstring path = std::wstring(temp) + L"qx_bench_setupdata.inf";
     int failures = 0;
-    std::printf("%-8s %12s %10s %12s %10s %8s\n", "size", "ours ms", "ours MB/s", "INF ms", "INF MB/s", "INF/ours");
-    for (size_t size : sizes) {
-        const CSetupDataBenchInput input = MakeSetupDataBenchInput(size);
-        const std::wstring path = std::wstring(temp) + L"qx_bench_setupdata_" + std::to_wstring(size) + L".inf";
-        if (!WriteBytes(path, input.m_text)) {
+    for (const Input& in : inputs) {
+        if (!WriteBytes(path, in.input.m_text)) {
             std::printf("cannot write the test file\n");
             return 2;
         }
-        // Both must find the value before their times mean anything.
-        const std::wstring ours = OurAnswer(path, driverDir, input);
-        const std::wstring infs = InfAnswer(path, input.m_szValueName);
-        if (!EndsWith(ours, input.m_szSuffix) || infs.find(L"QXBENCH") == std::wstring::npos) {
-            std::printf("wrong answers: ours \"%ls\", INF \"%ls\"\n", ours.c_str(), infs.c_str());
-            ++failures;
-        }
-        bool fOurs = true;
-        bool fInf = true;
-        const double oursMs = MeasureMs(seconds, [&] { return !OurAnswer(path, driverDir, input).empty(); }, fOurs);
-        const double infMs = MeasureMs(seconds, [&] { return !InfAnswer(path, input.m_szValueName).empty(); }, fInf);
-        const double mb = static_cast<double>(input.m_text.size()) / (1024.0 * 1024.0);
-        std::printf("%-8s %12.3f %10.1f %12.3f %10.1f %8.2f\n", size < (1u << 20) ? "100 KB" : "1 MB", oursMs,
-                    mb * 1000.0 / oursMs, infMs, mb * 1000.0 / infMs, infMs / oursMs);
-        failures += !fOurs + !fInf;
-        DeleteFileW(path.c_str());
+        failures += Compare(in.title, path, driverDir, in.input.m_szKeyPath, in.input.m_szValueName,
+                            in.input.m_szSuffix, rounds)
+                        ? 0
+                        : 1;
     }
+    DeleteFileW(path.c_str());
     return failures == 0 ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include "frame/RunEntry.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/RegLayout.h"
+#include "setupdata/CSetupDataBatch.h"
 
 CMainFrame* g_pMainFrame = nullptr;
 
@@ -60,6 +61,9 @@ int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
     LogWrite(L"CTrayIconApp::InitInstance");
     LogWriteStr(L"CmdLine", pszCmdLine != nullptr ? pszCmdLine : L"");
     try {
+        // Every setup-data lookup of the start-up is answered from one load of the driver's setup data; the
+        // lookups of commands chosen later read it afresh.
+        CSetupDataBatch setupData;
         INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
         ::InitCommonControlsEx(&icc);
 

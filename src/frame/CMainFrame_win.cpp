@@ -248,12 +248,16 @@ int CMainFrame::DuplicationChk()
         // instance started at the same moment sees either no record or this instance's live window.
         CNamedLock lock(QX_MAP_CLAIM_LOCK_NAME);
         LogWrite(L"enter : MultiExecuteCheck");
-        result = MultiExecuteCheck(m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON, -1, &hFound, &m_hMapFile);
+        wchar_t szMapName[QX_MAX_PATH] = {};
+        result = MultiExecuteCheck(m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON, -1, &hFound, &m_hMapFile,
+                                   szMapName, QX_MAX_PATH);
         LogWrite(L"exit : MultiExecuteCheck");
         LogWriteInt(L"result", result);
         if (result == 0) {
             LogWrite(L"enter : SethWindow");
-            LogWriteInt(L"exit : SethWindow", SethWindow(m_szPrinterName, m_szPortName, m_hWnd, QX_MAP_APPSEL_TRAYICON));
+            // The map name the claim found: looking it up again would ask the spooler and the setup data again.
+            LogWriteInt(L"exit : SethWindow",
+                        SethWindowSub(m_szPrinterName, m_szPortName, m_hWnd, QX_MAP_APPSEL_TRAYICON, szMapName));
             LogWrite(L"CMainFrame::DuplicationChk : end");
             return 1;
         }

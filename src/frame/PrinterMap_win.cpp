@@ -157,14 +157,23 @@ int CheckMapPrinter(HANDLE hMap, const wchar_t* pszName, int nAppSel, LONG nValu
 int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName, int nAppSel, LONG nValue,
                       HWND* phWndOut, HANDLE* phMapOut)
 {
+    wchar_t szMapName[QX_MAX_PATH] = {};
+    return MultiExecuteCheck(pszPrinterName, pszPortName, nAppSel, nValue, phWndOut, phMapOut, szMapName,
+                             QX_MAX_PATH);
+}
+
+int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName, int nAppSel, LONG nValue,
+                      HWND* phWndOut, HANDLE* phMapOut, wchar_t* pszMapName, int cchMapName)
+{
     LogWrite(L"enter : MultiExecuteCheck");
-    if (phWndOut == nullptr || phMapOut == nullptr)
+    if (pszMapName != nullptr && cchMapName > 0)
+        pszMapName[0] = L'\0';
+    if (phWndOut == nullptr || phMapOut == nullptr || pszMapName == nullptr || cchMapName < QX_MAX_PATH)
         return 2;
     const wchar_t* pszName = RecordName(pszPrinterName, pszPortName);
-    wchar_t szMapName[QX_MAX_PATH] = {};
-    if (GetMapFileName(pszName, szMapName, QX_MAX_PATH) == 0)
+    if (GetMapFileName(pszName, pszMapName, QX_MAX_PATH) == 0)
         return 2;
-    HANDLE hMap = CreatePrinterMap(szMapName);
+    HANDLE hMap = CreatePrinterMap(pszMapName);
     int result = 0;
     if (hMap != nullptr)
         result = CheckMapPrinter(hMap, pszName, nAppSel, nValue, phWndOut);

@@ -16,6 +16,10 @@ int CheckMapPrinter(HANDLE hMap, const wchar_t* pszName, int nAppSel, LONG nValu
 // CheckMapPrinter on the printer's map; 0 also when the map cannot be had at all (*phMapOut null).
 int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName, int nAppSel, LONG nValue,
                       HWND* phWndOut, HANDLE* phMapOut);
+// The same, also giving the map's name in pszMapName (at least 260 characters; empty when none was found), so
+// that the window-handle step (SethWindowSub) need not look it up again.
+int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName, int nAppSel, LONG nValue,
+                      HWND* phWndOut, HANDLE* phMapOut, wchar_t* pszMapName, int cchMapName);
 // 0 stored, -1 no map name, no map or no view, -2 end of the list before the name, 1 name not met.
 int SethWindow(const wchar_t* pszPrinterName, const wchar_t* pszPortName, HWND hWnd, int nAppSel);
 int SethWindowSub(const wchar_t* pszPrinterName, const wchar_t* pszPortName, HWND hWnd, int nAppSel,

@@ -11,9 +11,10 @@
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
 #include "menu/ExMenuCore.h"
-#include "menu/MenuSetupValues_win.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/RegLayout.h"
+#include "setupdata/CSetupData.h"
+#include "setupdata/CSetupDataBatch.h"
 
 namespace {
 
@@ -63,6 +64,12 @@ std::wstring ReadRegistryMenuValue(HKEY hKey, UINT nID)
     return std::wstring(data);
 }
 
+// The setup-data value valueName under keyPath for the printer; empty when there is none.
+std::wstring MenuSetupValue(const wchar_t* pszPrinterName, const wchar_t* pszKeyPath, const wchar_t* pszValueName)
+{
+    return CSetupData().GetRegValue(pszPrinterName, pszKeyPath, pszValueName);
+}
+
 // Whether the system registry has the key under HKEY_LOCAL_MACHINE (read access, no helper library).
 bool OpenMachineKey(const wchar_t* pszKey, CUniqueRegKey& key)
 {
@@ -75,8 +82,8 @@ BOOL CMainFrame::AddExMenu(HMENU hMenu)
 {
     LogWrite(L"CMainFrame::AddExMenu");
     try {
-        // One load of the setup data answers every read of this run.
-        CMenuSetupBatch batch(m_szPrinterName);
+        // One load of the setup data answers every read of this run (the start-up's, when it runs in one).
+        CSetupDataBatch batch;
 
         wchar_t szMenuKey[QX_MAX_PATH] = {};
         const bool fMenuKey = FormatMenuKey(m_szDriverName, szMenuKey);
@@ -101,7 +108,7 @@ BOOL CMainFrame::AddExMenu(HMENU hMenu)
         if (fDriverUpdate)
             LogWrite(L"CMainFrame::AddExMenu  bIsDriverUpdate = TRUE");
 
-        const std::wstring separators = QxMenuSetupValue(m_szPrinterName, szMenuKey, QX_VAL_SEPARATORS);
+        const std::wstring separators = MenuSetupValue(m_szPrinterName, szMenuKey, QX_VAL_SEPARATORS);
         LogWriteStr(L"CMainFrame::AddExMenu : csSeparators", separators.c_str());
         CSeparatorSlots slots;
         if (!QxParseSeparatorList(separators, slots))
@@ -113,7 +120,7 @@ BOOL CMainFrame::AddExMenu(HMENU hMenu)
             const int index = static_cast<int>(nID - ID_EXMENU_FIRST);
             if (index >= m_nExMenuMax)
                 break;
-            if (QxMenuSetupValue(m_szPrinterName, szMenuKey, std::to_wstring(nID).c_str()).empty())
+            if (MenuSetupValue(m_szPrinterName, szMenuKey, std::to_wstring(nID).c_str()).empty())
                 continue;
 
             wchar_t szName[QX_MAX_PATH] = {};
@@ -161,7 +168,7 @@ BOOL CMainFrame::GetDepExeName(wchar_t* pszName, int cchName)
     wchar_t szDriverKey[QX_MAX_PATH] = {};
     if (!FormatDriverKey(m_szDriverName, szDriverKey))
         return FALSE;
-    const std::wstring value = QxMenuSetupValue(m_szPrinterName, szDriverKey, QX_VAL_DEPEXE);
+    const std::wstring value = MenuSetupValue(m_szPrinterName, szDriverKey, QX_VAL_DEPEXE);
     LogWriteStr(L"CMainFrame::GetDepExeName : csValue", value.c_str());
     wchar_t szValue[QX_MAX_PATH] = {};
     if (!QxCopy(szValue, QX_MAX_PATH, value) || szValue[0] == L'\0')
@@ -202,7 +209,7 @@ BOOL CMainFrame::IsInkOrderMenu(UINT nID, const wchar_t* pszDepExeName)
         // The machine registry, when it has the menu key, decides alone.
         value = ReadRegistryMenuValue(key.Get(), nID);
     } else {
-        value = QxMenuSetupValue(m_szPrinterName, szMenuKey, std::to_wstring(nID).c_str());
+        value = MenuSetupValue(m_szPrinterName, szMenuKey, std::to_wstring(nID).c_str());
         LogWriteStr(L"CMainFrame::IsInkOrderMenu : csValue", value.c_str());
     }
     if (value.size() >= static_cast<size_t>(QX_MAX_PATH) || value.empty())
@@ -223,7 +230,7 @@ BOOL CMainFrame::GetDriverUpdateExeName(wchar_t* pszName, int cchName, wchar_t* 
     wchar_t szDriverKey[QX_MAX_PATH] = {};
     if (!FormatDriverKey(m_szDriverName, szDriverKey))
         return FALSE;
-    const std::wstring value = QxMenuSetupValue(m_szPrinterName, szDriverKey, QX_VAL_DRIVERUPDATENAME);
+    const std::wstring value = MenuSetupValue(m_szPrinterName, szDriverKey, QX_VAL_DRIVERUPDATENAME);
     LogWriteStr(L"CMainFrame::GetDriverUpdateExeName : csValue", value.c_str());
     if (value.empty())
         return FALSE;
@@ -250,7 +257,7 @@ BOOL CMainFrame::IsDriverUpdateMenu(UINT nID, const wchar_t* pszExeName)
     wchar_t szMenuKey[QX_MAX_PATH] = {};
     if (!FormatMenuKey(m_szDriverName, szMenuKey))
         return FALSE;
-    const std::wstring value = QxMenuSetupValue(m_szPrinterName, szMenuKey, std::to_wstring(nID).c_str());
+    const std::wstring value = MenuSetupValue(m_szPrinterName, szMenuKey, std::to_wstring(nID).c_str());
     LogWriteStr(L"CMainFrame::IsDriverUpdateMenu : csValue", value.c_str());
     if (value.size() >= static_cast<size_t>(QX_MAX_PATH))
         return FALSE;

@@ -20,6 +20,28 @@ public:
     CItemList(const CItemList&) = delete;
     CItemList& operator=(const CItemList&) = delete;
 
+    // The list's lock held for a series of operations by one owner (a table's build): the operations made
+    // through it take the lock no more, and every other user of the list waits until it is gone.
+    class CBuild {
+    public:
+        explicit CBuild(CItemList& list) : m_list(list), m_guard(list.m_lock) {}
+        CBuild(const CBuild&) = delete;
+        CBuild& operator=(const CBuild&) = delete;
+
+        // As the list's own operations of the same names.
+        bool Append(TItem&& item) { return m_list.AppendLocked(std::move(item)); }
+        template <class TReplaces>
+        bool AppendReplacingLast(TItem&& item, TReplaces replaces)
+        {
+            return m_list.AppendReplacingLastLocked(std::move(item), replaces);
+        }
+        const TItem* GetLast() const { return m_list.m_nCount > 0 ? m_list.ItemAt(m_list.m_nCount - 1) : nullptr; }
+
+    private:
+        CItemList& m_list;
+        std::lock_guard<std::mutex> m_guard;
+    };
+
     // Appends item at the end. False (list unchanged) when memory runs out.
     bool Append(TItem&& item)
     {
@@ -32,15 +54,7 @@ public:
     bool AppendReplacingLast(TItem&& item, TReplaces replaces)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_nCount > 0) {
-            TItem* last = ItemAt(m_nCount - 1);
-            if (replaces(static_cast<const TItem&>(*last))) {
-                last->~TItem();
-                new (SlotAt(m_nCount - 1)) TItem(std::move(item));
-                return true;
-            }
-        }
-        return AppendLocked(std::move(item));
+        return AppendReplacingLastLocked(std::move(item), replaces);
     }
     // Number of records.
     size_t GetCount() const
@@ -94,6 +108,16 @@ public:
         return nullptr;
     }
 
+    // Calls visit(const TItem&) for each record from the first, holding the lock once for the whole walk;
+    // visit must not call back into this list.
+    template <class TVisit>
+    void ForEach(TVisit visit) const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (size_t i = 0; i < m_nCount; ++i)
+            visit(static_cast<const TItem&>(*ItemAt(i)));
+    }
+
 private:
     static constexpr size_t kBlockItems = 256;
     struct CStorage {
@@ -114,6 +138,19 @@ private:
         new (SlotAt(m_nCount)) TItem(std::move(item));
         ++m_nCount;
         return true;
+    }
+    template <class TReplaces>
+    bool AppendReplacingLastLocked(TItem&& item, TReplaces replaces)
+    {
+        if (m_nCount > 0) {
+            TItem* last = ItemAt(m_nCount - 1);
+            if (replaces(static_cast<const TItem&>(*last))) {
+                last->~TItem();
+                new (SlotAt(m_nCount - 1)) TItem(std::move(item));
+                return true;
+            }
+        }
+        return AppendLocked(std::move(item));
     }
     void ClearLocked()
     {

@@ -265,8 +265,13 @@ bool CSetupDataFile::FindSection(const std::wstring& name)
 
 bool CSetupDataFile::FindKey(const std::wstring& key, std::wstring& value)
 {
-    bool fSecond = false;
-    return FindEitherKey(key, key, fSecond, value);
+    std::string_view bytes;
+    if (!FindKeyBytes(key, bytes)) {
+        value.clear();
+        return false;
+    }
+    WidenValue(bytes, value);
+    return true;
 }
 
 bool CSetupDataFile::FindEitherKey(const std::wstring& first, const std::wstring& second, bool& fSecond,
@@ -277,10 +282,52 @@ bool CSetupDataFile::FindEitherKey(const std::wstring& first, const std::wstring
         value.clear();
         return false;
     }
+    WidenValue(bytes, value);
+    return true;
+}
+
+void CSetupDataFile::WidenValue(std::string_view bytes, std::wstring& value)
+{
     // Resizing the reused string (rather than emptying it) fills only what it grows by.
     value.resize(bytes.size());
     WidenInto(&value[0], bytes);
-    return true;
+}
+
+bool CSetupDataFile::NextKeyLine(std::string_view& key, std::string_view& value)
+{
+    if (m_fSectionEnded)
+        return false;
+    std::string_view line;
+    while (ReadTrimmedLine(line)) {
+        if (IsSectionHeader(line)) {
+            m_fSectionEnded = true;
+            return false;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        key = TrimBytes(line.substr(0, eq));
+        value = TrimBytes(line.substr(eq + 1));
+        if (!key.empty() && !value.empty())
+            return true;
+    }
+    return false;
+}
+
+bool CSetupDataFile::FindKeyBytes(std::wstring_view key, std::string_view& value)
+{
+    value = std::string_view();
+    if (key.empty())
+        return false;
+    std::string_view lineKey;
+    std::string_view lineValue;
+    while (NextKeyLine(lineKey, lineValue)) {
+        if (BytesEqualNoCase(lineKey, key)) {
+            value = lineValue;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CSetupDataFile::FindEitherKeyBytes(std::wstring_view first, std::wstring_view second, bool& fSecond,
@@ -288,21 +335,11 @@ bool CSetupDataFile::FindEitherKeyBytes(std::wstring_view first, std::wstring_vi
 {
     fSecond = false;
     value = std::string_view();
-    if (first.empty() || second.empty() || m_fSectionEnded)
+    if (first.empty() || second.empty())
         return false;
-    std::string_view line;
-    while (ReadTrimmedLine(line)) {
-        if (IsSectionHeader(line)) {
-            m_fSectionEnded = true;
-            break;
-        }
-        const size_t eq = line.find('=');
-        if (eq == std::string_view::npos)
-            continue;
-        const std::string_view lineKey = TrimBytes(line.substr(0, eq));
-        const std::string_view lineValue = TrimBytes(line.substr(eq + 1));
-        if (lineKey.empty() || lineValue.empty())
-            continue;
+    std::string_view lineKey;
+    std::string_view lineValue;
+    while (NextKeyLine(lineKey, lineValue)) {
         if (BytesEqualNoCase(lineKey, first)) {
             fSecond = false;
         } else if (BytesEqualNoCase(lineKey, second)) {

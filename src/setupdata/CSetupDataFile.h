@@ -57,7 +57,9 @@ public:
     bool FindKey(const std::wstring& key, std::wstring& value);
     // FindKey for two keys at once: the next key line whose key is first or second; fSecond tells which.
     bool FindEitherKey(const std::wstring& first, const std::wstring& second, bool& fSecond, std::wstring& value);
-    // The same without widening: value is a view into the loaded bytes, valid until the next load or Close.
+    // FindKey without widening: value is a view into the loaded bytes, valid until the next load or Close.
+    bool FindKeyBytes(std::wstring_view key, std::string_view& value);
+    // FindEitherKey without widening, the value as FindKeyBytes gives it.
     bool FindEitherKeyBytes(std::wstring_view first, std::wstring_view second, bool& fSecond,
                             std::string_view& value);
     // 1-based number of the physical line read last (the line of FindKey's answer); 0 after a rewind.
@@ -113,6 +115,11 @@ private:
     bool ReadRawLine(std::string_view& content, bool& fComment);
     // The next line that is not empty after trimming, trimmed. False at the end.
     bool ReadTrimmedLine(std::string_view& line);
+    // The next key line of the section (both parts trimmed and non-empty). False at the end of the data
+    // or at the next section header, which ends the section for every later call until FindSection.
+    bool NextKeyLine(std::string_view& key, std::string_view& value);
+    // value resized to bytes and filled with their characters.
+    static void WidenValue(std::string_view bytes, std::wstring& value);
 
     std::string m_buffer;      // the whole file when this reader owns it
     std::string_view m_data;   // the bytes read: m_buffer's, or the caller's (LoadView); empty when nothing is loaded

@@ -54,6 +54,7 @@ struct CSetupDataNote {
 class CSetupDataObserver {
 public:
     virtual ~CSetupDataObserver() = default;
-    // Called once per note, on the thread that loads. Must not throw.
+    // Called once per note, on the thread that loads, while the table being built is locked: it must not
+    // call into the interpreter's tables. Must not throw.
     virtual void OnNote(const CSetupDataNote& note) = 0;
 };

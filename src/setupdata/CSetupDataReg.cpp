@@ -287,7 +287,8 @@ bool CSetupDataReg::LoadFile(CSetupDataFile& file, const std::wstring& driverDir
 {
     Clear();
     if (m_pObserver != nullptr) {
-        // The two builds one after the other, so that an observer hears the notes in the documented order.
+        // The two builds one after the other, so that an observer hears the notes in the order
+        // CSetupDataObserver.h gives.
         if (ReadRegPath(file))
             ReadRegEnter(file, driverDir, facts);
         return KeepOnlyComplete();
@@ -300,9 +301,12 @@ bool CSetupDataReg::LoadFile(CSetupDataFile& file, const std::wstring& driverDir
     std::string_view value;
     bool fRegEnter = false;
     try {
+        CPathBuild paths(m_pathTable);
+        CEntryBuild entries(m_entryTable);
         while (file.FindEitherKeyBytes(kRegPath, kRegEnter, fRegEnter, value)) {
-            const bool fStored = fRegEnter ? TakeRegEnterLine(value, file.GetLineNumber(), driverDir, facts, scratch)
-                                           : TakeRegPathLine(value, file.GetLineNumber(), scratch);
+            const bool fStored =
+                fRegEnter ? TakeRegEnterLine(value, file.GetLineNumber(), driverDir, facts, scratch, entries)
+                          : TakeRegPathLine(value, file.GetLineNumber(), scratch, paths);
             if (!fStored)
                 break;
         }
@@ -334,10 +338,10 @@ bool CSetupDataReg::ReadRegPath(CSetupDataFile& file)
     }
     CLineScratch scratch;
     std::string_view value;
-    bool fSecond = false;
     try {
-        while (file.FindEitherKeyBytes(kRegPath, kRegPath, fSecond, value)) {
-            if (!TakeRegPathLine(value, file.GetLineNumber(), scratch))
+        CPathBuild paths(m_pathTable);
+        while (file.FindKeyBytes(kRegPath, value)) {
+            if (!TakeRegPathLine(value, file.GetLineNumber(), scratch, paths))
                 break;
         }
     } catch (const std::bad_alloc&) {
@@ -359,10 +363,10 @@ bool CSetupDataReg::ReadRegEnter(CSetupDataFile& file, const std::wstring& drive
     }
     CLineScratch scratch;
     std::string_view value;
-    bool fSecond = false;
     try {
-        while (file.FindEitherKeyBytes(kRegEnter, kRegEnter, fSecond, value)) {
-            if (!TakeRegEnterLine(value, file.GetLineNumber(), driverDir, facts, scratch))
+        CEntryBuild entries(m_entryTable);
+        while (file.FindKeyBytes(kRegEnter, value)) {
+            if (!TakeRegEnterLine(value, file.GetLineNumber(), driverDir, facts, scratch, entries))
                 break;
         }
     } catch (const std::bad_alloc&) {
@@ -371,7 +375,7 @@ bool CSetupDataReg::ReadRegEnter(CSetupDataFile& file, const std::wstring& drive
     return m_entryTable.GetCount() > 0;
 }
 
-bool CSetupDataReg::TakeRegPathLine(std::string_view value, unsigned line, CLineScratch& scratch)
+bool CSetupDataReg::TakeRegPathLine(std::string_view value, unsigned line, CLineScratch& scratch, CPathBuild& paths)
 {
     CByteFieldCursor fields(value);
     const std::string_view name = NextTrimmed(fields, scratch.m_fields[0]);
@@ -404,49 +408,67 @@ bool CSetupDataReg::TakeRegPathLine(std::string_view value, unsigned line, CLine
     item.m_nTextLength = length;
     item.m_nNameLength = name.size();
     item.m_nLine = line;
-    if (!m_pathTable.Append(std::move(item)))
+    if (!paths.Append(std::move(item)))
         return false;
     NoteLine(ESetupDataNote::PathAccepted, line, value, std::wstring_view(text + name.size(), path.size()));
     return true;
 }
 
 bool CSetupDataReg::TakeRegEnterLine(std::string_view value, unsigned line, const std::wstring& driverDir,
-                                     const CPlatformFacts& facts, CLineScratch& scratch)
+                                     const CPlatformFacts& facts, CLineScratch& scratch, CEntryBuild& entries)
 {
     CByteFieldCursor fields(value);
-    const std::string_view name = NextTrimmed(fields, scratch.m_fields[0]);
-    if (name.empty()) {
-        NoteLine(ESetupDataNote::EntryNoName, line, value);
+    CEnterLine entry;
+    if (!CutEnterFields(fields, value, line, scratch, entry) || !EvaluateDatum(value, line, driverDir, facts, entry) ||
+        !ConditionsHold(fields, value, line, facts, scratch))
         return true;
+    return StoreEntry(entry, value, line, entries);
+}
+
+bool CSetupDataReg::CutEnterFields(CByteFieldCursor& fields, std::string_view value, unsigned line,
+                                   CLineScratch& scratch, CEnterLine& entry) const
+{
+    entry.m_name = NextTrimmed(fields, scratch.m_fields[0]);
+    if (entry.m_name.empty()) {
+        NoteLine(ESetupDataNote::EntryNoName, line, value);
+        return false;
     }
     const std::string_view quotedValueName = NextTrimmed(fields, scratch.m_fields[1]);
-    const std::string_view valueName = CSetupDataFile::UnquoteText(quotedValueName);
-    if (valueName.empty()) {
+    entry.m_valueName = CSetupDataFile::UnquoteText(quotedValueName);
+    if (entry.m_valueName.empty()) {
         NoteLine(IsQuoted(quotedValueName) ? ESetupDataNote::EntryValueNameEmpty
                                            : ESetupDataNote::EntryValueNameNotQuoted,
                  line, value);
-        return true;
+        return false;
     }
-    const std::string_view datum = NextTrimmed(fields, scratch.m_fields[2]);
-    if (datum.empty()) {
+    entry.m_datum = NextTrimmed(fields, scratch.m_fields[2]);
+    if (entry.m_datum.empty()) {
         NoteLine(ESetupDataNote::EntryNoDatum, line, value);
+        return false;
+    }
+    return true;
+}
+
+bool CSetupDataReg::EvaluateDatum(std::string_view value, unsigned line, const std::wstring& driverDir,
+                                  const CPlatformFacts& facts, CEnterLine& entry) const
+{
+    entry.m_nType = GetDataType(entry.m_datum);
+    if (entry.m_nType != QX_REG_SZ) {
+        entry.m_nNumber = ParseNumber(entry.m_datum);
         return true;
     }
-
-    const uint32_t type = GetDataType(datum);
-    int32_t number = 0;
-    std::wstring_view directory;  // a string datum's value: directory, then tail
-    std::string_view tail;
-    if (type == QX_REG_SZ) {
-        ExpandParts(datum, driverDir, facts.m_szSystemDir, directory, tail);
-        if (directory.empty() && tail.empty()) {
-            NoteLine(ESetupDataNote::EntryEmptyString, line, value);
-            return true;
-        }
-    } else {
-        number = ParseNumber(datum);
+    ExpandParts(entry.m_datum, driverDir, facts.m_szSystemDir, entry.m_directory, entry.m_tail);
+    if (entry.m_directory.empty() && entry.m_tail.empty()) {
+        NoteLine(ESetupDataNote::EntryEmptyString, line, value);
+        return false;
     }
+    return true;
+}
 
+bool CSetupDataReg::ConditionsHold(CByteFieldCursor& fields, std::string_view value, unsigned line,
+                                   const CPlatformFacts& facts, CLineScratch& scratch) const
+{
+    // Every word is evaluated, as the notes of an observer list them.
     bool fAnyCondition = false;
     bool fMatch = false;
     for (;;) {
@@ -459,27 +481,31 @@ bool CSetupDataReg::TakeRegEnterLine(std::string_view value, unsigned line, cons
     }
     if (fAnyCondition && !fMatch) {
         NoteLine(ESetupDataNote::EntryConditionsFalse, line, value);
-        return true;
+        return false;
     }
+    return true;
+}
 
+bool CSetupDataReg::StoreEntry(const CEnterLine& entry, std::string_view value, unsigned line, CEntryBuild& entries)
+{
     // The record's texts go straight into the table's store.
     CRegEnterItem item;
-    const size_t stringLength = directory.size() + tail.size();
-    const size_t length = name.size() + valueName.size() + stringLength;
+    const size_t stringLength = entry.m_directory.size() + entry.m_tail.size();
+    const size_t length = entry.m_name.size() + entry.m_valueName.size() + stringLength;
     wchar_t* const stored = m_entryTexts.Allocate(length);
     wchar_t* out = stored;
-    CSetupDataFile::WidenInto(out, name);
-    out += name.size();
-    CSetupDataFile::WidenInto(out, valueName);
-    out += valueName.size();
-    std::wmemcpy(out, directory.data(), directory.size());
-    CSetupDataFile::WidenInto(out + directory.size(), tail);
+    CSetupDataFile::WidenInto(out, entry.m_name);
+    out += entry.m_name.size();
+    CSetupDataFile::WidenInto(out, entry.m_valueName);
+    out += entry.m_valueName.size();
+    std::wmemcpy(out, entry.m_directory.data(), entry.m_directory.size());
+    CSetupDataFile::WidenInto(out + entry.m_directory.size(), entry.m_tail);
     item.m_pText = stored;
     item.m_nTextLength = length;
-    item.m_nNameLength = name.size();
-    item.m_nValueNameLength = valueName.size();
-    item.m_nType = type;
-    item.m_nNumber = number;
+    item.m_nNameLength = entry.m_name.size();
+    item.m_nValueNameLength = entry.m_valueName.size();
+    item.m_nType = entry.m_nType;
+    item.m_nNumber = entry.m_nNumber;
     item.m_nLine = line;
     const std::wstring_view itemName = item.GetName();
     const std::wstring_view itemValueName = item.GetValueName();
@@ -487,11 +513,11 @@ bool CSetupDataReg::TakeRegEnterLine(std::string_view value, unsigned line, cons
         return last.GetName() == itemName && last.GetValueName() == itemValueName;
     };
     if (m_pObserver != nullptr) {
-        const CRegEnterItem* last = m_entryTable.GetLast();
+        const CRegEnterItem* last = entries.GetLast();
         if (last != nullptr && sameValue(*last))
             Note(ESetupDataNote::EntryReplaced, last->m_nLine, {}, {}, line);
     }
-    if (!m_entryTable.AppendReplacingLast(std::move(item), sameValue))
+    if (!entries.AppendReplacingLast(std::move(item), sameValue))
         return false;
     NoteLine(ESetupDataNote::EntryAccepted, line, value, std::wstring_view(out, stringLength));
     return true;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "setupdata/CItemList.h"
+#include "setupdata/CSetupDataFile.h"
 #include "setupdata/CSetupDataObserver.h"
 #include "setupdata/SetupDataRules.h"
 
@@ -18,7 +19,6 @@
 #include <string_view>
 #include <vector>
 
-class CSetupDataFile;
 
 // Texts of a table's records, kept in large blocks that never move, so that a table of thousands of
 // records costs a handful of allocations. Emptied all at once.
@@ -179,9 +179,24 @@ public:
     const CItemList<CRegEnterItem>& GetEntryTable() const { return m_entryTable; }
 
 private:
+    // A table's lock, held for its whole build.
+    using CPathBuild = CItemList<CRegPathItem>::CBuild;
+    using CEntryBuild = CItemList<CRegEnterItem>::CBuild;
+
     // Buffers reused from line to line, so that a dropped line allocates nothing.
     struct CLineScratch {
         std::string m_fields[4];  // fields whose doubled quotes had to be reduced
+    };
+
+    // A REGENTER line's fields on their way to a record: views into the file's bytes or the line scratch.
+    struct CEnterLine {
+        std::string_view m_name;
+        std::string_view m_valueName;
+        std::string_view m_datum;
+        uint32_t m_nType = QX_REG_SZ;
+        int32_t m_nNumber = 0;
+        std::wstring_view m_directory;  // a string datum's value: the macro's directory, then m_tail
+        std::string_view m_tail;
     };
 
     // Empties one table and its texts.
@@ -191,9 +206,22 @@ private:
     bool KeepOnlyComplete();
     // Turns one REGPATH (REGENTER) value, in the file's bytes, into a record or drops it. False only when
     // a record could not be stored. May throw std::bad_alloc.
-    bool TakeRegPathLine(std::string_view value, unsigned line, CLineScratch& scratch);
+    bool TakeRegPathLine(std::string_view value, unsigned line, CLineScratch& scratch, CPathBuild& paths);
     bool TakeRegEnterLine(std::string_view value, unsigned line, const std::wstring& driverDir,
-                          const CPlatformFacts& facts, CLineScratch& scratch);
+                          const CPlatformFacts& facts, CLineScratch& scratch, CEntryBuild& entries);
+    // The steps of TakeRegEnterLine. Each of the first three is false, with a note, when the line is dropped.
+    // Name, value name (unquoted) and datum.
+    bool CutEnterFields(CByteFieldCursor& fields, std::string_view value, unsigned line, CLineScratch& scratch,
+                        CEnterLine& entry) const;
+    // Type, and the number or the string's parts.
+    bool EvaluateDatum(std::string_view value, unsigned line, const std::wstring& driverDir,
+                       const CPlatformFacts& facts, CEnterLine& entry) const;
+    // No condition field, or one that holds on the platform.
+    bool ConditionsHold(CByteFieldCursor& fields, std::string_view value, unsigned line, const CPlatformFacts& facts,
+                        CLineScratch& scratch) const;
+    // Appends the record, or puts it in place of the last one when that is the same value. False only when
+    // the record could not be stored.
+    bool StoreEntry(const CEnterLine& entry, std::string_view value, unsigned line, CEntryBuild& entries);
     void Note(ESetupDataNote kind, unsigned line, std::wstring_view value, std::wstring_view detail = {},
               unsigned otherLine = 0) const;
     // Note about a line whose value is still in the file's bytes; widened only when somebody listens.

@@ -3,6 +3,7 @@
 #include "setupdata/CSetupDataReg.h"
 
 #include "setupdata/CSetupData.h"
+#include "setupdata/CSetupDataBatch.h"
 #include "setupdata/CSetupDataFile.h"
 
 #include <new>
@@ -75,6 +76,8 @@ std::wstring CSetupData::GetRegValue(const std::wstring& printerName, const std:
     if (printerName.empty() || keyPath.empty() || valueName.empty())
         return std::wstring();
     try {
+        if (CSetupDataBatch* batch = CSetupDataBatch::Active())
+            return batch->Lookup(false, printerName, keyPath, valueName);
         CSetupDataReg reg;
         if (reg.Load(printerName))
             return reg.LookupValue(keyPath, valueName);
@@ -90,6 +93,8 @@ std::wstring CSetupData::GetRegValueByDriver(const std::wstring& driverName, con
     if (driverName.empty() || keyPath.empty() || valueName.empty())
         return std::wstring();
     try {
+        if (CSetupDataBatch* batch = CSetupDataBatch::Active())
+            return batch->Lookup(true, driverName, keyPath, valueName);
         CSetupDataReg reg;
         if (reg.LoadByDriver(driverName))
             return reg.LookupValue(keyPath, valueName);

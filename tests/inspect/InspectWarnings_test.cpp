@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace inspecttest;
 
@@ -119,6 +120,31 @@ TEST(InspectWarnings, BrokenFieldIsWarnedOnce)
         for (const CInspectWarning& w : inspector.GetWarnings())
             codes.push_back(w.m_szCode);
         EXPECT_EQ(codes, std::vector<std::string>{c.m_pszCode}) << c.m_szLine;
+    }
+}
+
+// A warning is given only where the line does something else than its author wrote: a field written ""
+// is closed, and macro-like words inside an accepted suffix are text.
+TEST(InspectWarnings, WarnsOnlyWhatIsTrue)
+{
+    struct CCase {
+        std::string m_szLine;
+        std::vector<std::string> m_codes;
+    } cases[] = {
+        {"REGENTER = D, \"V\", \"\", WINXP\n", {"unknown-condition"}},
+        {"REGENTER = D, \"V\", \"x\", \"\", ALL\n", {"unknown-condition"}},
+        {"REGENTER = D, \"Log\", DRIVERDIR+\"\\driverdir.log\"\n", {}},
+        {"REGENTER = D, \"Log\", SYSTEMDIR+\"\\SystemDir\\DriverDir.log\"\n", {}},
+        {"REGENTER = D, \"Log\", DriverDir+\"\\driverdir.log\"\n", {"macro-mixed-case"}},
+        {"REGENTER = D, \"Log\", \"C:\\driverdir.log\"\n", {"macro-mixed-case"}},
+    };
+    for (const CCase& c : cases) {
+        CSetupDataInspector inspector;
+        inspector.Inspect(Install(kDrv + c.m_szLine), kDriverDir, Facts());
+        std::vector<std::string> codes;
+        for (const CInspectWarning& w : inspector.GetWarnings())
+            codes.push_back(w.m_szCode);
+        EXPECT_EQ(codes, c.m_codes) << c.m_szLine;
     }
 }
 

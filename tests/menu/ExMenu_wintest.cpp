@@ -2,6 +2,7 @@
 // spooler, with the kit's resource and bitmap libraries.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 #include "MenuTestSupport.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
-#include "menu/MenuSetupValues_win.h"
+#include "setupdata/CSetupDataBatch.h"
 #include "setupdata/CSetupData.h"
 
 using menutest::CSetupValues;
@@ -333,14 +334,19 @@ TEST_F(ExMenuTest, OneLoadAnswersExactlyLikeSeparateLookups)
         {L"", menuKey, L"921"},
         {L"QX Menu No Such Printer", menuKey, L"921"},
     };
-    CMenuSetupBatch batch(menutest::kPrinter);
+    // Separate lookups first, each a whole cycle; then the same inside one batch.
     CSetupData setupData;
+    std::vector<std::wstring> separate;
+    for (const Row& r : rows)
+        separate.push_back(setupData.GetRegValue(r.printer, r.key, r.value));
+    CSetupDataBatch batch;
     int nonEmpty = 0;
-    for (const Row& r : rows) {
-        const std::wstring separate = setupData.GetRegValue(r.printer, r.key, r.value);
-        EXPECT_EQ(QxMenuSetupValue(r.printer, r.key.c_str(), r.value), separate)
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        EXPECT_EQ(setupData.GetRegValue(r.printer, r.key, r.value), separate[i])
             << QxTestNarrow(r.printer) << " | " << QxTestNarrow(r.key) << " | " << QxTestNarrow(r.value);
-        nonEmpty += separate.empty() ? 0 : 1;
+        nonEmpty += separate[i].empty() ? 0 : 1;
     }
+    EXPECT_EQ(batch.GetLoadCount(), 2u) << "one load for the test printer and one for the missing one";
     EXPECT_EQ(nonEmpty, 6) << "the table exercises found and missing values";
 }

@@ -4,13 +4,17 @@
 
 #include "QxTestSupport.h"
 #include "common/QxString.h"
+#include "frame/PrinterMap_win.h"
 #include "settings/DriverSettings.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
+#include "setupdata/CSetupDataBatch.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -300,4 +304,85 @@ TEST_F(DriverSettings, DefaultSettingsResults)
     }
     // A port-name entry has no printer and so no driver: no printer library can be found.
     EXPECT_EQ(ApplyDefaultSettings(L"", L"USB001", QXT_MODEL), 4);
+}
+
+// The start-up's lookups, answered from one load of the setup data, give the answers of separate lookups.
+TEST_F(DriverSettings, OneBatchAnswersTheStartUpLookupsLikeSeparateLookups)
+{
+    WriteSetupData({QxtDriverValue(QX_VAL_INSTALLPATH, m_dir + L"\\"), QxtDriverValue(QX_VAL_PROFILE, m_profile),
+                    QxtDriverValue(QX_VAL_MAPFILENAME, L"QxSettingsMap"), QxtProfileValue(QXT_MODEL, m_profile)});
+    using PathFn = int (*)(wchar_t*, int, const wchar_t*, const wchar_t*, const wchar_t*);
+    struct Row {
+        const char* name;
+        PathFn fn;
+        const wchar_t* printer;
+        const wchar_t* driver;
+    } rows[] = {
+        {"install path", GetInstallPath, QXT_SETUP_PRINTER, QXT_SETUP_DRIVER},
+        {"install path by driver", GetInstallPath, L"", QXT_SETUP_DRIVER},
+        {"profile", GetProfilePath, QXT_SETUP_PRINTER, QXT_SETUP_DRIVER},
+        {"profile by driver", GetProfilePath, L"", QXT_SETUP_DRIVER},
+        {"profile of a printer without setup data", GetProfilePath, QXT_PRINTER_A, QXT_PLAIN_DRIVER},
+        {"monitor program", GetKVZExePath, QXT_SETUP_PRINTER, QXT_SETUP_DRIVER},
+        {"printer library", GetPrnDllPath, QXT_SETUP_PRINTER, QXT_SETUP_DRIVER},
+        {"resource library", GetResDllPath, QXT_SETUP_PRINTER, QXT_SETUP_DRIVER},
+        {"bitmap library", GetBmpDllPath, QXT_SETUP_PRINTER, QXT_SETUP_DRIVER},
+    };
+    struct Answers {
+        std::vector<std::pair<int, std::wstring>> paths;
+        std::wstring model, modelByDriver, mapName, plainMapName;
+    };
+    const auto answerAll = [&] {
+        Answers a;
+        for (const Row& row : rows) {
+            wchar_t szOut[QX_MAX_PATH] = {};
+            const int result = row.fn(szOut, QX_MAX_PATH, row.driver, QXT_MODEL, row.printer);
+            a.paths.emplace_back(result, szOut);
+        }
+        GetModelID(QXT_SETUP_PRINTER, QXT_SETUP_DRIVER, a.model);
+        GetModelID(L"", QXT_SETUP_DRIVER, a.modelByDriver);
+        wchar_t szMap[QX_MAX_PATH] = {};
+        GetMapFileName(QXT_SETUP_PRINTER, szMap, QX_MAX_PATH);
+        a.mapName = szMap;
+        GetMapFileName(QXT_PRINTER_A, szMap, QX_MAX_PATH);
+        a.plainMapName = szMap;
+        return a;
+    };
+
+    const Answers separate = answerAll();
+    EXPECT_EQ(separate.model, QXT_MODEL);
+    EXPECT_EQ(separate.mapName, L"QxSettingsMap");
+    EXPECT_EQ(separate.plainMapName, L"KvzV5MapFile_Ink");
+    EXPECT_EQ(separate.paths[0], std::make_pair(1, m_dir + L"\\")) << "the table reads values that exist";
+
+    CSetupDataBatch batch;
+    const Answers batched = answerAll();
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(batched.paths[i], separate.paths[i]) << rows[i].name;
+    EXPECT_EQ(batched.model, separate.model);
+    EXPECT_EQ(batched.modelByDriver, separate.modelByDriver);
+    EXPECT_EQ(batched.mapName, separate.mapName);
+    EXPECT_EQ(batched.plainMapName, separate.plainMapName);
+    EXPECT_EQ(batch.GetLoadCount(), 3u) << "the setup printer, its driver and the plain printer, once each";
+}
+
+// Within a batch the setup data is read once; after it, a lookup reads the file as it is then.
+TEST_F(DriverSettings, LookupsAfterABatchReadTheFileAfresh)
+{
+    wchar_t szOut[QX_MAX_PATH] = {};
+    {
+        CSetupDataBatch batch;
+        ASSERT_EQ(GetProfilePath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 1);
+        EXPECT_EQ(std::wstring(szOut), m_profile);
+        {
+            CSetupDataBatch inner;
+            EXPECT_EQ(inner.GetLoadCount(), 0u);
+        }
+        WriteSetupData({QxtDriverValue(QX_VAL_INSTALLPATH, m_dir + L"\\")});
+        EXPECT_EQ(GetProfilePath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 1)
+            << "answered from the batch's load, made before the file changed";
+        EXPECT_EQ(batch.GetLoadCount(), 1u) << "a nested batch leaves the answers to the outer one";
+    }
+    EXPECT_EQ(GetProfilePath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 0)
+        << "the file as it is now names no profile";
 }

@@ -179,9 +179,10 @@ void CSetupDataInspector::OnNote(const CSetupDataNote& note)
 
 CInspectLine* CSetupDataInspector::FindLine(unsigned line)
 {
-    for (CInspectLine& l : m_lines) {
-        if (l.m_nLine == line)
-            return &l;
+    // Asked for the entry that a later line replaces, which was heard of shortly before: search from the end.
+    for (auto l = m_lines.rbegin(); l != m_lines.rend(); ++l) {
+        if (l->m_nLine == line)
+            return &*l;
     }
     return nullptr;
 }

@@ -7,6 +7,9 @@
 #include "setupdata/CSetupDataFile.h"
 
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -42,12 +45,28 @@ bool IsHexDigit(wchar_t c)
     return IsDecimalDigit(c) || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
 }
 
-// The first occurrence of a macro word in another letter case than capitals, or npos.
+// Where the suffix after a capitalised macro word and its plus sign starts: that text is taken as written,
+// whatever words it holds. The size of datum when there is no such suffix.
+size_t SuffixStart(std::wstring_view datum)
+{
+    size_t pos = datum.find(kDriverDir);
+    if (pos == std::wstring_view::npos)
+        pos = datum.find(kSystemDir);
+    if (pos == std::wstring_view::npos)
+        return datum.size();
+    const size_t plus = pos + kDriverDir.size();
+    return plus < datum.size() && datum[plus] == L'+' ? plus + 1 : datum.size();
+}
+
+// The first occurrence, before an accepted suffix, of a macro word in another letter case than capitals,
+// or npos.
 size_t FindMixedCaseMacro(std::wstring_view datum, std::wstring_view& word)
 {
+    const size_t end = SuffixStart(datum);
     const std::wstring upper = QxiUpperAscii(datum);
     for (const std::wstring_view candidate : {kDriverDir, kSystemDir}) {
-        for (size_t pos = upper.find(candidate); pos != std::wstring::npos; pos = upper.find(candidate, pos + 1)) {
+        for (size_t pos = upper.find(candidate); pos != std::wstring::npos && pos < end;
+             pos = upper.find(candidate, pos + 1)) {
             if (datum.substr(pos, candidate.size()) != candidate) {
                 word = datum.substr(pos, candidate.size());
                 return pos;
@@ -99,7 +118,8 @@ size_t CSetupDataInspector::CheckLineText(const CInspectLine& line, const std::v
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::wstring_view field = fields[i];
         const std::wstring_view trimmed = CSetupDataFile::TrimView(field);
-        if (trimmed.empty() || trimmed.front() != L'"' || (trimmed.size() > 1 && trimmed.back() == L'"'))
+        // A lone quote is what a field written "" reads as once its doubled quote is reduced: a closed field.
+        if (trimmed.empty() || trimmed.front() != L'"' || trimmed.size() == 1 || trimmed.back() == L'"')
             continue;
         if (fCommentInQuotes && i + 1 == fields.size())
             return i;  // the comment cut it; said above
@@ -245,10 +265,13 @@ void CSetupDataInspector::CheckConditions(const CInspectLine& line, const std::v
 
 void CSetupDataInspector::CheckPathTable()
 {
-    const CItemList<CRegPathItem>& paths = m_reg.GetPathTable();
-    for (size_t i = 0; const CRegPathItem* later = paths.GetAt(i); ++i) {
+    // Path tables are short (one line per registry key); the pairs are compared on one walk's snapshot.
+    std::vector<const CRegPathItem*> paths;
+    m_reg.GetPathTable().ForEach([&](const CRegPathItem& p) { paths.push_back(&p); });
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const CRegPathItem* later = paths[i];
         for (size_t j = 0; j < i; ++j) {
-            const CRegPathItem* earlier = paths.GetAt(j);
+            const CRegPathItem* earlier = paths[j];
             const bool fSamePath = QxiEqualNoCase(later->GetPath(), earlier->GetPath());
             const bool fSameName = QxiEqualNoCase(later->GetName(), earlier->GetName());
             if (fSamePath && !fSameName) {
@@ -271,40 +294,44 @@ void CSetupDataInspector::CheckPathTable()
 
 void CSetupDataInspector::CheckEntryTable()
 {
-    const CItemList<CRegPathItem>& paths = m_reg.GetPathTable();
-    const CItemList<CRegEnterItem>& entries = m_reg.GetEntryTable();
-    for (size_t i = 0; const CRegEnterItem* entry = entries.GetAt(i); ++i) {
-        const CRegPathItem* path = paths.FindFirst(
-            [&](const CRegPathItem& p) { return QxiEqualNoCase(p.GetName(), entry->GetName()); });
-        if (path == nullptr)
+    // One walk of each table under its lock; then every entry is checked against the first entry of its
+    // name and value name (case ignored), found by a map: linear in the number of entries.
+    std::unordered_set<std::wstring> pathNames;
+    m_reg.GetPathTable().ForEach([&](const CRegPathItem& p) { pathNames.insert(QxiUpperAscii(p.GetName())); });
+    std::vector<const CRegEnterItem*> entries;
+    m_reg.GetEntryTable().ForEach([&](const CRegEnterItem& e) { entries.push_back(&e); });
+
+    std::unordered_map<std::wstring, size_t> firstOfValue;  // upper-case name, NUL, value name -> index
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const CRegEnterItem* entry = entries[i];
+        const std::wstring upperName = QxiUpperAscii(entry->GetName());
+        if (pathNames.count(upperName) == 0)
             AddWarning(entry->GetLine(), "unknown-path",
                        L"no accepted REGPATH line is named " + std::wstring(entry->GetName()) +
                            L", so lookups never find this value");
 
-        for (size_t j = 0; j < i; ++j) {
-            const CRegEnterItem* first = entries.GetAt(j);
-            if (!QxiEqualNoCase(first->GetName(), entry->GetName()) ||
-                !QxiEqualNoCase(first->GetValueName(), entry->GetValueName()))
-                continue;
-            const std::wstring what = Quoted(entry->GetValueName()) + L" under " + std::wstring(entry->GetName());
-            if (first->GetType() == QX_REG_DWORD && entry->GetType() == QX_REG_SZ) {
-                AddWarning(entry->GetLine(), "number-hides-text",
-                           LineRef(first->GetLine()) + L" defines " + what +
-                               L" as a number first; lookups stop there and answer empty, so this text is "
-                               L"never answered");
-            } else if (first->GetName() == entry->GetName() && first->GetValueName() == entry->GetValueName()) {
-                AddWarning(entry->GetLine(), "duplicate-not-adjacent",
-                           L"defines " + what + L" again, but " + LineRef(entries.GetAt(i - 1)->GetLine()) +
-                               L" stands between it and " + LineRef(first->GetLine()) +
-                               L": only the next accepted line replaces a definition, so " +
-                               LineRef(first->GetLine()) + L" answers lookups");
-            } else {
-                AddWarning(entry->GetLine(), "duplicate-case",
-                           L"differs from " + LineRef(first->GetLine()) +
-                               L" only in letter case, so it replaced nothing; lookups ignore case and use " +
-                               LineRef(first->GetLine()));
-            }
-            break;
+        const auto found =
+            firstOfValue.emplace(upperName + L'\0' + QxiUpperAscii(entry->GetValueName()), i);
+        if (found.second)
+            continue;
+        const CRegEnterItem* first = entries[found.first->second];
+        const std::wstring what = Quoted(entry->GetValueName()) + L" under " + std::wstring(entry->GetName());
+        if (first->GetType() == QX_REG_DWORD && entry->GetType() == QX_REG_SZ) {
+            AddWarning(entry->GetLine(), "number-hides-text",
+                       LineRef(first->GetLine()) + L" defines " + what +
+                           L" as a number first; lookups stop there and answer empty, so this text is "
+                           L"never answered");
+        } else if (first->GetName() == entry->GetName() && first->GetValueName() == entry->GetValueName()) {
+            AddWarning(entry->GetLine(), "duplicate-not-adjacent",
+                       L"defines " + what + L" again, but " + LineRef(entries[i - 1]->GetLine()) +
+                           L" stands between it and " + LineRef(first->GetLine()) +
+                           L": only the next accepted line replaces a definition, so " +
+                           LineRef(first->GetLine()) + L" answers lookups");
+        } else {
+            AddWarning(entry->GetLine(), "duplicate-case",
+                       L"differs from " + LineRef(first->GetLine()) +
+                           L" only in letter case, so it replaced nothing; lookups ignore case and use " +
+                           LineRef(first->GetLine()));
         }
     }
 }
