@@ -14,9 +14,11 @@ bool CSetupDataReg::Load(const std::wstring& printerName)
     if (printerName.empty())
         return false;
     try {
+        // The file's path and the driver directory from one spooler query: each query costs milliseconds.
         CSetupData setup;
         std::wstring path;
-        if (!setup.GetSetupDataPath(printerName, path)) {
+        std::wstring driverDir;
+        if (!setup.GetSetupDataLocation(printerName, path, driverDir)) {
             Note(ESetupDataNote::NoSetupDataPath, 0, {});
             return false;
         }
@@ -25,8 +27,6 @@ bool CSetupDataReg::Load(const std::wstring& printerName)
             Note(ESetupDataNote::FileNotRead, 0, {}, path);
             return false;
         }
-        std::wstring driverDir;
-        setup.GetDriverDir(printerName, driverDir);
         return LoadFile(file, driverDir, QueryPlatformFacts());
     } catch (const std::bad_alloc&) {
         Clear();
@@ -42,7 +42,8 @@ bool CSetupDataReg::LoadByDriver(const std::wstring& driverName)
     try {
         CSetupData setup;
         std::wstring path;
-        if (!setup.GetSetupDataPathByDriver(driverName, path)) {
+        std::wstring driverDir;
+        if (!setup.GetSetupDataLocationByDriver(driverName, path, driverDir)) {
             Note(ESetupDataNote::NoSetupDataPath, 0, {});
             return false;
         }
@@ -51,9 +52,6 @@ bool CSetupDataReg::LoadByDriver(const std::wstring& driverName)
             Note(ESetupDataNote::FileNotRead, 0, {}, path);
             return false;
         }
-        std::wstring dataFile;
-        std::wstring driverDir;
-        setup.GetDriverFiles(driverName, dataFile, driverDir);
         return LoadFile(file, driverDir, QueryPlatformFacts());
     } catch (const std::bad_alloc&) {
         Clear();

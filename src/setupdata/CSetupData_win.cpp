@@ -83,6 +83,26 @@ bool EnumDriverRecords(std::vector<BYTE>& buffer, DWORD& count)
     return count > 0;
 }
 
+// The printer's driver directory, data file path and driver name from one level-3 query; false when the
+// query fails.
+bool QueryPrinterDriverFiles(const std::wstring& printerName, std::wstring& driverDir, std::wstring& dataFile,
+                             std::wstring& driverName)
+{
+    CPrinterHandle printer;
+    if (!printer.Open(printerName))
+        return false;
+    std::vector<BYTE> buffer;
+    if (!QueryPrinterDriverRecord(printer.Get(), buffer))
+        return false;
+    const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+    const std::wstring driverPath = TextOf(info->pDriverPath);
+    driverDir = driverPath.empty() ? std::wstring() : DriverDirFromDriverPath(driverPath);
+    const std::wstring bareOrFull = TextOf(info->pDataFile);
+    dataFile = bareOrFull.empty() ? std::wstring() : DataFilePathIn(driverDir, bareOrFull);
+    driverName = TextOf(info->pName);
+    return true;
+}
+
 bool SetResult(std::wstring& out, std::wstring value)
 {
     out = std::move(value);
@@ -210,6 +230,53 @@ bool CSetupData::GetSetupDataPathByDriver(const std::wstring& driverName, std::w
         return SetResult(path, SetupDataPathIn(driverDir, name));
     } catch (const std::bad_alloc&) {
         path.clear();
+        return false;
+    }
+}
+
+bool CSetupData::GetSetupDataLocation(const std::wstring& printerName, std::wstring& path, std::wstring& driverDir)
+{
+    path.clear();
+    driverDir.clear();
+    if (printerName.empty())
+        return false;
+    try {
+        std::wstring dataFile;
+        std::wstring driverName;
+        if (!QueryPrinterDriverFiles(printerName, driverDir, dataFile, driverName))
+            return false;
+        if (dataFile.empty())
+            return false;
+        const DWORD platformId = QueryPlatformFacts().m_nPlatformId;
+        const std::wstring name =
+            ReadSetupDataName(dataFile, platformId, platformId != VER_PLATFORM_WIN32_NT ? driverName : std::wstring());
+        if (name.empty())
+            return false;
+        return SetResult(path, SetupDataPathIn(driverDir, name));
+    } catch (const std::bad_alloc&) {
+        path.clear();
+        driverDir.clear();
+        return false;
+    }
+}
+
+bool CSetupData::GetSetupDataLocationByDriver(const std::wstring& driverName, std::wstring& path,
+                                              std::wstring& driverDir)
+{
+    path.clear();
+    driverDir.clear();
+    try {
+        std::wstring dataFile;
+        GetDriverFiles(driverName, dataFile, driverDir);
+        if (dataFile.empty())
+            return false;
+        const std::wstring name = ReadSetupDataName(dataFile, QueryPlatformFacts().m_nPlatformId, driverName);
+        if (name.empty())
+            return false;
+        return SetResult(path, SetupDataPathIn(driverDir, name));
+    } catch (const std::bad_alloc&) {
+        path.clear();
+        driverDir.clear();
         return false;
     }
 }

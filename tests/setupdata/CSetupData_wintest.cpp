@@ -145,6 +145,37 @@ TEST_F(SetupDataSpooler, DriverQueriesGiveTheSameFiles)
     EXPECT_SAME_PATH(path, VersionDir() + L"\\QXSDTF.INF");
 }
 
+// A load locates the file and the driver directory with one query; the answers are those of the separate
+// queries.
+TEST_F(SetupDataSpooler, OneQueryLocatesLikeTheSeparateQueries)
+{
+    CSetupData setup;
+    const std::wstring printers[] = {kPrinter, kPrinterFull, kNoSuchPrinter, L""};
+    for (const std::wstring& name : printers) {
+        std::wstring path, dir, separatePath, separateDir;
+        const bool fFound = setup.GetSetupDataPath(name, separatePath);
+        setup.GetDriverDir(name, separateDir);
+        EXPECT_EQ(setup.GetSetupDataLocation(name, path, dir), fFound) << QxTestNarrow(name);
+        EXPECT_EQ(path, separatePath);
+        if (fFound) {
+            EXPECT_EQ(dir, separateDir);
+        }
+    }
+    const std::wstring drivers[] = {kDriver, kDriverFull, Lower(kDriver), L""};
+    for (const std::wstring& name : drivers) {
+        std::wstring path, dir, separatePath, separateDir, dataFile;
+        const bool fFound = setup.GetSetupDataPathByDriver(name, separatePath);
+        setup.GetDriverFiles(name, dataFile, separateDir);
+        EXPECT_EQ(setup.GetSetupDataLocationByDriver(name, path, dir), fFound) << QxTestNarrow(name);
+        EXPECT_EQ(path, separatePath);
+        EXPECT_EQ(dir, separateDir);
+    }
+    std::wstring path, dir;
+    ASSERT_TRUE(setup.GetSetupDataLocation(kPrinter, path, dir));
+    EXPECT_SAME_PATH(path, VersionDir() + L"\\QXSDT.INF");
+    EXPECT_SAME_PATH(dir, VersionDir());
+}
+
 TEST_F(SetupDataSpooler, UnknownNamesGiveNothing)
 {
     CSetupData setup;
