@@ -3,14 +3,34 @@
 #include <cwchar>
 #include <new>
 
+#include "common/QxHandles_win.h"
+
 namespace {
 
 // Characters that the unique-name service may add after the directory.
 constexpr DWORD kNameRoomChars = 260;
-// The content buffer holds the file and two zero bytes, counted in a DWORD.
-constexpr ULONGLONG kMaxFileBytes = 0xFFFFFFFFull - 2;
-
 }   // namespace
+
+QxParamFileCreateFn g_pfnParamFileCreate = &::CreateFileW;
+
+HANDLE QxOpenParamFileForReading(const wchar_t* pszPath, DWORD dwShareMode, DWORD* pcbFile)
+{
+    if (pszPath == nullptr || pszPath[0] == L'\0' || pcbFile == nullptr)
+        return INVALID_HANDLE_VALUE;
+    *pcbFile = 0;
+    // A path may name a pipe whose server would otherwise be allowed to impersonate the user.
+    CKernelHandle file(::CreateFileW(pszPath, GENERIC_READ, dwShareMode, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_TEMPORARY | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                                     nullptr));
+    if (!file || ::GetFileType(file.Get()) != FILE_TYPE_DISK)
+        return INVALID_HANDLE_VALUE;
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
+        static_cast<ULONGLONG>(size.QuadPart) > QX_MAX_PARAM_FILE_BYTES)
+        return INVALID_HANDLE_VALUE;
+    *pcbFile = static_cast<DWORD>(size.QuadPart);
+    return file.Release();
+}
 
 CTempParamFile::~CTempParamFile()
 {
@@ -51,10 +71,14 @@ int CTempParamFile::Write(const void* pBuffer, DWORD cbBuffer, DWORD* pcbWritten
     *pcbWritten = 0;
     if (!CreateName())
         return 0;
-    m_hFile = ::CreateFileW(m_pszPath.get(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    if (m_hFile == INVALID_HANDLE_VALUE)
+    m_hFile = g_pfnParamFileCreate(m_pszPath.get(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (m_hFile == INVALID_HANDLE_VALUE) {
+        // The name service left an empty file behind; nobody would ever read or delete it.
+        Remove();
+        Release();
         return 0;
+    }
     const int fWritten = ::WriteFile(m_hFile, pBuffer, cbBuffer, pcbWritten, nullptr) && *pcbWritten == cbBuffer;
     if (!fWritten)
         Remove();
@@ -64,15 +88,10 @@ int CTempParamFile::Write(const void* pBuffer, DWORD cbBuffer, DWORD* pcbWritten
 
 int CTempParamFile::ReadOpenFile(std::unique_ptr<BYTE[]>& content, DWORD& cbContent)
 {
-    m_hFile = ::CreateFileW(m_pszPath.get(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    DWORD cbFile = 0;
+    m_hFile = QxOpenParamFileForReading(m_pszPath.get(), FILE_SHARE_READ, &cbFile);
     if (m_hFile == INVALID_HANDLE_VALUE)
         return 0;
-    LARGE_INTEGER size;
-    if (!::GetFileSizeEx(m_hFile, &size) || size.QuadPart < 0 ||
-        static_cast<ULONGLONG>(size.QuadPart) > kMaxFileBytes)
-        return 0;
-    const DWORD cbFile = static_cast<DWORD>(size.QuadPart);
     content.reset(new (std::nothrow) BYTE[static_cast<size_t>(cbFile) + 2]());
     if (!content)
         return 0;

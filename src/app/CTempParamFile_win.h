@@ -7,6 +7,20 @@
 #include <cstdint>
 #include <memory>
 
+// Largest parameter file that is read; the files the suite writes hold a few hundred bytes.
+constexpr DWORD QX_MAX_PARAM_FILE_BYTES = 64 * 1024;
+
+// Opens a parameter file for reading: only a file on a disk (no pipe, no device) of at most
+// QX_MAX_PARAM_FILE_BYTES, opened at identification level so that a server at the other end cannot
+// act as the user. The handle with the file's size in *pcbFile, or INVALID_HANDLE_VALUE with nothing
+// left open.
+HANDLE QxOpenParamFileForReading(const wchar_t* pszPath, DWORD dwShareMode, DWORD* pcbFile);
+
+// The open call with which Write creates the file's content. Tests point it elsewhere to make the open
+// fail after the unique name was made, which the system cannot be brought to do on demand.
+using QxParamFileCreateFn = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+extern QxParamFileCreateFn g_pfnParamFileCreate;
+
 class CTempParamFile {
 public:
     CTempParamFile() = default;
@@ -16,9 +30,10 @@ public:
 
     // 1 with a new unique file path (the file is created empty), or 0.
     int CreateName();
-    // Nonzero when the whole buffer was written to a new temporary file.
+    // Nonzero when the whole buffer was written to a new temporary file. On failure no file is left.
     int Write(const void* pBuffer, DWORD cbBuffer, DWORD* pcbWritten);
-    // 1 when the whole file was read, else 0. The content stays owned by the object and is followed
+    // 1 when the whole file was read, else 0 (also for a file that QxOpenParamFileForReading refuses;
+    // such a file stays where it is). The content stays owned by the object and is followed
     // by two zero bytes; pcbContent counts them.
     int Read(const wchar_t* pszPath, const BYTE** ppContent, DWORD* pcbContent);
     // 1, or 0 when closing an open handle failed.

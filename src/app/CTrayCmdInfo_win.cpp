@@ -10,6 +10,7 @@
 #include "app/CTempParamFile_win.h"
 #include "app/ParamFileText.h"
 #include "common/QxHandles_win.h"
+#include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"
 
@@ -30,10 +31,12 @@ std::wstring TempDirOrCurrent()
     return std::wstring(dir, cch);
 }
 
+// Only what would be read as a parameter file is ever deleted as one: a device, a pipe or an
+// oversized file named by a command line stays.
 bool CanOpenForReading(const std::wstring& path)
 {
-    CKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD cbFile = 0;
+    CKernelHandle file(QxOpenParamFileForReading(path.c_str(), FILE_SHARE_READ | FILE_SHARE_WRITE, &cbFile));
     return file.IsValid();
 }
 
@@ -71,6 +74,12 @@ int CTrayCmdInfo::FollowParamFile()
     DWORD cbContent = 0;
     if (!file.Read(m_szParamFile.c_str(), &pContent, &cbContent)) {
         m_szTempDir = TempDirOrCurrent();
+        // Only a bare name is looked for in the temporary directory: "..", a drive or a separator
+        // would lead out of it, to another folder or a share.
+        if (!QxIsBareFileName(m_szParamFile)) {
+            file.Release();
+            return 0;
+        }
         const std::wstring inTempDir = m_szTempDir + m_szParamFile;
         if (!FitsPathBuffer(inTempDir) || !file.Read(inTempDir.c_str(), &pContent, &cbContent)) {
             if (FitsPathBuffer(inTempDir))
@@ -95,6 +104,8 @@ int CTrayCmdInfo::DeleteParamFile(const std::wstring& path)
             m_szTempDir = TempDirOrCurrent();
         if (CanOpenForReading(path))
             return ::DeleteFileW(path.c_str()) ? 1 : 0;
+        if (!QxIsBareFileName(path))
+            return 0;
         const std::wstring inTempDir = m_szTempDir + path;
         if (!FitsPathBuffer(inTempDir) || !CanOpenForReading(inTempDir))
             return 0;

@@ -3,6 +3,7 @@
 #include "app/CTrayIconApp_win.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <new>
 #include <string>
@@ -60,6 +61,14 @@ int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
 {
     LogWrite(L"CTrayIconApp::InitInstance");
     LogWriteStr(L"CmdLine", pszCmdLine != nullptr ? pszCmdLine : L"");
+    // The shell (tray icon, stock icons, opening the driver update) expects COM on this thread; OLE1 and
+    // DDE are never needed.
+    if (!m_fComInit) {
+        const HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        m_fComInit = SUCCEEDED(hr) ? TRUE : FALSE;
+        if (!m_fComInit)
+            LogWriteInt(L"CTrayIconApp::InitInstance : CoInitializeEx failed", static_cast<int>(hr));
+    }
     try {
         // Every setup-data lookup of the start-up is answered from one load of the driver's setup data; the
         // lookups of commands chosen later read it afresh.
@@ -159,6 +168,10 @@ void CTrayIconApp::ExitCleanup()
         g_pMainFrame = nullptr;
     }
     TermRegRedirect();
+    if (m_fComInit) {
+        ::CoUninitialize();
+        m_fComInit = FALSE;
+    }
 }
 
 void CTrayIconApp::DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, const wchar_t* pszEntry)

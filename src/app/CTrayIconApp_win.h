@@ -10,15 +10,19 @@ extern CMainFrame* g_pMainFrame;
 
 class CTrayIconApp {
 public:
-    // Nonzero when the message loop is to run, 0 when the process ends at once.
+    // Nonzero when the message loop is to run, 0 when the process ends at once. Initialises COM on the
+    // calling thread (apartment-threaded, no OLE1/DDE) first, once per object, for the shell calls.
     int InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance);
     // Sleeps 2000 ms for /EF "HKLM"; else 100 ms, plus 1500 ms when another instance's window exists
     // (never for /R).
     void StartDelay(const CTrayCmdInfo& cmdInfo);
     // Removes one value of the user's Run key: by name, or by the parameter file its command names.
     void DeleteStartupReg(const wchar_t* pszValueName, const wchar_t* pszParamFile);
-    // Deletes the main frame and ends registry redirection.
+    // Deletes the main frame, ends registry redirection and undoes the COM initialisation.
     void ExitCleanup();
     // Deletes the parameter file named in the Run value entry of rootKey\subKey.
     static void DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, const wchar_t* pszEntry);
+
+private:
+    BOOL m_fComInit = FALSE;   // InitInstance initialised COM on this thread
 };

@@ -3,6 +3,7 @@
 
 #include "app/CTrayIconApp_win.h"
 #include "app/DebugLog.h"
+#include "common/QxLibrary_win.h"
 #include "common/QxString.h"
 
 namespace {
@@ -20,6 +21,8 @@ void BuildLogPath(wchar_t (&szPath)[QX_MAX_PATH])
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR pszCmdLine, int)
 {
+    // Before anything can load a library: never from the current directory or PATH.
+    QxRestrictLibrarySearch();
     wchar_t szLogPath[QX_MAX_PATH] = {};
     BuildLogPath(szLogPath);
     LogInit(szLogPath, L"Q_SIC");

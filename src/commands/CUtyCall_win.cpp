@@ -7,6 +7,8 @@
 #include "app/DebugLog.h"
 #include "commands/CommandCore.h"
 #include "common/QxHandles_win.h"
+#include "common/QxLibrary_win.h"
+#include "common/QxPathName.h"
 #include "settings/RegLayout.h"
 #include "setupdata/CSetupData.h"
 
@@ -18,6 +20,21 @@ using UtyExportFn = int(WINAPI*)(const wchar_t*, const wchar_t*, const wchar_t*,
 bool IsEmpty(const wchar_t* pszText)
 {
     return pszText == nullptr || pszText[0] == L'\0';
+}
+
+// The full path of the utility library: as given when it is one, else a bare name in the installation
+// folder. False for anything else, and for a bare name without an installation folder: the library is
+// never looked for through the search order.
+bool PlaceUtilityLibrary(const std::wstring& library, const wchar_t* pszInstallDir, std::wstring& path)
+{
+    if (QxIsFullPath(library)) {
+        path = library;
+        return true;
+    }
+    if (IsEmpty(pszInstallDir) || !QxIsBareFileName(library))
+        return false;
+    path = std::wstring(pszInstallDir) + library;
+    return true;
 }
 
 }  // namespace
@@ -70,7 +87,7 @@ BOOL CUtyCall::IsUtyCallMenu(const wchar_t* pszDriverName, const wchar_t* pszPri
     return std::wstring(pszValue).find(szUtility) != std::wstring::npos ? TRUE : FALSE;
 }
 
-void CUtyCall::StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszValue)
+void CUtyCall::StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszValue, const wchar_t* pszInstallDir)
 {
     LogWrite(L"CUtyCall::StartUtyCall");
     const std::wstring printer = pszPrinterName != nullptr ? pszPrinterName : L"";
@@ -87,9 +104,18 @@ void CUtyCall::StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszVal
         return;
 
     std::wstring library;
+    std::wstring libraryPath;
     int number = 0;
-    if (!QxCopy(m_szUtyPrinter, QX_MAX_PATH, printer) || !QxParseUtilityValue(value, library, number) ||
-        !QxCopy(m_szUtyDll, QX_MAX_PATH, library)) {
+    if (!QxCopy(m_szUtyPrinter, QX_MAX_PATH, printer) || !QxParseUtilityValue(value, library, number)) {
+        ::ReleaseSemaphore(m_hUtySem, 1, nullptr);
+        return;
+    }
+    if (!PlaceUtilityLibrary(library, pszInstallDir, libraryPath)) {
+        LogWriteStr(L"CUtyCall::StartUtyCall : refused library", library.c_str());
+        ::ReleaseSemaphore(m_hUtySem, 1, nullptr);
+        return;
+    }
+    if (!QxCopy(m_szUtyDll, QX_MAX_PATH, libraryPath)) {
         ::ReleaseSemaphore(m_hUtySem, 1, nullptr);
         return;
     }
@@ -119,7 +145,7 @@ void CUtyCall::UtyCallMain()
 {
     LogWrite(L"CUtyCall::UtyCallMain");
     {
-        CModuleHandle library(::LoadLibraryW(m_szUtyDll));
+        CModuleHandle library(QxLoadDriverLibrary(m_szUtyDll));
         if (library) {
             const char* pszExport = QxUtilityExportName(m_nUtyNo);
             FARPROC proc = pszExport != nullptr ? ::GetProcAddress(library.Get(), pszExport) : nullptr;

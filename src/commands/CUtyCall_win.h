@@ -19,8 +19,11 @@ public:
     BOOL IsUtyCallMenu(const wchar_t* pszDriverName, const wchar_t* pszPrinterName, const wchar_t* pszModelID,
                        const wchar_t* pszValue);
     // Starts the utility call on a worker thread, or does nothing (a call already runs, the value is no
-    // utility request, a text does not fit, or the thread cannot be started).
-    void StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszValue);
+    // utility request, a text does not fit, the library cannot be placed, or the thread cannot be
+    // started). A library named by its full path is loaded from there; a bare file name from the
+    // model's installation folder pszInstallDir (ending with a backslash), and without one not at all;
+    // any other name is refused.
+    void StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszValue, const wchar_t* pszInstallDir = nullptr);
     // Waits without a time limit until no utility call of this printer runs; the semaphore stays taken,
     // so no further call starts in this instance.
     void CheckUtyCall();

@@ -9,6 +9,7 @@
  */
 #include "commands/CommandCore.h"
 
+#include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "menu/ExMenuCore.h"
 
@@ -43,6 +44,27 @@ std::wstring QxFormatExtensionParams(const std::wstring& arguments, const std::w
 {
     return arguments + L"\n/P " + Quoted(printer) + L"\n/M " + Quoted(modelID) + L"\n/D " + Quoted(driver) +
            L"\n/O " + Quoted(port);
+}
+
+bool QxIsPlainOptionValue(const std::wstring& value)
+{
+    return value.find_first_of(L"\"\r\n") == std::wstring::npos;
+}
+
+bool QxPlaceExtensionProgram(const std::wstring& program, const std::wstring& driverDir, std::wstring& path)
+{
+    path.clear();
+    if (program.empty())
+        return false;
+    if (QxIsFullPath(program)) {
+        path = program;
+        return true;
+    }
+    if (driverDir.empty() || program.find(L"..") != std::wstring::npos ||
+        program.find(L':') != std::wstring::npos || program[0] == L'\\' || program[0] == L'/')
+        return false;
+    path = driverDir + L"\\" + program;
+    return true;
 }
 
 std::wstring QxFormatFuCommandLine(const std::wstring& program, const std::wstring& paramFile)

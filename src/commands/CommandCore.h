@@ -14,6 +14,16 @@ std::wstring QxFormatExtensionParams(const std::wstring& arguments, const std::w
                                      const std::wstring& modelID, const std::wstring& driver,
                                      const std::wstring& port);
 
+// A value that the plain form can carry: between double quotes on a line of its own, so it must hold
+// neither a double quote nor a line break (either would let it add options of its own).
+bool QxIsPlainOptionValue(const std::wstring& value);
+
+// The program of an extension entry as the process to start: a full path as it stands; any other name
+// below the driver folder (driverDir, without a trailing backslash). False for a relative name that
+// would leave that folder ("..", a drive, a leading separator) and for a relative name without a
+// driver folder: the current directory and PATH are never searched.
+bool QxPlaceExtensionProgram(const std::wstring& program, const std::wstring& driverDir, std::wstring& path);
+
 // Command line naming a parameter file: program, " /FU ", then the file path in double quotes.
 std::wstring QxFormatFuCommandLine(const std::wstring& program, const std::wstring& paramFile);
 

@@ -12,6 +12,7 @@
 #include "app/DebugLog.h"
 #include "commands/PortRefresh_win.h"
 #include "commands/CommandCore.h"
+#include "settings/DriverSettings.h"
 #include "settings/RegLayout.h"
 #include "setupdata/CSetupData.h"
 
@@ -30,6 +31,26 @@ void OpenDriverUpdate(const std::wstring& value, const wchar_t* pszFolder)
     ::ShellExecuteW(nullptr, L"open", program.c_str(), params.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
+// The spooler's folder of the frame's driver, without a trailing backslash; empty when unknown.
+std::wstring DriverFolder(const CMainFrame& frame)
+{
+    CSetupData setupData;
+    std::wstring folder;
+    if (frame.m_szPrinterName[0] != L'\0') {
+        setupData.GetDriverDir(frame.m_szPrinterName, folder);
+    } else {
+        std::wstring dataFile;
+        setupData.GetDriverFiles(frame.m_szDriverName, dataFile, folder);
+    }
+    return folder;
+}
+
+bool HasPlainNames(const CMainFrame& frame)
+{
+    return QxIsPlainOptionValue(frame.m_szPrinterName) && QxIsPlainOptionValue(frame.m_szModelID) &&
+           QxIsPlainOptionValue(frame.m_szDriverName) && QxIsPlainOptionValue(frame.m_szPortName);
+}
+
 void LaunchProgram(CMainFrame& frame, const std::wstring& value)
 {
     if (!QxRefreshPortName(frame))
@@ -41,9 +62,22 @@ void LaunchProgram(CMainFrame& frame, const std::wstring& value)
 
     std::wstring program, arguments;
     std::wstring cmdLine;
-    if (!QxSplitAtFirstBlank(value, program, arguments)) {
+    const bool fArguments = QxSplitAtFirstBlank(value, program, arguments);
+    std::wstring programPath;
+    if (!QxPlaceExtensionProgram(program, DriverFolder(frame), programPath)) {
+        LogWriteStr(L"CMainFrame::OnUniAux : refused program", program.c_str());
+        return;
+    }
+    LogWriteStr(L"CMainFrame::OnUniAux : program", programPath.c_str());
+    if (!fArguments) {
         cmdLine = value;
     } else {
+        // The plain form quotes each name on a line of its own; a quote or a line break in one would
+        // smuggle options of its own into the file.
+        if (!HasPlainNames(frame)) {
+            LogWrite(L"CMainFrame::OnUniAux : refused, a name holds a double quote or a line break");
+            return;
+        }
         const std::wstring params = QxFormatExtensionParams(arguments, frame.m_szPrinterName, frame.m_szModelID,
                                                             frame.m_szDriverName, frame.m_szPortName);
         LogWriteStr(L"CMainFrame::OnUniAux : command line", params.c_str());
@@ -59,7 +93,7 @@ void LaunchProgram(CMainFrame& frame, const std::wstring& value)
     }
     std::vector<wchar_t> writable(cmdLine.begin(), cmdLine.end());
     writable.push_back(L'\0');
-    frame.StartExe(writable.data(), nullptr);
+    frame.StartExe(writable.data(), programPath.c_str());
 }
 
 }  // namespace
@@ -87,7 +121,11 @@ void CMainFrame::OnUniAux(UINT nID)
 
         if (fUtyCall == TRUE) {
             LogWriteStr(L"CMainFrame::OnUniAux : UtyCall Param", value.c_str());
-            m_UtyCall.StartUtyCall(m_szPrinterName, value.c_str());
+            // A library named without a full path lies in the model's installation folder.
+            wchar_t szInstallDir[QX_MAX_PATH] = {};
+            if (GetInstallPath(szInstallDir, QX_MAX_PATH, m_szDriverName, m_szModelID, m_szPrinterName) != 1)
+                szInstallDir[0] = L'\0';
+            m_UtyCall.StartUtyCall(m_szPrinterName, value.c_str(), szInstallDir);
         } else if (fDriverUpdate) {
             OpenDriverUpdate(value, szUpdateFolder);
         } else {

@@ -6,6 +6,7 @@
 
 #include "app/DebugLog.h"
 #include "common/QxIds.h"
+#include "common/QxLibrary_win.h"
 #include "frame/NamedLock_win.h"
 #include "frame/PrinterMap_win.h"
 #include "frame/PrinterMapCore.h"
@@ -190,14 +191,15 @@ int CMainFrame::LoadRegSet()
 int CMainFrame::LoadResDll(const wchar_t* pszPath)
 {
     LogWrite(L"CMainFrame::LoadResDll");
-    m_hResDll = (pszPath != nullptr && pszPath[0] != L'\0') ? ::LoadLibraryW(pszPath) : nullptr;
+    // Both libraries are only read for resources: mapped as images, none of their code runs.
+    m_hResDll = (pszPath != nullptr && pszPath[0] != L'\0') ? QxLoadResourceLibrary(pszPath) : nullptr;
     if (m_hResDll == nullptr) {
         ::MessageBoxW(m_hWnd, m_szErrFile, m_szCaption, MB_OK);
         return 0;
     }
     wchar_t szBmpDll[QX_MAX_PATH] = {};
     if (GetBmpDllPath(szBmpDll, QX_MAX_PATH, m_szDriverName, m_szModelID, m_szPrinterName) && szBmpDll[0] != L'\0') {
-        HMODULE hBmp = ::LoadLibraryW(szBmpDll);
+        HMODULE hBmp = QxLoadResourceLibrary(szBmpDll);
         if (hBmp != nullptr) {
             m_hBmpDll = hBmp;
             m_fBmpDllLoaded = 1;

@@ -1,6 +1,7 @@
 #include "regredirect/CRegLibLoader_win.h"
 
 #include "common/QxHandles_win.h"
+#include "common/QxLibrary_win.h"
 #include "regredirect/CRegLibLocator.h"
 
 HMODULE g_hRegLibModule = nullptr;
@@ -13,7 +14,7 @@ int CRegLibLoaderW::Load(CRegLibLocator& locator)
         const std::wstring& path = locator.GetLibraryPath();
         if (!path.empty() && QxPathExists(path.c_str())) {
             m_szLibPath = path.size() >= 2 ? path : std::wstring();
-            const HMODULE hModule = LoadLibraryW(path.c_str());
+            const HMODULE hModule = QxLoadDriverLibrary(path.c_str());
             if (hModule != nullptr) {
                 g_hRegLibModule = hModule;
                 m_fLoaded = TRUE;

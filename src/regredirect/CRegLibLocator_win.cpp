@@ -1,5 +1,7 @@
 #include "regredirect/CRegLibLocator.h"
 
+#include "app/DebugLog.h"
+#include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/RegLayout.h"
@@ -79,6 +81,11 @@ const std::wstring& CRegLibLocator::GetLibraryPath()
     if (!dataFile.empty())
         GetPrivateProfileStringW(QX_DATAFILE_SECTION, QX_DATAFILE_HELPERLIB_KEY, L"", szName, HELPER_NAME_CCH,
                                  dataFile.c_str());
+    // A name that leads out of the driver directory is taken for a library that is not there.
+    if (szName[0] != L'\0' && !QxIsBareFileName(szName)) {
+        LogWriteStr(L"CRegLibLocator::GetLibraryPath : refused QXAUDF01", szName);
+        return m_szLibPath;
+    }
     m_szLibPath = JoinPath(directory, szName[0] != L'\0' ? szName : QX_DEFAULT_HELPER_LIB);
     return m_szLibPath;
 }

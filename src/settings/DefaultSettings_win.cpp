@@ -2,6 +2,7 @@
 #include "settings/DriverSettings.h"
 
 #include "common/QxHandles_win.h"
+#include "common/QxLibrary_win.h"
 #include "common/QxString.h"
 
 #include <windows.h>
@@ -28,7 +29,7 @@ int ApplyDefaultSettings(const wchar_t* pszPrinterName, const wchar_t* pszPortNa
         szLibrary[0] = L'\0';
     if (szLibrary[0] == L'\0')
         return 4;
-    CModuleHandle library(LoadLibraryW(szLibrary));
+    CModuleHandle library(QxLoadDriverLibrary(szLibrary));
     if (!library)
         return 4;
     const auto pfnSetDefaults = reinterpret_cast<PFN_PRSETREGDEFAULTVALUE>(

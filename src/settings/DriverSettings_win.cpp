@@ -2,7 +2,9 @@
 // libraries, and the spooler checks of a printer.
 #include "settings/DriverSettings.h"
 
+#include "app/DebugLog.h"
 #include "common/QxHandles_win.h"
+#include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
@@ -72,6 +74,15 @@ int GetProfileLibraryPath(wchar_t* pszOut, int cchOut, const wchar_t* pszKey, co
     }
     if (szLibrary[0] == L'\0')
         return 0;
+    // A name that leads out of the installation directory is taken for a library that is not there.
+    if (!QxIsBareFileName(szLibrary)) {
+        wchar_t szEntry[2 * QX_MAX_PATH] = {};
+        QxCopy(szEntry, 2 * QX_MAX_PATH, pszKey != nullptr ? pszKey : QX_INI_RESDLL);
+        QxAppend(szEntry, 2 * QX_MAX_PATH, L"=");
+        QxAppend(szEntry, 2 * QX_MAX_PATH, szLibrary);
+        LogWriteStr(L"GetProfileLibraryPath : refused", szEntry);
+        return 0;
+    }
     // Libraries are loaded only by a full path in the installation directory.
     wchar_t szDirectory[QX_MAX_PATH] = {};
     if (GetInstallPath(szDirectory, QX_MAX_PATH, pszDriverName, pszModelID, pszPrinterName) != 1)

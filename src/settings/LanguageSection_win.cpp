@@ -2,6 +2,7 @@
 #include "settings/LanguageSection_win.h"
 
 #include "common/QxHandles_win.h"
+#include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"
 #include "settings/LanguageTable.h"
@@ -74,7 +75,8 @@ bool IsSectionResDllPresent(const wchar_t* pszSection, const wchar_t* pszProfile
 
 int IsResDllPresent(const wchar_t* pszFileName, const wchar_t* pszProfilePath)
 {
-    if (pszFileName == nullptr || !HasText(pszProfilePath))
+    // A name that would lead out of the profile's folder never counts as present.
+    if (pszFileName == nullptr || !QxIsBareFileName(pszFileName) || !HasText(pszProfilePath))
         return 0;
     const wchar_t* pLastSlash = nullptr;
     for (const wchar_t* p = pszProfilePath; *p != L'\0'; ++p) {

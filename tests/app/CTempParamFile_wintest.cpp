@@ -152,3 +152,84 @@ TEST(CTempParamFile, EmptyFileReadsAsTwoZeroBytes)
     EXPECT_EQ(content[1], 0);
     EXPECT_EQ(file.Remove(), 1);
 }
+
+TEST(CTempParamFile, OnlyDiskFilesOfAtMost64KiBAreRead)
+{
+    const std::wstring pipeName = L"\\\\.\\pipe\\qx_param_" + std::to_wstring(GetCurrentProcessId());
+    HANDLE hPipe = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096,
+                                    0, nullptr);
+    ASSERT_NE(hPipe, INVALID_HANDLE_VALUE);
+    const std::wstring atLimit = QxTestTempDir() + L"qx_param_64k.tmp";
+    const std::wstring overLimit = QxTestTempDir() + L"qx_param_64k1.tmp";
+    const std::string prefix = QxEncodeParamFileText(L"/P1 \"a\"");
+    ASSERT_TRUE(QxTestWriteFile(atLimit, prefix + std::string(QX_MAX_PARAM_FILE_BYTES - prefix.size(), '\0')));
+    ASSERT_TRUE(QxTestWriteFile(overLimit, prefix + std::string(QX_MAX_PARAM_FILE_BYTES + 1 - prefix.size(), '\0')));
+
+    struct Row {
+        const char* what;
+        std::wstring path;
+        int read;
+    } rows[] = {
+        {"named pipe", pipeName, 0},
+        {"null device", L"NUL", 0},
+        {"null device in the device namespace", L"\\\\.\\NUL", 0},
+        {"file of 64 KiB", atLimit, 1},
+        {"file one byte over 64 KiB", overLimit, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CTempParamFile file;
+        const BYTE* content = nullptr;
+        DWORD cbContent = 0;
+        EXPECT_EQ(file.Read(r.path.c_str(), &content, &cbContent), r.read);
+        if (r.read == 1) {
+            EXPECT_EQ(cbContent, QX_MAX_PARAM_FILE_BYTES + 2);
+        } else {
+            EXPECT_STREQ(file.GetPath(), L"");
+        }
+    }
+    CloseHandle(hPipe);
+
+    // An oversized file is unusable: its options are not taken, and it is not deleted, neither named by
+    // its path nor by a bare name in the temporary directory.
+    for (const std::wstring& named : {overLimit, std::wstring(L"qx_param_64k1.tmp")}) {
+        SCOPED_TRACE(QxTestNarrow(named));
+        CTrayCmdInfo info(L"/P \"cmd\" /FU \"" + named + L"\"");
+        EXPECT_EQ(info.m_szPrinterName, L"cmd");
+        EXPECT_TRUE(QxTestFileExists(overLimit));
+        EXPECT_EQ(info.DeleteParamFile(named), 0);
+        EXPECT_TRUE(QxTestFileExists(overLimit));
+    }
+    CTrayCmdInfo atLimitInfo(L"/FU \"" + atLimit + L"\"");
+    EXPECT_EQ(atLimitInfo.m_szPrinterName, L"a");
+    EXPECT_FALSE(QxTestFileExists(atLimit));
+    DeleteFileW(overLimit.c_str());
+}
+
+namespace {
+
+std::wstring g_refusedOpenPath;
+
+HANDLE WINAPI RefuseOpen(LPCWSTR pszPath, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)
+{
+    g_refusedOpenPath = pszPath;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+}
+
+}   // namespace
+
+TEST(CTempParamFile, OpenFailingAfterTheNameWasMadeLeavesNoFile)
+{
+    const std::string bytes = QxEncodeParamFileText(L"/P1 \"x\"");
+    g_refusedOpenPath.clear();
+    g_pfnParamFileCreate = &RefuseOpen;
+    CTempParamFile file;
+    DWORD written = 0;
+    const int result = file.Write(bytes.data(), static_cast<DWORD>(bytes.size()), &written);
+    g_pfnParamFileCreate = &::CreateFileW;
+    EXPECT_EQ(result, 0);
+    ASSERT_FALSE(g_refusedOpenPath.empty());
+    EXPECT_FALSE(QxTestFileExists(g_refusedOpenPath)) << "the empty file of the name service is removed";
+    EXPECT_STREQ(file.GetPath(), L"");
+}

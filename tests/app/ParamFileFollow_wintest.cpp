@@ -166,3 +166,35 @@ TEST_F(ParamFileFollow, DeleteParamFileAtItsPathOrInTheTemporaryDirectory)
     EXPECT_EQ(info.DeleteParamFile(L""), 0);
     EXPECT_EQ(info.DeleteParamFile(std::wstring(300, L'z')), 0);
 }
+
+TEST_F(ParamFileFollow, TemporaryDirectoryTakesOnlyABareName)
+{
+    // The temporary directory of the test ends with a backslash; its parent and a folder inside it.
+    const std::wstring temp = QxTestTempDir();
+    const std::wstring parent = temp.substr(0, temp.rfind(L'\\', temp.size() - 2) + 1);
+    const std::wstring sub = temp + L"qx_pf_sub_" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    const std::wstring name = L"qx_pf_" + std::to_wstring(GetCurrentProcessId()) + L"_rel.tmp";
+    struct Row {
+        const char* what;
+        std::wstring named;   // the /FU value
+        std::wstring path;    // where the file lies
+    } rows[] = {
+        {"up out of the temporary directory", L"..\\" + name, parent + name},
+        {"into a folder of the temporary directory", sub.substr(temp.size()) + L"\\" + name, sub + L"\\" + name},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        m_paths.push_back(r.path);
+        ASSERT_TRUE(QxTestWriteFile(r.path, Encoded(L"/P1 \"f\"")));
+        CTrayCmdInfo info;
+        EXPECT_EQ(ParseCommandText(info, L"/P \"cmd\" /FU \"" + r.named + L"\""), 0);
+        EXPECT_EQ(info.m_szPrinterName, L"cmd");
+        EXPECT_TRUE(QxTestFileExists(r.path));
+        EXPECT_EQ(info.DeleteParamFile(r.named), 0);
+        EXPECT_TRUE(QxTestFileExists(r.path));
+    }
+    for (const Row& r : rows)
+        DeleteFileW(r.path.c_str());
+    RemoveDirectoryW(sub.c_str());
+}

@@ -164,3 +164,50 @@ TEST(UtilityValue, SemaphoreNameAndExportTable)
         EXPECT_EQ(QxIsCalledUtility(r.number), r.called) << r.number;
     }
 }
+
+TEST(ExtensionParams, OnlyNamesWithoutQuotesOrLineBreaksArePlain)
+{
+    struct Row {
+        std::wstring value;
+        bool plain;
+    } rows[] = {
+        {L"", true},
+        {L"Office Printer (2nd floor) /R", true},
+        {L"USB001", true},
+        {L"Office \"Color\"", false},
+        {L"x\n/R", false},
+        {L"x\r/R", false},
+        {L"\"", false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(QxIsPlainOptionValue(r.value), r.plain) << Narrow(r.value);
+}
+
+TEST(ProgramValue, ProgramPlacedByFullPathOrInTheDriverFolder)
+{
+    const std::wstring driverDir = L"C:\\windows\\system32\\spool\\drivers\\x64\\3";
+    struct Row {
+        std::wstring program;
+        std::wstring driverDir;
+        bool placed;
+        std::wstring path;
+    } rows[] = {
+        {L"QXEXTAPP.EXE", driverDir, true, driverDir + L"\\QXEXTAPP.EXE"},
+        {L"tools\\QXEXTAPP.EXE", driverDir, true, driverDir + L"\\tools\\QXEXTAPP.EXE"},
+        {L"C:\\Program\\QXEXTAPP.EXE", driverDir, true, L"C:\\Program\\QXEXTAPP.EXE"},
+        {L"\\\\server\\share\\QXEXTAPP.EXE", L"", true, L"\\\\server\\share\\QXEXTAPP.EXE"},
+        {L"QXEXTAPP.EXE", L"", false, L""},
+        {L"..\\QXEXTAPP.EXE", driverDir, false, L""},
+        {L"tools\\..\\..\\QXEXTAPP.EXE", driverDir, false, L""},
+        {L"C:QXEXTAPP.EXE", driverDir, false, L""},
+        {L"\\QXEXTAPP.EXE", driverDir, false, L""},
+        {L"/QXEXTAPP.EXE", driverDir, false, L""},
+        {L"", driverDir, false, L""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(Narrow(r.program));
+        std::wstring path = L"?";
+        EXPECT_EQ(QxPlaceExtensionProgram(r.program, r.driverDir, path), r.placed);
+        EXPECT_EQ(path, r.path);
+    }
+}

@@ -13,6 +13,7 @@
 #include "MenuTestSupport.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
+#include "setupdata/CSetupData.h"
 
 using menutest::CSetupValues;
 
@@ -366,4 +367,104 @@ TEST_F(CommandTest, EntriesWithoutAValueDoNothing)
     EXPECT_TRUE(KitStarts(L"QXEXTAPP.EXE").empty());
     EXPECT_EQ(ParamFileCount(), files);
     EXPECT_STREQ(m_frame.m_szPortName, L"OLD:") << "nothing was started, so the port was not asked for";
+}
+
+TEST_F(CommandTest, UtilityLibraryByFullPathOrFromTheInstallationFolderOnly)
+{
+    // Copies under names that nothing else in the test's search order holds.
+    ASSERT_TRUE(CopyFileW(m_uty.c_str(), (m_folder + L"\\QXINSTUTY.DLL").c_str(), FALSE));
+    CreateDirectoryW((m_folder + L"\\sub").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(m_uty.c_str(), (m_folder + L"\\sub\\QXINSTUTY.DLL").c_str(), FALSE));
+    for (const wchar_t* name : {L"QXDEPUTY.DLL", L"QXTSTDEP.DLL"})
+        ASSERT_TRUE(CopyFileW((QxTestBuildDir() + L"\\tests\\deplib\\" + name).c_str(),
+                              (m_folder + L"\\" + name).c_str(), FALSE));
+    CSetupValues values = Values({{L"921", L"QXINSTUTY.DLL /U2"},
+                                  {L"922", L"sub\\QXINSTUTY.DLL /U2"},
+                                  {L"923", L"..\\" + m_folder.substr(m_folder.rfind(L'\\') + 1) + L"\\QXINSTUTY.DLL /U2"},
+                                  {L"924", m_folder + L"\\QXDEPUTY.DLL /U3"}});
+    values.driver.push_back({L"InstallPath", m_folder});
+    ASSERT_TRUE(menutest::WriteSetupData(values));
+    struct Row {
+        UINT id;
+        const char* utility;   // UTILITY of the profile
+        const char* call;      // the call recorded, or null when nothing may run
+    } rows[] = {
+        {921, "QXINSTUTY.DLL", "UtCleanHeadW|QX Command Test Printer|||"},
+        {922, "QXINSTUTY.DLL", nullptr},
+        {923, "QXINSTUTY.DLL", nullptr},
+        {924, "QXDEPUTY.DLL", "UtAlignGapW|QX Command Test Printer|||"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        DeleteFileW(m_utyLog.c_str());
+        ASSERT_TRUE(QxTestWriteFile(m_profile, std::string("[KVZMENU1]\r\nUTILITY=") + r.utility + "\r\n"));
+        m_frame.OnUniAux(r.id);
+        ASSERT_TRUE(WaitUntil([] { return SemaphoreFree(menutest::kPrinter); }));
+        std::string log;
+        QxTestReadFile(m_utyLog, log);
+        if (r.call != nullptr) {
+            EXPECT_EQ(log, std::string("attach\n") + r.call + "\ndetach\n");
+        } else {
+            EXPECT_EQ(log, "") << "no library was loaded";
+        }
+    }
+}
+
+TEST_F(CommandTest, ProgramPartIsAFullPathOrLiesInTheDriverFolder)
+{
+    std::wstring driverFolder;
+    ASSERT_TRUE(CSetupData().GetDriverDir(menutest::kPrinter, driverFolder));
+    const std::wstring inDriverFolder = driverFolder + L"\\QXEXTCMD.EXE";
+    wchar_t szCurrent[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, szCurrent);
+    const std::wstring inCurrentFolder = std::wstring(szCurrent) + L"\\QXEXTCMD.EXE";
+    ASSERT_TRUE(CopyFileW(m_extApp.c_str(), inDriverFolder.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(m_extApp.c_str(), inCurrentFolder.c_str(), FALSE));
+    ASSERT_TRUE(menutest::WriteSetupData(Values({{L"950", L"QXEXTCMD.EXE DEMO"},
+                                                 {L"951", L"QXEXTCMD.EXE"},
+                                                 {L"952", L".\\..\\3\\QXEXTCMD.EXE DEMO"},
+                                                 {L"953", m_extApp + L" FULL"}})));
+    struct Row {
+        UINT id;
+        std::wstring exe;   // the copy that must run; empty when none may
+    } rows[] = {
+        {950, inDriverFolder},
+        {951, inDriverFolder},
+        {952, L""},
+        {953, m_extApp},
+    };
+    size_t starts = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        m_frame.OnUniAux(r.id);
+        if (r.exe.empty())
+            continue;
+        ++starts;
+        ASSERT_TRUE(WaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == starts; }));
+        EXPECT_EQ(QxTestNarrow(KitStarts(L"QXEXTAPP.EXE").back().Get("exe")), QxTestNarrow(r.exe));
+    }
+    Sleep(300);
+    EXPECT_EQ(KitStarts(L"QXEXTAPP.EXE").size(), starts) << "the refused entry started nothing";
+    DeleteFileW(inDriverFolder.c_str());
+    DeleteFileW(inCurrentFolder.c_str());
+}
+
+TEST_F(CommandTest, PlainParameterFileIsNotWrittenForANameWithAQuoteOrALineBreak)
+{
+    ASSERT_TRUE(menutest::WriteSetupData(Values({{L"950", m_extApp + L" DEMO"}})));
+    const std::wstring model = m_frame.m_szModelID;
+    const size_t files = ParamFileCount();
+    for (const wchar_t* bad : {L"\"\n/R", L"\n/R", L"\r/R"}) {
+        SCOPED_TRACE(QxTestNarrow(bad));
+        QxCopy(m_frame.m_szModelID, QX_MAX_PATH, model + bad);
+        m_frame.OnUniAux(950);
+        EXPECT_EQ(ParamFileCount(), files) << "no parameter file";
+    }
+    // The same entry with plain names starts once: the refused choices started nothing.
+    QxCopy(m_frame.m_szModelID, QX_MAX_PATH, model);
+    m_frame.OnUniAux(950);
+    ASSERT_TRUE(WaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == 1; }));
+    Sleep(300);
+    EXPECT_EQ(KitStarts(L"QXEXTAPP.EXE").size(), 1u);
+    EXPECT_EQ(KitStarts(L"QXEXTAPP.EXE")[0].Get("model"), model);
 }

@@ -15,7 +15,7 @@ endif()
 qx_win_test(NAME commands_wintests
             SOURCES CUtyCall_wintest.cpp Commands_wintest.cpp ../menu/MenuTestSupport.cpp
             LIBS qxkitcommon
-            DEPENDS qxtestuty qxtestmon QxKitExtApp QxKitDriverUpdate)
+            DEPENDS qxtestuty qxtestmon QxKitExtApp QxKitDriverUpdate qxdeputility)
 if(QX_WINDOWS AND TARGET commands_wintests)
   target_compile_definitions(commands_wintests PRIVATE "QX_MENUTEST_NAME=L\"QX Command Test\""
                              "QX_MENUTEST_FILE=\"QXCMDT\"")

@@ -4,6 +4,9 @@
 #include "frame/CMainFrame_win.h"
 
 #include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <thread>
 
 #include "FrameTestSupport.h"
 #include "QxTestSupport.h"
@@ -228,6 +231,57 @@ TEST_F(MainFrame, CloseDestroysTheWindowTearsDownAndPostsQuit)
     MSG msg;
     ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 0u);
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(MainFrame, ResourceLibraryIsReadWithoutRunningItsCode)
+{
+    SetEnvironmentVariableW(L"QX_TESTRES_CODE_RAN", nullptr);
+    CTestFrame frame;
+    ASSERT_EQ(frame->LoadResDll(TestDllPath(L"frame_testres_code.DLL").c_str()), 1);
+    EXPECT_EQ(GetEnvironmentVariableW(L"QX_TESTRES_CODE_RAN", nullptr, 0), 0u) << "the library's entry ran";
+    // Everything the program reads from such a library: the menu, an entry's name and picture, the icons.
+    CMenuHandle menu(::LoadMenuW(frame->m_hResDll, MAKEINTRESOURCEW(IDR_TRAY_MENU)));
+    ASSERT_TRUE(menu.IsValid());
+    EXPECT_EQ(::GetMenuItemCount(::GetSubMenu(menu.Get(), 0)), 3);
+    wchar_t szName[QX_MAX_PATH] = {};
+    EXPECT_EQ(::LoadStringW(frame->m_hResDll, 920, szName, QX_MAX_PATH), 12);
+    EXPECT_STREQ(szName, L"Nozzle Check");
+    CGdiObject bitmap(::LoadBitmapW(frame->m_hBmpDll, MAKEINTRESOURCEW(920)));
+    EXPECT_TRUE(bitmap.IsValid());
+    for (int id = 700; id <= 702; ++id) {
+        CIconHandle icon(static_cast<HICON>(
+            ::LoadImageW(frame->m_hBmpDll, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)));
+        EXPECT_TRUE(icon.IsValid()) << id;
+    }
+    frame->FreeResDlls();
+    EXPECT_EQ(frame->m_hResDll, nullptr);
+}
+
+TEST(TrayIconApp, StartInitialisesComForTheShellOnceAndExitUndoesIt)
+{
+    HRESULT hrDuring = E_FAIL;
+    HRESULT hrAfter = E_FAIL;
+    int started = -1;
+    // A thread of its own starts without COM, whatever other tests did on the main thread.
+    std::thread ui([&] {
+        CTrayIconApp app;
+        started = app.InitInstance(L"", ::GetModuleHandleW(nullptr));   // no printer: ends at once
+        hrDuring = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        if (SUCCEEDED(hrDuring))
+            ::CoUninitialize();
+        app.ExitCleanup();
+        hrAfter = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        if (SUCCEEDED(hrAfter))
+            ::CoUninitialize();
+    });
+    ui.join();
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(hrDuring, RPC_E_CHANGED_MODE) << "the thread is in a single-threaded apartment";
+    EXPECT_EQ(hrAfter, S_OK) << "exit leaves the thread as it found it";
 }
 
 }   // namespace

@@ -6,6 +6,10 @@ if(QX_WINDOWS)
     add_library(${res} MODULE ${CMAKE_CURRENT_LIST_DIR}/res/${res}.rc ${CMAKE_CURRENT_LIST_DIR}/res/resdll.c)
     set_target_properties(${res} PROPERTIES PREFIX "" SUFFIX .DLL LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   endforeach()
+  add_library(frame_testres_code MODULE ${CMAKE_CURRENT_LIST_DIR}/res/frame_testres_code.rc
+              ${CMAKE_CURRENT_LIST_DIR}/res/resdll_code.c)
+  set_target_properties(frame_testres_code PROPERTIES PREFIX "" SUFFIX .DLL
+                        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_executable(frame_mappeer ${CMAKE_CURRENT_LIST_DIR}/frame_mappeer.cpp)
   target_link_libraries(frame_mappeer PRIVATE qwin)
   target_link_options(frame_mappeer PRIVATE -municode)
@@ -19,4 +23,4 @@ endif()
 qx_win_test(NAME frame_wintests
             SOURCES PrinterMap_wintest.cpp MainFrame_wintest.cpp TrayIcon_wintest.cpp PrinterRemoval_wintest.cpp
             LIBS qxframetestsupport
-            DEPENDS frame_testres frame_testres_nosub frame_mappeer)
+            DEPENDS frame_testres frame_testres_nosub frame_testres_code frame_mappeer)

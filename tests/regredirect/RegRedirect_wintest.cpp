@@ -17,6 +17,11 @@ namespace {
 constexpr const wchar_t* DEFAULT_DRIVER = L"QX Redirect Default Driver";   // names no library: Q_DAUDF1.DLL
 constexpr const wchar_t* NO20_DRIVER = L"QX Redirect No20 Driver";         // names QXHLPNO20.DLL
 constexpr const wchar_t* MISSING_DRIVER = L"QX Redirect Missing Driver";   // names a file that is not there
+constexpr const wchar_t* DEP_DRIVER = L"QX Redirect Dep Driver";           // names QXDEPHLP.DLL
+// Each names the default library by a name that does not stay in the driver directory.
+constexpr const wchar_t* UP_DRIVER = L"QX Redirect Up Driver";
+constexpr const wchar_t* DOWN_UP_DRIVER = L"QX Redirect Down Up Driver";
+constexpr const wchar_t* SLASH_DRIVER = L"QX Redirect Slash Driver";
 constexpr const wchar_t* REDIRECT_PRINTER = L"QX Redirect Printer";
 constexpr const wchar_t* TEST_KEY = L"Software\\QxTest\\Redirect";
 
@@ -30,12 +35,18 @@ const CTestDriver TEST_DRIVERS[] = {
     {DEFAULT_DRIVER, L"QXRDFDRV.DLL", L"QXRDFDRV.INI", nullptr},
     {NO20_DRIVER, L"QXRN2DRV.DLL", L"QXRN2DRV.INI", "QXHLPNO20.DLL"},
     {MISSING_DRIVER, L"QXRMSDRV.DLL", L"QXRMSDRV.INI", "QXMISSNG.DLL"},
+    {DEP_DRIVER, L"QXRDPDRV.DLL", L"QXRDPDRV.INI", "QXDEPHLP.DLL"},
+    {UP_DRIVER, L"QXRUPDRV.DLL", L"QXRUPDRV.INI", "..\\3\\Q_DAUDF1.DLL"},
+    {DOWN_UP_DRIVER, L"QXRDUDRV.DLL", L"QXRDUDRV.INI", "sub\\..\\Q_DAUDF1.DLL"},
+    {SLASH_DRIVER, L"QXRSLDRV.DLL", L"QXRSLDRV.INI", "./Q_DAUDF1.DLL"},
 };
 // Libraries copied from the build into the spooler's driver files.
 const wchar_t* const KIT_LIBRARIES[][2] = {
     {L"\\kit\\driver\\", L"Q_DAUDF1.DLL"},
     {L"\\kit\\variants\\", L"QXHLPNO20.DLL"},
     {L"\\kit\\variants\\", L"QXHLPNOOPEN.DLL"},
+    {L"\\tests\\deplib\\", L"QXDEPHLP.DLL"},
+    {L"\\tests\\deplib\\", L"QXTSTDEP.DLL"},
 };
 
 std::wstring DriverFilesDir() { return QxTestDriverDir() + L"\\3"; }
@@ -153,7 +164,11 @@ TEST_F(RegRedirect, FindsAndLoadsTheHelperLibraryByItsFullPath)
         {"printer", REGREDIRECT_PRINTER, REDIRECT_PRINTER, 1, L"Q_DAUDF1.DLL"},
         {"data file", REGREDIRECT_DATAFILE, dir + L"\\QXRN2DRV.INI", 1, L"QXHLPNO20.DLL"},
         {"library path", REGREDIRECT_LIBPATH, dir + L"\\QXHLPNOOPEN.DLL", 1, L"QXHLPNOOPEN.DLL"},
+        {"library importing a library of its own folder", REGREDIRECT_DRIVER, DEP_DRIVER, 1, L"QXDEPHLP.DLL"},
         {"driver naming a missing library", REGREDIRECT_DRIVER, MISSING_DRIVER, -1, nullptr},
+        {"library name leading up and back", REGREDIRECT_DRIVER, UP_DRIVER, -1, nullptr},
+        {"library name leading down and up", REGREDIRECT_DRIVER, DOWN_UP_DRIVER, -1, nullptr},
+        {"library name with a slash", REGREDIRECT_DRIVER, SLASH_DRIVER, -1, nullptr},
         {"driver not installed", REGREDIRECT_DRIVER, L"QX Driver Not Installed", -1, nullptr},
         {"printer not installed", REGREDIRECT_PRINTER, L"QX Printer Not Installed", -1, nullptr},
         {"data file without a directory", REGREDIRECT_DATAFILE, L"QXRN2DRV.INI", -1, nullptr},

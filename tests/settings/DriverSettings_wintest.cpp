@@ -36,6 +36,9 @@ protected:
         for (const wchar_t* pszVariant : {L"QXPRNFAIL.DLL", L"QXPRNNOEXP.DLL"})
             ASSERT_TRUE(CopyFileW((QxTestBuildDir() + L"\\kit\\variants\\" + pszVariant).c_str(),
                                   (m_dir + L"\\" + pszVariant).c_str(), FALSE));
+        for (const wchar_t* pszDep : {L"QXDEPPRN.DLL", L"QXTSTDEP.DLL"})
+            ASSERT_TRUE(CopyFileW((QxTestBuildDir() + L"\\tests\\deplib\\" + pszDep).c_str(),
+                                  (m_dir + L"\\" + pszDep).c_str(), FALSE));
         WriteProfile(L"PrnDll=QXPRN.DLL");
         WriteSetupData({QxtDriverValue(QX_VAL_INSTALLPATH, m_dir + L"\\"),
                         QxtDriverValue(QX_VAL_PROFILE, m_profile)});
@@ -282,6 +285,7 @@ TEST_F(DriverSettings, DefaultSettingsResults)
         {"library writes the defaults", L"PrnDll=QXPRN.DLL", 0, L"QXPRN.DLL"},
         {"library reports a failure", L"PrnDll=QXPRNFAIL.DLL", 7, L"QXPRNFAIL.DLL"},
         {"library without the export", L"PrnDll=QXPRNNOEXP.DLL", 5, L"QXPRNNOEXP.DLL"},
+        {"library importing a library of its own folder", L"PrnDll=QXDEPPRN.DLL", 0, L"QXDEPPRN.DLL"},
         {"library missing", L"PrnDll=QXGONE.DLL", 4, nullptr},
         {"no library named", L"UTILITY=QXUTY.DLL", 4, nullptr},
     };
@@ -304,6 +308,50 @@ TEST_F(DriverSettings, DefaultSettingsResults)
     }
     // A port-name entry has no printer and so no driver: no printer library can be found.
     EXPECT_EQ(ApplyDefaultSettings(L"", L"USB001", QXT_MODEL), 4);
+}
+
+TEST_F(DriverSettings, LibraryNamesThatLeaveTheInstallationDirectoryAreRefused)
+{
+    // Each name reaches a real library outside the installation folder, or inside it by a detour.
+    const std::wstring folderName = m_dir.substr(m_dir.rfind(L'\\') + 1);
+    ASSERT_TRUE(CreateDirectoryW((m_dir + L"\\sub").c_str(), nullptr));
+    const std::wstring outside = m_dir + L"_outside";
+    ASSERT_TRUE(CreateDirectoryW(outside.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW((m_dir + L"\\QXPRN.DLL").c_str(), (outside + L"\\QXPRN.DLL").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((m_dir + L"\\QXPRN.DLL").c_str(), (m_dir + L"\\sub\\QXPRN.DLL").c_str(), FALSE));
+    const std::wstring names[] = {
+        L"..\\" + folderName + L"_outside\\QXPRN.DLL",
+        L"sub\\QXPRN.DLL",
+        L"sub/QXPRN.DLL",
+        L"sub\\..\\QXPRN.DLL",
+        L"C:QXPRN.DLL",
+        outside + L"\\QXPRN.DLL",
+    };
+    using PathFn = int (*)(wchar_t*, int, const wchar_t*, const wchar_t*, const wchar_t*);
+    struct Key {
+        const wchar_t* section;
+        const wchar_t* key;
+        PathFn fn;
+    } keys[] = {
+        {L"KVZSET1", L"PrnDll", GetPrnDllPath},
+        {L"KVZSET1", L"BmpDll", GetBmpDllPath},
+        {L"ENU", L"ResDll", GetResDllPath},
+    };
+    for (const Key& key : keys) {
+        for (const std::wstring& name : names) {
+            SCOPED_TRACE(QxTestNarrow(std::wstring(key.key) + L"=" + name));
+            WriteProfile(L"PrnDll=QXPRN.DLL");
+            ASSERT_TRUE(WritePrivateProfileStringW(key.section, key.key, name.c_str(), m_profile.c_str()));
+            wchar_t szOut[QX_MAX_PATH] = {L'?'};
+            EXPECT_EQ(key.fn(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 0);
+            EXPECT_STREQ(szOut, L"");
+        }
+    }
+    // The printer library so named is a missing one; the entry keeps its three fixed values.
+    WriteProfile(L"PrnDll=..\\" + folderName + L"_outside\\QXPRN.DLL");
+    EXPECT_EQ(ApplyDefaultSettings(QXT_SETUP_PRINTER, L"FILE:", QXT_MODEL), 4);
+    DeleteFileW((outside + L"\\QXPRN.DLL").c_str());
+    RemoveDirectoryW(outside.c_str());
 }
 
 // The start-up's lookups, answered from one load of the setup data, give the answers of separate lookups.

@@ -9,3 +9,24 @@ if(QX_WINDOWS)
   target_include_directories(qxe2etestsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(qxe2etestsupport PUBLIC qxtestsupport qwin)
 endif()
+
+# Copies of the driver libraries (helper, printer, utility) that import QXTSTDEP.DLL, all in
+# tests/deplib and nowhere else: they load only when a library's own folder is searched for what it
+# imports.
+if(QX_WINDOWS)
+  set(QX_DEPLIB_DIR ${CMAKE_BINARY_DIR}/tests/deplib)
+  add_library(qxtestdep SHARED ${CMAKE_CURRENT_LIST_DIR}/deplib/QxTestDep.c)
+  set_target_properties(qxtestdep PROPERTIES PREFIX "" OUTPUT_NAME QXTSTDEP SUFFIX .DLL
+                        RUNTIME_OUTPUT_DIRECTORY ${QX_DEPLIB_DIR} ARCHIVE_OUTPUT_DIRECTORY ${QX_DEPLIB_DIR})
+  function(qx_dep_library target output_name)
+    add_library(${target} SHARED ${ARGN} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/deplib/QxTestDepRef.c)
+    target_link_libraries(${target} PRIVATE qxtestdep advapi32)
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${output_name} SUFFIX .DLL
+                          RUNTIME_OUTPUT_DIRECTORY ${QX_DEPLIB_DIR} ARCHIVE_OUTPUT_DIRECTORY ${QX_DEPLIB_DIR})
+  endfunction()
+  qx_dep_library(qxdephelper QXDEPHLP ${CMAKE_SOURCE_DIR}/kit/helperlib/helperlib.c
+                 ${CMAKE_SOURCE_DIR}/kit/helperlib/Q_DAUDF1.def)
+  qx_dep_library(qxdepprinter QXDEPPRN ${CMAKE_SOURCE_DIR}/kit/printerlib/printerlib.c)
+  qx_dep_library(qxdeputility QXDEPUTY ${CMAKE_SOURCE_DIR}/tests/commands/QxTestUty.cpp)
+  target_link_options(qxdeputility PRIVATE -Wl,--kill-at)
+endif()

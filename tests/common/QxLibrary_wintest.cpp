@@ -1,0 +1,110 @@
+// Loading libraries: the restricted search of the process (in a child process, since it changes the
+// process for good), and loading driver libraries by full path only.
+#include "common/QxLibrary_win.h"
+
+#include "QxTestSupport.h"
+#include "common/QxHandles_win.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kChildVariable = "QX_LIBSEARCH_CHILD";
+
+std::wstring DepLibDir() { return QxTestBuildDir() + L"\\tests\\deplib"; }
+
+std::wstring OwnPath()
+{
+    wchar_t szPath[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, szPath, MAX_PATH);
+    return szPath;
+}
+
+}  // namespace
+
+// Runs only as the child: QXTSTDEP.DLL lies in the current directory, QXPATHDEP.DLL in a PATH folder.
+TEST(QxLibrarySearchChild, BareNamesAreNoLongerFoundInTheCurrentDirectoryOrPath)
+{
+    if (std::getenv(kChildVariable) == nullptr)
+        GTEST_SKIP() << "runs in the child process of RestrictedSearch";
+    for (const wchar_t* name : {L"QXTSTDEP.DLL", L"QXPATHDEP.DLL"}) {
+        CModuleHandle before(LoadLibraryW(name));
+        ASSERT_TRUE(before.IsValid()) << QxTestNarrow(name) << ": the child is set up so that the search finds it";
+    }
+    EXPECT_EQ(QxRestrictLibrarySearch(), 1) << "the system offers the default directories";
+    for (const wchar_t* name : {L"QXTSTDEP.DLL", L"QXPATHDEP.DLL"}) {
+        CModuleHandle after(LoadLibraryW(name));
+        EXPECT_FALSE(after.IsValid()) << QxTestNarrow(name);
+    }
+    CModuleHandle system(LoadLibraryW(L"version.dll"));
+    EXPECT_TRUE(system.IsValid()) << "system libraries are still found";
+}
+
+TEST(QxLibrary, RestrictedSearchLeavesOutTheCurrentDirectoryAndPath)
+{
+    if (std::getenv(kChildVariable) != nullptr)
+        GTEST_SKIP();
+    const std::wstring pathDir = QxTestMakeTempFolder(L"qxpathdep");
+    ASSERT_FALSE(pathDir.empty());
+    ASSERT_TRUE(CopyFileW((DepLibDir() + L"\\QXTSTDEP.DLL").c_str(), (pathDir + L"\\QXPATHDEP.DLL").c_str(), FALSE));
+
+    // The child's environment: this one, plus the marker and the folder at the front of PATH.
+    std::vector<wchar_t> env;
+    wchar_t* pszOwn = GetEnvironmentStringsW();
+    for (const wchar_t* p = pszOwn; *p != L'\0'; p += wcslen(p) + 1) {
+        std::wstring entry = p;
+        if (_wcsnicmp(p, L"PATH=", 5) == 0)
+            entry = L"PATH=" + pathDir + L";" + entry.substr(5);
+        env.insert(env.end(), entry.begin(), entry.end());
+        env.push_back(L'\0');
+    }
+    FreeEnvironmentStringsW(pszOwn);
+    const std::wstring marker = L"QX_LIBSEARCH_CHILD=1";
+    env.insert(env.end(), marker.begin(), marker.end());
+    env.push_back(L'\0');
+    env.push_back(L'\0');
+
+    std::wstring cmdLine = L"\"" + OwnPath() + L"\" --gtest_filter=QxLibrarySearchChild.*";
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &cmdLine[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, env.data(),
+                               DepLibDir().c_str(), &si, &pi));
+    CKernelHandle process(pi.hProcess);
+    CKernelHandle thread(pi.hThread);
+    ASSERT_EQ(WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(process.Get(), &code);
+    EXPECT_EQ(code, 0u) << "the child's test failed";
+    DeleteFileW((pathDir + L"\\QXPATHDEP.DLL").c_str());
+    RemoveDirectoryW(pathDir.c_str());
+}
+
+TEST(QxLibrary, DriverAndResourceLibrariesOnlyByFullPath)
+{
+    const std::wstring full = DepLibDir() + L"\\QXDEPPRN.DLL";
+    {
+        CModuleHandle library(QxLoadDriverLibrary(full.c_str()));
+        EXPECT_TRUE(library.IsValid()) << "what it imports lies in its own folder";
+    }
+    {
+        CModuleHandle resources(QxLoadResourceLibrary(full.c_str()));
+        EXPECT_TRUE(resources.IsValid());
+    }
+    wchar_t szCurrent[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, szCurrent);
+    SetCurrentDirectoryW(DepLibDir().c_str());
+    for (const wchar_t* name : {L"QXDEPPRN.DLL", L".\\QXDEPPRN.DLL", L"\\QXDEPPRN.DLL", L"", static_cast<const wchar_t*>(nullptr)}) {
+        SCOPED_TRACE(name != nullptr ? QxTestNarrow(name) : std::string("null"));
+        CModuleHandle library(QxLoadDriverLibrary(name));
+        EXPECT_FALSE(library.IsValid());
+        CModuleHandle resources(QxLoadResourceLibrary(name));
+        EXPECT_FALSE(resources.IsValid());
+    }
+    SetCurrentDirectoryW(szCurrent);
+}
