@@ -148,6 +148,34 @@ protected:
 
 }  // namespace
 
+// Each case in a process state of its own making: the library and its module are gone before the next.
+TEST_F(RegRedirect, LibraryImportsComeFromItsFolderAndItsNameStaysInTheDriverDirectory)
+{
+    const std::wstring dir = DriverFilesDir();
+    struct Row {
+        const char* name;
+        const wchar_t* driver;
+        int expected;
+    } rows[] = {
+        {"library importing a library of its own folder", DEP_DRIVER, 1},
+        {"library name leading up and back", UP_DRIVER, -1},
+        {"library name leading down and up", DOWN_UP_DRIVER, -1},
+        {"library name with a slash", SLASH_DRIVER, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, row.driver), row.expected);
+        if (row.expected == 1) {
+            EXPECT_TRUE(SamePath(ModulePath(g_hRegLibModule), dir + L"\\QXDEPHLP.DLL"));
+        } else {
+            EXPECT_EQ(g_hRegLibModule, nullptr) << "nothing is loaded";
+        }
+        TermRegRedirect();
+        EXPECT_EQ(GetModuleHandleW(L"Q_DAUDF1.DLL"), nullptr);
+        EXPECT_EQ(GetModuleHandleW(L"QXTSTDEP.DLL"), nullptr);
+    }
+}
+
 TEST_F(RegRedirect, FindsAndLoadsTheHelperLibraryByItsFullPath)
 {
     const std::wstring dir = DriverFilesDir();
@@ -164,11 +192,7 @@ TEST_F(RegRedirect, FindsAndLoadsTheHelperLibraryByItsFullPath)
         {"printer", REGREDIRECT_PRINTER, REDIRECT_PRINTER, 1, L"Q_DAUDF1.DLL"},
         {"data file", REGREDIRECT_DATAFILE, dir + L"\\QXRN2DRV.INI", 1, L"QXHLPNO20.DLL"},
         {"library path", REGREDIRECT_LIBPATH, dir + L"\\QXHLPNOOPEN.DLL", 1, L"QXHLPNOOPEN.DLL"},
-        {"library importing a library of its own folder", REGREDIRECT_DRIVER, DEP_DRIVER, 1, L"QXDEPHLP.DLL"},
         {"driver naming a missing library", REGREDIRECT_DRIVER, MISSING_DRIVER, -1, nullptr},
-        {"library name leading up and back", REGREDIRECT_DRIVER, UP_DRIVER, -1, nullptr},
-        {"library name leading down and up", REGREDIRECT_DRIVER, DOWN_UP_DRIVER, -1, nullptr},
-        {"library name with a slash", REGREDIRECT_DRIVER, SLASH_DRIVER, -1, nullptr},
         {"driver not installed", REGREDIRECT_DRIVER, L"QX Driver Not Installed", -1, nullptr},
         {"printer not installed", REGREDIRECT_PRINTER, L"QX Printer Not Installed", -1, nullptr},
         {"data file without a directory", REGREDIRECT_DATAFILE, L"QXRN2DRV.INI", -1, nullptr},

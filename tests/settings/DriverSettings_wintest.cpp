@@ -3,6 +3,7 @@
 #include "SettingsTestSupport.h"
 
 #include "QxTestSupport.h"
+#include "app/DebugLog.h"
 #include "common/QxString.h"
 #include "frame/PrinterMap_win.h"
 #include "settings/DriverSettings.h"
@@ -347,9 +348,21 @@ TEST_F(DriverSettings, LibraryNamesThatLeaveTheInstallationDirectoryAreRefused)
             EXPECT_STREQ(szOut, L"");
         }
     }
-    // The printer library so named is a missing one; the entry keeps its three fixed values.
+    // The printer library so named is a missing one, and the refusal is logged.
+    const std::wstring log = m_dir + L"\\refused.log";
+    const wchar_t kLogSwitch[] = L"Q_SIC_REFUSED_TEST";
+    ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", kLogSwitch, 1));
+    ASSERT_EQ(LogInit(log.c_str(), kLogSwitch), 1);
     WriteProfile(L"PrnDll=..\\" + folderName + L"_outside\\QXPRN.DLL");
     EXPECT_EQ(ApplyDefaultSettings(QXT_SETUP_PRINTER, L"FILE:", QXT_MODEL), 4);
+    LogInit(nullptr, nullptr);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", kLogSwitch);
+    std::string logText;
+    ASSERT_TRUE(QxTestReadFile(log, logText));
+    EXPECT_NE(logText.find("GetProfileLibraryPath : refused : PrnDll=..\\" + QxTestNarrow(folderName) +
+                           "_outside\\QXPRN.DLL"),
+              std::string::npos)
+        << logText;
     DeleteFileW((outside + L"\\QXPRN.DLL").c_str());
     RemoveDirectoryW(outside.c_str());
 }
