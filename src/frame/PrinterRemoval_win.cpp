@@ -8,6 +8,7 @@
 #include "app/CTrayIconApp_win.h"
 #include "app/DebugLog.h"
 #include "common/QxHandles_win.h"
+#include "frame/RunEntry.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
