@@ -258,6 +258,15 @@ bool EqualNoCase(const wchar_t* a, const wchar_t* b)
     return *a == *b;
 }
 
+bool IsTableOption(const wchar_t* pszName)
+{
+    for (const COptionRule& rule : kOptionRules) {
+        if (EqualNoCase(pszName, rule.pszName))
+            return true;
+    }
+    return false;
+}
+
 bool IsCBlank(wchar_t c)
 {
     return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
@@ -328,14 +337,17 @@ void CTrayCmdInfo::ParseParam(const wchar_t* pszName, const wchar_t* pszValue)
     }
 }
 
-int CTrayCmdInfo::ParseOptions(int fTakeParamFile)
+int CTrayCmdInfo::ParseOptions(int fTakeParamFile, int* pnTableOptions)
 {
     int fParamFile = 0;
+    int nTableOptions = 0;
     CCursor cursor;
     wchar_t name[kNameBufferChars];
     wchar_t value[kValueBufferChars];
     while (NextToken(cursor, name, kNameBufferChars, value, kValueBufferChars) >= 0) {
         ParseParam(name, value);
+        if (IsTableOption(name))
+            ++nTableOptions;
         if (fTakeParamFile && EqualNoCase(name, L"FU")) {
             try {
                 m_szParamFile = value;
@@ -345,5 +357,7 @@ int CTrayCmdInfo::ParseOptions(int fTakeParamFile)
             }
         }
     }
+    if (pnTableOptions != nullptr)
+        *pnTableOptions = nTableOptions;
     return fParamFile;
 }

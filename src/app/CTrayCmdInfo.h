@@ -59,8 +59,9 @@ public:
     // Stores every option of m_strCmdLine through ParseParam, stopping at the first one GetToken
     // rejects. With fTakeParamFile, a /FU value goes to m_szParamFile and the result is 1 when the
     // text named a parameter file; without it /FU is ignored and the result is 0. Portable: no file
-    // is touched.
-    int ParseOptions(int fTakeParamFile);
+    // is touched. pnTableOptions, when given, receives how many of the options are in the option
+    // table (a nested /FU does not count).
+    int ParseOptions(int fTakeParamFile, int* pnTableOptions = nullptr);
 
     std::wstring m_szTempDir;
     int m_fRemove = 0;

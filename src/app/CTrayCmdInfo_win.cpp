@@ -81,17 +81,18 @@ int CTrayCmdInfo::FollowParamFile()
             return 0;
         }
         const std::wstring inTempDir = m_szTempDir + m_szParamFile;
+        // A file that cannot be read is never deleted: it may not be a parameter file at all.
         if (!FitsPathBuffer(inTempDir) || !file.Read(inTempDir.c_str(), &pContent, &cbContent)) {
-            if (FitsPathBuffer(inTempDir))
-                DeleteParamFile(inTempDir);
             file.Release();
             return 0;
         }
     }
     // The content ends with two zero bytes of the reader's own; the file's bytes come before them.
     m_strCmdLine = QxDecodeParamFileText(pContent, cbContent - 2);
-    ParseOptions(0);
-    if (m_IconFrom == 0)
+    int nOptions = 0;
+    ParseOptions(0, &nOptions);
+    // Only a file that held an option was a parameter file; any other file named by /FU stays.
+    if (m_IconFrom == 0 && nOptions > 0)
         file.Remove();
     file.Release();
     return 1;

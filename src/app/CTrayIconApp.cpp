@@ -53,6 +53,20 @@ bool CopyNamesToFrame(CMainFrame& frame, const CTrayCmdInfo& cmdInfo)
            QxCopy(frame.m_szDriverName, QX_MAX_PATH, cmdInfo.m_szDriverName);
 }
 
+// A start-up command is the parameter file's own when its /FU argument, read as this program reads
+// its command line, is that whole path (case ignored, as the file system does); a value that merely
+// mentions the path, or names a longer one that begins with it, belongs to someone else.
+bool NamesParamFile(const std::wstring& command, const wchar_t* pszParamFile)
+{
+    CTrayCmdInfo options;
+    options.m_strCmdLine = command;
+    if (!options.ParseOptions(1))
+        return false;
+    const std::wstring& named = options.m_szParamFile;
+    return ::CompareStringOrdinal(named.c_str(), static_cast<int>(named.size()), pszParamFile, -1, TRUE) ==
+           CSTR_EQUAL;
+}
+
 }   // namespace
 
 int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
@@ -149,7 +163,7 @@ void CTrayIconApp::DeleteStartupReg(const wchar_t* pszValueName, const wchar_t* 
             const std::wstring data = key.EnumValue(index, valueName);
             if (data.empty())
                 break;
-            if (data.find(pszParamFile) != std::wstring::npos) {
+            if (NamesParamFile(data, pszParamFile)) {
                 key.DeleteValue(valueName.c_str());
                 break;
             }

@@ -16,7 +16,8 @@ public:
     // Sleeps 2000 ms for /EF "HKLM"; else 100 ms, plus 1500 ms when another instance's window exists
     // (never for /R).
     void StartDelay(const CTrayCmdInfo& cmdInfo);
-    // Removes one value of the user's Run key: by name, or by the parameter file its command names.
+    // Removes one value of the user's Run key: by name, or the first value whose command's /FU
+    // argument is the parameter file.
     void DeleteStartupReg(const wchar_t* pszValueName, const wchar_t* pszParamFile);
     // Deletes the main frame, ends registry redirection and undoes the COM initialisation.
     void ExitCleanup();

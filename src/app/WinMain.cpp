@@ -5,6 +5,7 @@
 #include "app/DebugLog.h"
 #include "common/QxLibrary_win.h"
 #include "common/QxString.h"
+#include "frame/CMainFrame.h"
 
 namespace {
 
@@ -15,6 +16,17 @@ void BuildLogPath(wchar_t (&szPath)[QX_MAX_PATH])
     const DWORD cchDir = ::GetTempPathW(QX_MAX_PATH, szPath);
     if (cchDir == 0 || cchDir >= QX_MAX_PATH || !QxAppend(szPath, QX_MAX_PATH, L"Q_S40IC.LOG"))
         QxCopy(szPath, QX_MAX_PATH, L"C:\\Q_S40IC.LOG");
+}
+
+// A quit message posted from outside, or a failed retrieval, ends the loop while the main window
+// still exists: no WM_DESTROY has waited for a utility call or removed the tray icon and the map
+// slot. Destroying the window now runs that same tear-down before the frame is deleted.
+void TearDownWindowLeftOpen()
+{
+    if (g_pMainFrame == nullptr || g_pMainFrame->m_hWnd == nullptr || !::IsWindow(g_pMainFrame->m_hWnd))
+        return;
+    LogWrite(L"message loop ended without WM_DESTROY");
+    ::DestroyWindow(g_pMainFrame->m_hWnd);
 }
 
 }   // namespace
@@ -39,6 +51,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR pszCmdLine, int)
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
+        TearDownWindowLeftOpen();
     }
     app.ExitCleanup();
 

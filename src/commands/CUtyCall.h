@@ -9,8 +9,9 @@
 class CUtyCall {
 public:
     CUtyCall();
-    // Closes the last worker thread handle and the semaphore; a semaphore that CheckUtyCall took is
-    // given back first, so that other holders of the same name are not blocked for good.
+    // Waits for the last worker thread to end, then closes its handle and the semaphore; a semaphore
+    // that CheckUtyCall took is given back first, so that other holders of the same name are not
+    // blocked for good.
     ~CUtyCall();
     CUtyCall(const CUtyCall&) = delete;
     CUtyCall& operator=(const CUtyCall&) = delete;

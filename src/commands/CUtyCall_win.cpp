@@ -48,6 +48,9 @@ CUtyCall::CUtyCall()
 CUtyCall::~CUtyCall()
 {
     if (m_hUtyThread != nullptr) {
+        // The worker still gives the semaphore back through this object: it must have ended before
+        // the handles close and the object goes.
+        ::WaitForSingleObject(m_hUtyThread, INFINITE);
         ::CloseHandle(m_hUtyThread);
         m_hUtyThread = nullptr;
     }

@@ -19,6 +19,9 @@ constexpr int QX_EXMENU_MAX = 79;                   // records 0..78 for ids 920
 constexpr unsigned WM_TRAYNOTIFY = 0x0400 + 100;     // 1124: tray icon callback
 constexpr unsigned WM_ICONSELCHANGE = 0x0400 + 200;  // 1224: re-read the icon selection
 
+// The main window of every instance, found by class (and title) by later instances and other programs.
+constexpr const wchar_t* QX_MAIN_WINDOW_CLASS = L"TrayIconWClass";
+
 // Timers on the main window.
 constexpr unsigned TIMER_PRINTER_CHECK = 2;
 constexpr unsigned TIMER_MASK_CHECK = 4;

@@ -99,16 +99,21 @@ int CMainFrame::StartUp()
         !QxCopy(m_szErrFile, QX_MAX_PATH, kErrFile))
         return -1;
 
-    if (DuplicationChk() == 0)
-        return 0;
     if (m_fRemove) {
-        // Started only to close a running instance, and there was none: give the slot back.
+        // Started only to close a running instance. When there was none, the slot just claimed is given
+        // back under the same hold of the claim lock as the search: an instance starting meanwhile must
+        // not take over a slot that is freed under it a moment later. (The lock is taken again inside
+        // the check; the same thread may hold it twice.)
         CNamedLock lock(QX_MAP_CLAIM_LOCK_NAME);
-        ReleaseMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON);
-        ::CloseHandle(m_hMapFile);
-        m_hMapFile = nullptr;
+        if (DuplicationChk() != 0 && m_hMapFile != nullptr) {
+            ReleaseMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON);
+            ::CloseHandle(m_hMapFile);
+            m_hMapFile = nullptr;
+        }
         return 0;
     }
+    if (DuplicationChk() == 0)
+        return 0;
     if (IsKVZInvalid(m_szPrinterName) != 0) {
         LogWrite(L"Kvz is invalid.");
         return -1;

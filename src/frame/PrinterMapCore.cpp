@@ -60,7 +60,8 @@ std::wstring CPrinterMapView::ReadName(int slot) const
 
 bool CPrinterMapView::WriteName(int slot, const std::wstring& name)
 {
-    if (name.size() > QX_MAP_NAME_MAX)
+    // A first unit of 0 or 0x00FF would read as a free slot or as the end of the list.
+    if (name.size() > QX_MAP_NAME_MAX || (!name.empty() && name[0] == static_cast<wchar_t>(QX_MAP_END_MARKER)))
         return false;
     // Where wchar_t is wider than UTF-16, a code unit above 0xFFFF cannot be stored.
     for (wchar_t c : name) {

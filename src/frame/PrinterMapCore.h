@@ -51,8 +51,8 @@ public:
     bool IsEnd(int slot) const { return FirstUnit(slot) == QX_MAP_END_MARKER; }
     // The stored name up to its terminator (at most 520 units when none is found).
     std::wstring ReadName(int slot) const;
-    // Writes the name and its terminator; false (nothing written) when it has more than 519 characters
-    // or holds a code unit above 0xFFFF.
+    // Writes the name and its terminator; false (nothing written) when it has more than 519 characters,
+    // begins with the end marker 0x00FF, or holds a code unit above 0xFFFF.
     bool WriteName(int slot, const std::wstring& name);
     uint16_t ReadReserved(int slot) const;
     // Window slot offset for a selector, or 0 when the selector selects no slot.

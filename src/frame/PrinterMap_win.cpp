@@ -8,6 +8,7 @@
 
 #include "app/DebugLog.h"
 #include "common/QxHandles.h"
+#include "common/QxIds.h"
 #include "common/QxString.h"
 #include "frame/PrinterMapCore.h"
 #include "settings/RegLayout.h"
@@ -36,6 +37,23 @@ uint32_t StoredFromWindow(HWND hWnd)
 bool IsLiveWindow(uint32_t value)
 {
     return ::IsWindow(WindowFromStored(value)) != FALSE;
+}
+
+// A handle in this program's slot is trusted only when it is the main window of another instance:
+// after an instance was killed its handle value can name any program's window, and any process of
+// the session can write the map. Anything else counts as a window that is gone.
+bool IsOtherInstanceWindow(uint32_t value)
+{
+    HWND hWnd = WindowFromStored(value);
+    if (!::IsWindow(hWnd))
+        return false;
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hWnd, &pid);
+    if (pid == ::GetCurrentProcessId())
+        return false;
+    wchar_t szClass[64] = {};
+    const int cch = ::GetClassNameW(hWnd, szClass, 64);
+    return cch > 0 && ::CompareStringOrdinal(szClass, cch, QX_MAIN_WINDOW_CLASS, -1, TRUE) == CSTR_EQUAL;
 }
 
 const wchar_t* RecordName(const wchar_t* pszPrinterName, const wchar_t* pszPortName)
@@ -142,8 +160,9 @@ int CheckMapPrinter(HANDLE hMap, const wchar_t* pszName, int nAppSel, LONG nValu
         CWholeMapView view(hMap);
         if (!view.IsMapped())
             return 2;
-        const QxMapCheckResult r = QxMapCheckPrinter(view.Records(), pszName, nAppSel, static_cast<uint32_t>(nValue),
-                                                     NamesEqual, IsLiveWindow);
+        const QxMapWindowLiveFn live = nAppSel == QX_MAP_APPSEL_TRAYICON ? IsOtherInstanceWindow : IsLiveWindow;
+        const QxMapCheckResult r =
+            QxMapCheckPrinter(view.Records(), pszName, nAppSel, static_cast<uint32_t>(nValue), NamesEqual, live);
         if (r.pszExitLog != nullptr)
             LogWrite(r.pszExitLog);
         if (r.nResult == 1 && phWndOut != nullptr && r.nWindow != 0)
@@ -171,6 +190,14 @@ int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName,
     if (phWndOut == nullptr || phMapOut == nullptr || pszMapName == nullptr || cchMapName < QX_MAX_PATH)
         return 2;
     const wchar_t* pszName = RecordName(pszPrinterName, pszPortName);
+    // A name that begins with the end marker would end the list for every program that walks it.
+    if (pszName[0] == static_cast<wchar_t>(QX_MAP_END_MARKER)) {
+        LogWriteStr(L"MultiExecuteCheck : name not stored in the map, running without a record", pszName);
+        *phWndOut = nullptr;
+        *phMapOut = nullptr;
+        LogWrite(L"exit  : MultiExecuteCheck");
+        return 0;
+    }
     if (GetMapFileName(pszName, pszMapName, QX_MAX_PATH) == 0)
         return 2;
     HANDLE hMap = CreatePrinterMap(pszMapName);

@@ -3,6 +3,7 @@
 #include "frame/CMainFrame.h"
 
 #include <new>
+#include <string>
 
 #include "app/CTrayIconApp.h"
 #include "app/DebugLog.h"
@@ -11,6 +12,31 @@
 #include "regredirect/RegRedirect.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg.h"
+
+namespace {
+
+// The Run value named after the printer, and the parameter file it names, go only when the value
+// starts this program: another program's value of the same name is left alone.
+void RemoveOwnRunValue(const wchar_t* pszRecord)
+{
+    try {
+        CRegKeyHandle run(HKEY_CURRENT_USER, QX_REG_RUN, FALSE, KEY_ALL_ACCESS);
+        if (!run.IsOpen())
+            return;
+        const std::wstring command = run.QueryString(pszRecord, L"", 0);
+        if (!QxIsOwnRunCommand(command)) {
+            if (!command.empty())
+                LogWriteStr(L"Run value of another program kept", command.c_str());
+            return;
+        }
+        CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, QX_REG_RUN, pszRecord);
+        run.DeleteValue(pszRecord);
+    } catch (const std::bad_alloc&) {
+        // not known to be ours: kept
+    }
+}
+
+}   // namespace
 
 int CMainFrame::ChkDelPrn()
 {
@@ -40,12 +66,7 @@ int CMainFrame::ChkDelPrn()
     }
     LogWrite(L"Delete Reg HKCU\\run");
     const wchar_t* pszRecord = RecordName();
-    CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, QX_REG_RUN, pszRecord);
-    HKEY hRun = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, QX_REG_RUN, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
-        ::RegDeleteValueW(hRun, pszRecord);
-        ::RegCloseKey(hRun);
-    }
+    RemoveOwnRunValue(pszRecord);
     wchar_t szEntry[QX_MAX_PATH] = {};
     const BOOL fPortEntry = m_szPrinterName[0] == L'\0';
     if (FindTargetReg(pszRecord, fPortEntry, szEntry, QX_MAX_PATH) == 0 && szEntry[0] != L'\0')

@@ -71,7 +71,11 @@ TEST_F(ParamFileFollow, OptionsOfTheFileAndWhetherItStays)
         {"no terminating zero", Unterminated(L"/P2 \"nz\""), L"", true, L"nz", L"", false, 0, 0},
         {"odd byte count", Unterminated(L"/P \"odd\"") + "A", L"", true, L"odd", L"", false, 0, 0},
         {"byte-order mark", "\xFF\xFE" + Encoded(L"/P1 \"b\""), L"", true, L"b", L"", false, 0, 0},
-        {"empty file", "", L"/P \"cmd\" ", true, L"cmd", L"", false, 0, 0},
+        {"empty file: no option, so it stays", "", L"/P \"cmd\" ", true, L"cmd", L"", true, 0, 0},
+        {"text without an option stays", Encoded(L"Dear user, this is not a parameter file."), L"/P \"cmd\" ", true,
+         L"cmd", L"", true, 0, 0},
+        {"only options unknown to the program: it stays", Encoded(L"/ZZ \"1\" /FOO"), L"", true, L"", L"", true, 0, 0},
+        {"one known option among unknown ones", Encoded(L"/ZZ \"1\" /R"), L"", true, L"", L"", false, 0, 1},
         {"text ends at the first zero character", Encoded(L"/P1 \"a\"") + Encoded(L"/O1 \"z\""), L"", true, L"a", L"",
          false, 0, 0},
         {"malformed options", Encoded(L"/P \"x\" ///" + std::wstring(100, L'N') + L" \"n\" /O \"" + longValue +
@@ -116,6 +120,25 @@ TEST_F(ParamFileFollow, MissingFileLeavesTheCommandLineOptionsAlone)
     CTrayCmdInfo tooLong;
     EXPECT_EQ(ParseCommandText(tooLong, L"/FU \"" + std::wstring(259, L'q') + L"\""), 0)
         << "a name that does not fit after the temporary directory";
+}
+
+// A file that another program holds open for writing cannot be read; it is never deleted, though
+// it could be opened to delete it.
+TEST_F(ParamFileFollow, FileThatCannotBeReadStays)
+{
+    const std::wstring name = BareName(L"busy");
+    const std::wstring path = QxTestTempDir() + name;
+    ASSERT_TRUE(QxTestWriteFile(path, Encoded(L"/P1 \"a\"")));
+    {
+        HANDLE hWriter = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(hWriter, INVALID_HANDLE_VALUE);
+        CTrayCmdInfo info;
+        EXPECT_EQ(ParseCommandText(info, L"/P \"cmd\" /FU \"" + name + L"\""), 0);
+        EXPECT_EQ(info.m_szPrinterName, L"cmd");
+        ::CloseHandle(hWriter);
+    }
+    EXPECT_TRUE(QxTestFileExists(path));
 }
 
 TEST_F(ParamFileFollow, FileThatNamesItselfIsReadOnce)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -179,6 +180,36 @@ TEST_F(UtyCallTest, ASecondRequestWhileOneRunsIsDroppedAndClosingWaitsForTheRunn
     EXPECT_TRUE(waited) << "closing returned before the running utility did";
     const std::vector<std::string> lines = ReadLines(m_log);
     EXPECT_EQ(CallLines(lines), std::vector<std::string>{"UtCleanHeadW|QX Uty Test Printer|||"});
+    EXPECT_EQ(lines.back(), "detach");
+}
+
+// A frame deleted without the close-wait (a forced end) must not free the object under its worker,
+// which still gives the semaphore back through it.
+TEST_F(UtyCallTest, DestroyedWhileAUtilityRunsWaitsForItsWorker)
+{
+    const wchar_t* const gateName = L"QxTestUtyGateDestroy";
+    CKernelHandle gate(CreateEventW(nullptr, TRUE, FALSE, gateName));
+    ASSERT_TRUE(gate.IsValid());
+    SetEnvironmentVariableW(L"QX_TEST_UTY_GATE", gateName);
+
+    auto call = std::make_unique<CUtyCall>();
+    call->StartUtyCall(kPrinter, Value(L" /U3").c_str());
+    for (int i = 0; i < 500 && ReadLines(m_log).size() < 2; ++i)
+        Sleep(10);
+    ASSERT_EQ(ReadLines(m_log), (std::vector<std::string>{"attach", "begin UtAlignGapW"}));
+
+    std::atomic<bool> released{false};
+    std::thread opener([&] {
+        Sleep(300);
+        released = true;
+        SetEvent(gate.Get());
+    });
+    call.reset();
+    const bool waited = released;
+    opener.join();
+    EXPECT_TRUE(waited) << "the object went while its worker still ran";
+    const std::vector<std::string> lines = ReadLines(m_log);
+    EXPECT_EQ(CallLines(lines), std::vector<std::string>{"UtAlignGapW|QX Uty Test Printer|||"});
     EXPECT_EQ(lines.back(), "detach");
 }
 

@@ -441,6 +441,77 @@ public:
     static constexpr const wchar_t* kProfile = L"C:\\Program Files\\ORVEX\\KVZ3\\KVZDEMO1.INI";
 };
 
+// The printer-check interval of the model's profile, set for one test and put back afterwards.
+class CProfileEndTime {
+public:
+    explicit CProfileEndTime(const wchar_t* pszValue)
+    {
+        wchar_t old[64] = {};
+        m_fHad = ::GetPrivateProfileStringW(kSection, kKey, L"\x01", old, 64, CProfileResDll::kProfile) > 0 &&
+                 old[0] != L'\x01';
+        m_old = old;
+        ::WritePrivateProfileStringW(kSection, kKey, pszValue, CProfileResDll::kProfile);   // null removes it
+    }
+    ~CProfileEndTime()
+    {
+        ::WritePrivateProfileStringW(kSection, kKey, m_fHad ? m_old.c_str() : nullptr, CProfileResDll::kProfile);
+    }
+
+private:
+    static constexpr const wchar_t* kSection = L"KVZDEMO1";
+    static constexpr const wchar_t* kKey = L"TrayIconEndTime";
+    bool m_fHad = false;
+    std::wstring m_old;
+};
+
+// Without an interval there is no printer check at all: only the mask check runs.
+TEST_F(FrameE2E, NoPrinterCheckWithoutAnInterval)
+{
+    struct Row {
+        const char* what;
+        const wchar_t* value;
+    } rows[] = {{"interval 0", L"0"}, {"no interval", nullptr}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::wstring printer = std::wstring(L"QX E2E No Check ") + (row.value != nullptr ? L"0" : L"missing");
+        const std::wstring command = Install(printer);   // the installer may bring the profile anew
+        CProfileEndTime endTime(row.value);
+        CProgramInstance& instance = Start(command);
+        ASSERT_TRUE(WaitRunning(instance));
+        // Two mask checks: more than 6 s of running, longer than any printer-check interval a default
+        // would give.
+        const auto maskChecks = [&] {
+            const std::vector<std::string> lines = QxE2ELogLinesOf(instance.Pid());
+            return std::count(lines.begin(), lines.end(), std::string("CMainFrame::OnTimer : Mask check"));
+        };
+        EXPECT_TRUE(QxE2EWaitUntil([&] { return maskChecks() >= 2; }, 6000 + kStartMs));
+        EXPECT_FALSE(QxE2ELogHas(instance.Pid(), "CMainFrame::OnTimer : Printer check"));
+        EXPECT_EQ(instance.Close(), 0);
+    }
+}
+
+// A quit message posted from outside ends the message loop without WM_DESTROY; the instance still
+// tears down: the map slot is free again.
+TEST_F(FrameE2E, QuitPostedFromOutsideStillTearsDown)
+{
+    const std::wstring printer = L"QX E2E Forced";
+    const std::wstring command = Install(printer);
+    // The map lives while some process holds it; here the test stands in for the other programs.
+    CKernelHandle map(CreatePrinterMap(QX_MAP_DEFAULT_NAME));
+    ASSERT_TRUE(map);
+    CProgramInstance& instance = Start(command);
+    ASSERT_TRUE(WaitRunning(instance));
+    HWND hWnd = instance.Window();
+    ASSERT_TRUE(QxTestIsTrayIconShown(hWnd));
+    const DWORD thread = ::GetWindowThreadProcessId(hWnd, nullptr);
+    ASSERT_TRUE(::PostThreadMessageW(thread, WM_QUIT, 0, 0));
+    EXPECT_EQ(instance.WaitExit(), 0);
+    EXPECT_TRUE(QxE2ELogHas(instance.Pid(), "CMainFrame::DestroyWindow"));
+    EXPECT_EQ(ReadDefaultMapRecord(printer).slot, -1) << "the map slot is released";
+    std::wstring stillThere;
+    EXPECT_TRUE(KitReadStartup(printer, stillThere)) << "a printer that exists keeps its start-up value";
+}
+
 TEST_F(FrameE2E, MenuWithoutSubmenuEndsQuietlyAndKeepsTheStartUpValue)
 {
     const std::wstring printer = L"QX E2E No Submenu";

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "QxTestSupport.h"
@@ -131,6 +132,65 @@ MapRecordView ReadDefaultMapRecord(const std::wstring& name)
         }
     }
     return out;
+}
+
+CPeerInstanceWindow::CPeerInstanceWindow()
+{
+    const std::wstring exe = TestDllPath(L"frame_mappeer.exe");
+    std::wstring cmd = L"\"" + exe + L"\" --window 20000";
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+    HANDLE hWrite = nullptr;
+    if (!::CreatePipe(&m_hRead, &hWrite, &sa, 0))
+        return;
+    ::SetHandleInformation(m_hRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = hWrite;
+    si.hStdError = hWrite;
+    si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi = {};
+    const BOOL started = ::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    ::CloseHandle(hWrite);
+    if (!started)
+        return;
+    ::CloseHandle(pi.hThread);
+    m_hProcess = pi.hProcess;
+    // The first line names the window.
+    char c = 0;
+    DWORD got = 0;
+    while (m_output.find('\n') == std::string::npos && ::ReadFile(m_hRead, &c, 1, &got, nullptr) && got == 1)
+        m_output += c;
+    unsigned long value = 0;
+    if (std::sscanf(m_output.c_str(), "window=%lx", &value) == 1)
+        m_hWnd = reinterpret_cast<HWND>(static_cast<LONG_PTR>(static_cast<LONG>(value)));
+}
+
+CPeerInstanceWindow::~CPeerInstanceWindow()
+{
+    if (m_hProcess != nullptr) {
+        if (::WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT)
+            ::TerminateProcess(m_hProcess, 1);
+        ::CloseHandle(m_hProcess);
+    }
+    if (m_hRead != nullptr)
+        ::CloseHandle(m_hRead);
+}
+
+std::string CPeerInstanceWindow::Request()
+{
+    if (m_hProcess == nullptr)
+        return {};
+    char buf[256];
+    DWORD got = 0;
+    while (::ReadFile(m_hRead, buf, sizeof(buf), &got, nullptr) && got > 0)
+        m_output.append(buf, got);
+    ::WaitForSingleObject(m_hProcess, 30000);
+    const size_t at = m_output.find("message=");
+    if (at == std::string::npos)
+        return {};
+    const size_t end = m_output.find_first_of("\r\n", at);
+    return m_output.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
 std::wstring TestDllPath(const wchar_t* pszName)

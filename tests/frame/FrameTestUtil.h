@@ -62,5 +62,25 @@ struct MapRecordView {
 };
 MapRecordView ReadDefaultMapRecord(const std::wstring& name);
 
+// A running instance's main window in another process (frame_mappeer --window): the window that
+// later instances find in the map, and the first close or refresh request posted to it.
+class CPeerInstanceWindow {
+public:
+    CPeerInstanceWindow();
+    ~CPeerInstanceWindow();
+    CPeerInstanceWindow(const CPeerInstanceWindow&) = delete;
+    CPeerInstanceWindow& operator=(const CPeerInstanceWindow&) = delete;
+    HWND Window() const { return m_hWnd; }
+    // Waits for the peer to end; the request it received ("message=<id> wParam=<w> lParam=<l>"), or
+    // empty when none came within its time.
+    std::string Request();
+
+private:
+    HANDLE m_hProcess = nullptr;
+    HANDLE m_hRead = nullptr;
+    HWND m_hWnd = nullptr;
+    std::string m_output;
+};
+
 std::wstring TestDllPath(const wchar_t* pszName);   // a file of the tests folder of the build
 std::wstring UniqueName(const wchar_t* pszPrefix);   // a name no other test or run uses

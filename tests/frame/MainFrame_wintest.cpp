@@ -14,9 +14,38 @@
 #include "common/QxHandles.h"
 #include "common/QxIds.h"
 #include "frame/PrinterMap.h"
+#include "frame/NamedLock.h"
 #include "frame/PrinterMapCore.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
+
+uint32_t Stored(HWND hWnd)
+{
+    return static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(hWnd));
+}
+
+// A live window of another class, as a recycled handle value may name.
+class CPlainWindow {
+public:
+    CPlainWindow()
+        : m_hWnd(::CreateWindowExW(0, L"STATIC", L"stranger", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr))
+    {
+    }
+    ~CPlainWindow()
+    {
+        if (m_hWnd != nullptr)
+            ::DestroyWindow(m_hWnd);
+    }
+    CPlainWindow(const CPlainWindow&) = delete;
+    CPlainWindow& operator=(const CPlainWindow&) = delete;
+    HWND Get() const { return m_hWnd; }
+
+private:
+    HWND m_hWnd;
+};
 
 class MainFrame : public ::testing::Test {
 protected:
@@ -96,23 +125,24 @@ TEST_F(MainFrame, DuplicationCheckClaimsOrHandsOver)
     ASSERT_GE(record.slot, 0);
     EXPECT_EQ(record.wndApp3, static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(first->m_hWnd)));
 
+    // A running instance is another process: its window stands in the record while later starts ask.
     struct Row {
         int fRemove;
         UINT message;
     } rows[] = {{0, WM_ICONSELCHANGE}, {1, WM_CLOSE}};
     for (const Row& row : rows) {
+        CPeerInstanceWindow running;
+        ASSERT_NE(running.Window(), nullptr);
+        ASSERT_EQ(SethWindowSub(L"", port.c_str(), running.Window(), 3, QX_MAP_DEFAULT_NAME), 0);
         CTestFrame second;
         QxCopy(second->m_szPortName, QX_MAX_PATH, port);
         second->m_fRemove = row.fRemove;
         EXPECT_EQ(second->DuplicationChk(), 0) << row.fRemove;
         EXPECT_EQ(second->m_hMapFile, nullptr) << "the map handle of an instance that ends is closed";
-        WPARAM wParam = 99;
-        LPARAM lParam = 99;
-        EXPECT_TRUE(TakePostedMessage(first->m_hWnd, row.message, &wParam, &lParam)) << row.fRemove;
-        EXPECT_EQ(wParam, 0u);
-        EXPECT_EQ(lParam, 0);
-        EXPECT_EQ(ReadDefaultMapRecord(port).wndApp3, record.wndApp3) << "the running instance keeps its slot";
+        EXPECT_EQ(running.Request(), "message=" + std::to_string(row.message) + " wParam=0 lParam=0") << row.fRemove;
+        EXPECT_EQ(ReadDefaultMapRecord(port).wndApp3, Stored(running.Window())) << "the running instance keeps its slot";
     }
+    ASSERT_EQ(SethWindowSub(L"", port.c_str(), first->m_hWnd, 3, QX_MAP_DEFAULT_NAME), 0);
 
     // A record whose window is gone is taken over.
     first->DestroyWindow();
@@ -131,6 +161,87 @@ TEST_F(MainFrame, DuplicationCheckClaimsOrHandsOver)
     EXPECT_EQ(record.wndApp3, static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(fourth->m_hWnd)));
     fourth->DestroyWindow();
     EXPECT_EQ(ReadDefaultMapRecord(port).slot, -1) << "the record is free after the last tear-down";
+}
+
+// After an instance was killed, the handle value in its slot can name any window. A window that is
+// not another instance's main window (here one of this very process) is never asked to refresh or to
+// close: the record counts as held by a window that is gone and is taken over.
+TEST_F(MainFrame, DuplicationCheckTakesOverASlotWhoseHandleNowNamesAnotherWindow)
+{
+    for (int fRemove : {0, 1}) {
+        SCOPED_TRACE(fRemove);
+        const std::wstring port = UniqueName(L"QXRECYCLED");
+        CPlainWindow stranger;
+        ASSERT_NE(stranger.Get(), nullptr);
+        {
+            CKernelHandle map(CreatePrinterMap(QX_MAP_DEFAULT_NAME));
+            ASSERT_TRUE(map);
+            ASSERT_EQ(CheckMapPrinter(map.Get(), port.c_str(), 3, -1, nullptr), 0);
+            ASSERT_EQ(SethWindowSub(L"", port.c_str(), stranger.Get(), 3, QX_MAP_DEFAULT_NAME), 0);
+            CTestFrame frame;
+            QxCopy(frame->m_szPortName, QX_MAX_PATH, port);
+            frame->m_fRemove = fRemove;
+            if (fRemove) {
+                EXPECT_EQ(frame->StartUp(), 0);
+                EXPECT_EQ(ReadDefaultMapRecord(port).slot, -1) << "taken over, then given back";
+            } else {
+                EXPECT_EQ(frame->DuplicationChk(), 1);
+                EXPECT_EQ(ReadDefaultMapRecord(port).wndApp3, Stored(frame->m_hWnd));
+                frame->DestroyWindow();
+            }
+        }
+        EXPECT_FALSE(TakePostedMessage(stranger.Get(), WM_CLOSE)) << "nothing closes a stranger's window";
+        EXPECT_FALSE(TakePostedMessage(stranger.Get(), WM_ICONSELCHANGE));
+        EXPECT_TRUE(::IsWindow(stranger.Get()));
+    }
+}
+
+// A removal start with nothing running claims the slot and gives it back under one hold of the claim
+// lock: another instance, which looks only while it holds the lock, never sees the slot in between.
+TEST_F(MainFrame, RemovalStartHoldsTheClaimLockUntilItsSlotIsFreeAgain)
+{
+    const std::wstring port = UniqueName(L"QXREMLOCK");
+    std::atomic<bool> stop{false};
+    std::atomic<int> looks{0};
+    std::atomic<int> seen{0};
+    std::thread observer([&] {
+        while (!stop) {
+            CNamedLock lock(QX_MAP_CLAIM_LOCK_NAME);
+            if (lock.IsHeld() && ReadDefaultMapRecord(port).slot >= 0)
+                ++seen;
+            ++looks;
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        CTestFrame frame;
+        QxCopy(frame->m_szPortName, QX_MAX_PATH, port);
+        frame->m_fRemove = 1;
+        EXPECT_EQ(frame->StartUp(), 0);
+    }
+    stop = true;
+    observer.join();
+    EXPECT_GT(looks.load(), 0);
+    EXPECT_EQ(seen.load(), 0) << "the claimed slot was seen outside the removal start's hold of the lock";
+    EXPECT_EQ(ReadDefaultMapRecord(port).slot, -1);
+}
+
+// A name whose first character is the end marker cannot be told from the end of the list; such an
+// instance runs without a record and leaves the list as it is.
+TEST_F(MainFrame, NameBeginningWithTheEndMarkerRunsWithoutARecord)
+{
+    const std::wstring port = L"\u00FF" + UniqueName(L"QXMARK");
+    CKernelHandle map(CreatePrinterMap(QX_MAP_DEFAULT_NAME));
+    ASSERT_TRUE(map);
+    CTestFrame frame;
+    QxCopy(frame->m_szPortName, QX_MAX_PATH, port);
+    EXPECT_EQ(frame->DuplicationChk(), 1);
+    EXPECT_EQ(frame->m_hMapFile, nullptr);
+    CMappedView view(::MapViewOfFile(map.Get(), FILE_MAP_READ, 0, 0, QX_MAP_SIZE));
+    ASSERT_TRUE(view);
+    CPrinterMapView records(static_cast<uint8_t*>(view.Get()), QX_MAP_SIZE);
+    for (int k = 0; k < records.SlotCount(); ++k)
+        EXPECT_NE(records.ReadName(k), port) << "stored in slot " << k;
+    frame->DestroyWindow();
 }
 
 TEST_F(MainFrame, FullMapShowsInsufficientMemoryWithoutOwner)

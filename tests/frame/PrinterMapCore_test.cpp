@@ -223,6 +223,23 @@ TEST_F(PrinterMapCore, FreedSlotIsReusedBeforeTheEndOfTheList)
     EXPECT_EQ(QxMapFind(m_view, L"P1", EqualNoCase), -1);
 }
 
+// A name that begins with the end marker would cut the list short at a freed slot, hiding every
+// record behind it; it is never stored.
+TEST_F(PrinterMapCore, NameBeginningWithTheEndMarkerIsNeverStored)
+{
+    FillRecords(3);
+    ASSERT_TRUE(QxMapRelease(m_view, L"P1", 3, EqualNoCase));
+    const std::vector<uint8_t> before = m_bytes;
+    for (const std::wstring& name : {std::wstring(L"\u00FFOffice"), std::wstring(1, L'\u00FF')}) {
+        const QxMapCheckResult r = Check(name);
+        EXPECT_EQ(r.nResult, 2);
+        EXPECT_EQ(m_bytes, before);
+        EXPECT_EQ(QxMapFind(m_view, L"P2", EqualNoCase), 2) << "the records behind the freed slot stay in the list";
+    }
+    EXPECT_FALSE(m_view.WriteName(0, L"\u00FFOffice"));
+    EXPECT_TRUE(m_view.WriteName(0, L"Office\u00FF")) << "only the first unit is the marker";
+}
+
 TEST_F(PrinterMapCore, AtMost499RecordsFit)
 {
     FillRecords(498);

@@ -23,6 +23,15 @@ bool RunValueExists(const wchar_t* pszKey, const std::wstring& name)
     return QxTestRegGetString(HKEY_CURRENT_USER, pszKey, name.c_str(), &data);
 }
 
+void DeleteRunValue(const std::wstring& name)
+{
+    HKEY hRun = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
+        ::RegDeleteValueW(hRun, name.c_str());
+        ::RegCloseKey(hRun);
+    }
+}
+
 std::wstring AddEntry(const std::wstring& name, BOOL fPort)
 {
     wchar_t path[QX_MAX_PATH] = {};
@@ -133,20 +142,28 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
         bool longCommand;    // start-up data over 260 bytes: the file is not found
         bool withFile;       // the command names the file after /FU
         bool entrySubkey;    // the entry has a key of its own below it
+        const wchar_t* program;   // what the start-up value starts
         bool fileGone;
+        bool runGone;
         bool entryGone;
     } rows[] = {
-        {"file named after /FU", false, true, false, true, true},
-        {"start-up data too long", true, true, false, false, true},
-        {"no /F in the command", false, false, false, false, true},
-        {"entry with a subkey", false, true, true, true, false},
+        {"file named after /FU", false, true, false, L"\"Q_S40IC.EXE\"", true, true, true},
+        {"start-up data too long", true, true, false, L"\"Q_S40IC.EXE\"", false, true, true},
+        {"no /F in the command", false, false, false, L"\"Q_S40IC.EXE\"", false, true, true},
+        {"entry with a subkey", false, true, true, L"\"Q_S40IC.EXE\"", true, true, false},
+        {"our program in a folder, unquoted", false, true, false, L"C:\\Program Files\\KVZ3\\q_s40ic.exe", true,
+         true, true},
+        {"another program's value of that name", false, true, false, L"\"C:\\Tools\\Backup.exe\"", false, false,
+         true},
+        {"another program that names ours", false, true, false, L"\"C:\\Tools\\Run.exe\" Q_S40IC.EXE", false, false,
+         true},
     };
     ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, m_printer.c_str(), L"\"Q_S40IC.EXE\" /P \"x\""));
     for (const Row& row : rows) {
         const std::wstring printer = UniqueName(L"QX Frame Gone ");
         QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, printer);
         const std::wstring paramFile = MakeParamFile();
-        std::wstring command = L"\"Q_S40IC.EXE\"";
+        std::wstring command = row.program;
         if (row.withFile)
             command += L" /FU \"" + paramFile + L"\"";
         if (row.longCommand)
@@ -161,7 +178,7 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
 
         EXPECT_EQ(m_frame->ChkDelPrn(), 0) << row.what;
         EXPECT_EQ(QxTestFileExists(paramFile), !row.fileGone) << row.what;
-        EXPECT_FALSE(RunValueExists(kRunKey, printer)) << row.what;
+        EXPECT_EQ(RunValueExists(kRunKey, printer), !row.runGone) << row.what;
         EXPECT_EQ(KeyExists(entry), !row.entryGone) << row.what;
         EXPECT_EQ(m_frame->m_nPrinterTimer, 0u) << row.what;
         EXPECT_FALSE(::KillTimer(m_frame->m_hWnd, TIMER_PRINTER_CHECK)) << row.what;
@@ -170,6 +187,7 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
         EXPECT_TRUE(RunValueExists(kRunKey, m_printer)) << row.what;
         ::DeleteFileW(paramFile.c_str());
         QxTestRegDeleteTree(HKEY_CURRENT_USER, entry.c_str());
+        DeleteRunValue(printer);
     }
 }
 
@@ -245,16 +263,66 @@ TEST_F(PrinterRemoval, TimersOfAPrinterThatExists)
     ::KillTimer(hWnd, TIMER_PRINTER_CHECK);
 }
 
+// With the mask check not running, the printer-check timer alone watches the printer: it re-arms
+// while the printer exists and, once it is deleted, removes the traces and closes the window.
+TEST_F(PrinterRemoval, PrinterCheckTimerAloneNoticesADeletedPrinter)
+{
+    const std::wstring paramFile = MakeParamFile();
+    ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, m_printer.c_str(),
+                                   L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
+    const std::wstring entry = AddEntry(m_printer, FALSE);
+    ASSERT_FALSE(entry.empty());
+    HWND hWnd = m_frame->m_hWnd;
+    m_frame->m_nEndTime = 50;
+    m_frame->m_nPrinterTimer = ::SetTimer(hWnd, TIMER_PRINTER_CHECK, m_frame->m_nEndTime, nullptr);
+    ASSERT_EQ(m_frame->m_nMaskTimer, 0u);
+
+    // Runs the window's timers until it has been asked to close or the deadline passes; the number of
+    // printer checks in *pnChecks.
+    auto pump = [&](int nChecksWanted, int* pnChecks) {
+        const DWORD start = ::GetTickCount();
+        while (::GetTickCount() - start < 20000) {
+            MSG msg;
+            while (::PeekMessageW(&msg, hWnd, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+                if (msg.wParam == TIMER_PRINTER_CHECK)
+                    ++*pnChecks;
+                ::DispatchMessageW(&msg);
+            }
+            if (TakePostedMessage(hWnd, WM_CLOSE))
+                return true;
+            if (nChecksWanted > 0 && *pnChecks >= nChecksWanted)
+                return false;
+            ::Sleep(10);
+        }
+        return false;
+    };
+    int checks = 0;
+    EXPECT_FALSE(pump(3, &checks)) << "closed while the printer exists";
+    EXPECT_EQ(checks, 3);
+    EXPECT_EQ(m_frame->m_nPrinterTimer, TIMER_PRINTER_CHECK) << "re-armed after each check";
+    EXPECT_TRUE(RunValueExists(kRunKey, m_printer));
+
+    ASSERT_TRUE(QxTestDeletePrinter(m_printer.c_str()));
+    EXPECT_TRUE(pump(0, &checks)) << "the printer check never noticed the deleted printer";
+    EXPECT_EQ(m_frame->m_nPrinterTimer, 0u);
+    EXPECT_FALSE(QxTestFileExists(paramFile));
+    EXPECT_FALSE(RunValueExists(kRunKey, m_printer));
+    EXPECT_FALSE(KeyExists(entry));
+}
+
 }   // namespace
 
 namespace {
 
 // The start-up value of a failed instance: by its name, or, for an instance known only by its port,
-// by the parameter file its command names.
+// by the parameter file its command names after /FU. Values that merely mention the file, or name a
+// longer path that begins with it, are another's and stay; they come first in the key.
 TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
 {
     const std::wstring a = UniqueName(L"QX Startup A ");
     const std::wstring b = UniqueName(L"QX Startup B ");
+    const std::wstring mention = UniqueName(L"QX Startup 0 mention ");
+    const std::wstring longer = UniqueName(L"QX Startup 1 longer ");
     const std::wstring fileA = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
     const std::wstring fileB = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
     struct Row {
@@ -266,23 +334,27 @@ TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
     } rows[] = {
         {"by name", a, fileB, true, false},
         {"by parameter file", L"", fileB, false, true},
-        {"parameter file compared with its case", L"", QxUpperAscii(fileB), false, false},
+        {"parameter file compared without its case", L"", QxUpperAscii(fileB), false, true},
+        {"only the start of a path", L"", fileB.substr(0, fileB.size() - 4), false, false},
         {"neither", L"", L"", false, false},
         {"a name that has no value", UniqueName(L"QX Startup None "), L"", false, false},
     };
     CTrayIconApp app;
     for (const Row& row : rows) {
+        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, mention.c_str(),
+                                       L"\"Backup.exe\" /X \"" + fileB + L"\""));
+        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, longer.c_str(),
+                                       L"\"Q.EXE\" /FU \"" + fileB + L".bak\""));
         ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, a.c_str(), L"\"Q.EXE\" /FU \"" + fileA + L"\""));
         ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, b.c_str(), L"\"Q.EXE\" /FU \"" + fileB + L"\""));
         app.DeleteStartupReg(row.name.c_str(), row.paramFile.c_str());
         EXPECT_EQ(RunValueExists(kRunKey, a), !row.aGone) << row.what;
         EXPECT_EQ(RunValueExists(kRunKey, b), !row.bGone) << row.what;
+        EXPECT_TRUE(RunValueExists(kRunKey, mention)) << row.what;
+        EXPECT_TRUE(RunValueExists(kRunKey, longer)) << row.what;
     }
-    HKEY hRun = nullptr;
-    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun), ERROR_SUCCESS);
-    ::RegDeleteValueW(hRun, a.c_str());
-    ::RegDeleteValueW(hRun, b.c_str());
-    ::RegCloseKey(hRun);
+    for (const std::wstring& name : {a, b, mention, longer})
+        DeleteRunValue(name);
 }
 
 }   // namespace
