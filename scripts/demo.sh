@@ -17,6 +17,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+# shellcheck source=scripts/display.sh
+source "$root/scripts/display.sh"
 
 printer1="ORVEX Demo Printer"
 port1="USB001"
@@ -64,7 +66,8 @@ cmd_stop() {
   echo "demo: closing the tray instances"
   kit_tool "$out/stop.txt" "$kit/QXPOKE.EXE" close --timeout 15000 || true
   wineserver -k >/dev/null 2>&1 || true
-  if [ -n "${DEMO_XVFB_PID:-}" ]; then kill "$DEMO_XVFB_PID" 2>/dev/null || true; fi
+  # Only the Xvfb this demo started: a remembered id may belong to another process by now.
+  if [ -n "${DEMO_XVFB_PID:-}" ]; then qx_xvfb_stop "$DEMO_XVFB_PID" "${DEMO_XVFB_START:-}"; fi
   rm -f "$state"
   echo "demo: stopped"
 }
@@ -119,7 +122,7 @@ cmd_run() {
   if [ "$headless" = 0 ]; then export QX_NO_DISPLAY=1; fi
   # shellcheck disable=SC1091
   source "$root/scripts/wine-env.sh"
-  { echo "DEMO_DISPLAY='$DISPLAY'"; echo "DEMO_XVFB_PID='${QX_XVFB_PID:-}'"; } >"$state"
+  { echo "DEMO_DISPLAY='$DISPLAY'"; echo "DEMO_XVFB_PID='${QX_XVFB_PID:-}'"; echo "DEMO_XVFB_START='${QX_XVFB_START:-}'"; } >"$state"
 
   # A Wine desktop with a taskbar that every process of the prefix shares: the tray lives there.
   quiet wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f

@@ -17,10 +17,19 @@ step() { # step NAME COMMAND...
 
 step "native core tests" ctest --test-dir build/native --output-on-failure
 
+step "script tests" bash "$root/tests/scripts/scripts_test.sh"
+
 # Windows tests: the project's own prefix, a persistent server, and a display for windows and the tray.
-source "$root/scripts/wine-env.sh"
-step "Windows tests under Wine" ctest --test-dir build/win64 --output-on-failure --timeout 600
-qx_wine_stop
+# The server and the display are stopped however the run ends; a second run in this checkout waits
+# for the first one's session instead of sharing (and then killing) its server.
+if source "$root/scripts/wine-env.sh"; then
+  qx_wine_stop_at_exit
+  step "Windows tests under Wine" ctest --test-dir build/win64 --output-on-failure --timeout 600
+  qx_wine_stop
+  trap - EXIT INT TERM
+else
+  failed=$((failed + 1)); echo "FAILED: Windows tests under Wine (no usable prefix)"
+fi
 
 fuzz_seconds="${QX_FUZZ_SECONDS:-30}"
 if [ "$fuzz_seconds" -gt 0 ]; then

@@ -39,12 +39,44 @@ void QxLogSetSink(QxLogSink sink) { s_sink.store(sink, std::memory_order_release
 
 bool QxLogIsOn() { return s_sink.load(std::memory_order_acquire) != nullptr; }
 
+std::wstring QxLogEscapeValue(const wchar_t* pszValue)
+{
+    std::wstring out;
+    for (const wchar_t* p = pszValue; *p != L'\0'; ++p) {
+        const uint32_t code = static_cast<uint32_t>(*p) & 0xFFFFu;
+        if (code < 0x20u || (code >= 0x7Fu && code <= 0x9Fu)) {
+            static const wchar_t kHex[] = L"0123456789ABCDEF";
+            out += L"\\u00";
+            out += kHex[code >> 4];
+            out += kHex[code & 0xFu];
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
 std::wstring QxLogBodyStr(const wchar_t* pszLabel, const wchar_t* pszText)
 {
     std::wstring body(pszLabel);
     body += L" : ";
-    body += pszText;
+    body += QxLogEscapeValue(pszText);
     return body;
+}
+
+bool QxLogNeedsNewFile(uint64_t cbFile, uint64_t cbLine)
+{
+    return cbFile > 0 && (cbFile >= QX_LOG_CAP_BYTES || cbLine > QX_LOG_CAP_BYTES - cbFile);
+}
+
+std::wstring QxLogOldPath(const std::wstring& logPath)
+{
+    if (logPath.empty())
+        return std::wstring();
+    const size_t nameStart = logPath.find_last_of(L"\\/:");
+    const size_t dot = logPath.rfind(L'.');
+    const bool fHasExtension = dot != std::wstring::npos && (nameStart == std::wstring::npos || dot > nameStart);
+    return (fHasExtension ? logPath.substr(0, dot) : logPath) + L".OLD";
 }
 
 std::wstring QxLogBodyInt(const wchar_t* pszLabel, long long nValue)

@@ -7,38 +7,121 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstdint>
+
 namespace {
 
 // Written only by LogInit, before the process starts a second thread; read by every writer.
 wchar_t s_szLogPath[QX_MAX_PATH];
+wchar_t s_szOldPath[QX_MAX_PATH];
 
 const wchar_t kSwitchKey[] = L"SOFTWARE\\ORVEX\\KVZ3";
 // The byte whose lock gives a writer its turn: at 2^63 - 2^32, beyond the end of any log file.
 constexpr DWORD kWriteTurnOffsetHigh = 0x7FFFFFFF;
+// How long a writer waits for its turn before it writes without one. A writer holds the turn only
+// for one write, so a longer wait means a writer that hangs (or a foreign lock): the line is worth
+// less than the instance that would stall behind it. Without its turn, a line may mix with another
+// writer's where the system's append is not atomic (Wine).
+std::atomic<unsigned int> s_nTurnWaitMs{100};
+
+HANDLE OpenLogFile(const wchar_t* pszPath)
+{
+    return ::CreateFileW(pszPath, GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Exclusive lock on one byte far beyond any log's end, so that writers of every thread and process
+// take turns for the moment of the write while readers never meet the locked byte. The wait is
+// bounded: after s_nTurnWaitMs the line is written without the turn.
+class CWriteTurn {
+public:
+    explicit CWriteTurn(HANDLE hFile) : m_hFile(hFile)
+    {
+        m_overlapped.OffsetHigh = kWriteTurnOffsetHigh;
+        const ULONGLONG start = ::GetTickCount64();
+        const ULONGLONG wait = s_nTurnWaitMs.load(std::memory_order_relaxed);
+        for (;;) {
+            if (::LockFileEx(m_hFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &m_overlapped)) {
+                m_fLocked = true;
+                return;
+            }
+            if (::GetLastError() != ERROR_LOCK_VIOLATION || ::GetTickCount64() - start >= wait)
+                return;
+            ::Sleep(1);
+        }
+    }
+    ~CWriteTurn()
+    {
+        if (m_fLocked)
+            ::UnlockFileEx(m_hFile, 0, 1, 0, &m_overlapped);
+    }
+    CWriteTurn(const CWriteTurn&) = delete;
+    CWriteTurn& operator=(const CWriteTurn&) = delete;
+
+private:
+    HANDLE m_hFile;
+    OVERLAPPED m_overlapped = {};
+    bool m_fLocked = false;
+};
+
+bool FileSize(HANDLE hFile, uint64_t& cbFile)
+{
+    LARGE_INTEGER size = {};
+    if (!::GetFileSizeEx(hFile, &size))
+        return false;
+    cbFile = static_cast<uint64_t>(size.QuadPart);
+    return true;
+}
+
+// Renames a full log to the old-log name, replacing an older one, so that the next open starts a
+// new file. The size is looked at again by path first: another writer may have renamed it meanwhile
+// and started the new file, which must not replace the old one. The rename fails, and the line goes
+// to the full file, while another writer holds the log open (no writer shares delete access); the
+// next write tries again.
+void StartNewLogFile(uint64_t cbLine)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!::GetFileAttributesExW(s_szLogPath, GetFileExInfoStandard, &data))
+        return;
+    const uint64_t cbFile = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    if (QxLogNeedsNewFile(cbFile, cbLine))
+        ::MoveFileExW(s_szLogPath, s_szOldPath, MOVEFILE_REPLACE_EXISTING);
+}
 
 // Every line is its own open-append-close with one write. FILE_APPEND_DATA without FILE_WRITE_DATA
 // sends each write to the current end of the file. Not every system makes that append atomic (Wine
 // looks up the end and writes in two steps, so two writers can land on the same offset), so the write
-// also holds an exclusive lock on one byte far beyond any log's end: writers of every thread and
-// process take turns for the moment of the write, and readers never meet the locked byte. If the lock
-// cannot be had, the line is written all the same.
+// also holds the write turn (CWriteTurn). A line that would take the file past QX_LOG_CAP_BYTES first
+// starts a new file.
 int AppendLogLine(const std::wstring& body)
 {
     const std::string line = QxFormatLogLine(::GetCurrentProcessId(), ::GetTickCount(), body);
-    CKernelHandle file(::CreateFileW(s_szLogPath, GENERIC_READ | FILE_APPEND_DATA,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return 0;
     const DWORD cbLine = static_cast<DWORD>(line.size());
-    OVERLAPPED writeTurn = {};
-    writeTurn.OffsetHigh = kWriteTurnOffsetHigh;
-    const BOOL fLocked = ::LockFileEx(file.Get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &writeTurn);
-    DWORD cbWritten = 0;
-    const BOOL fWritten = ::WriteFile(file.Get(), line.data(), cbLine, &cbWritten, nullptr);
-    if (fLocked)
-        ::UnlockFileEx(file.Get(), 0, 1, 0, &writeTurn);
-    return fWritten && cbWritten == cbLine ? 1 : 0;
+    for (int nOpen = 0; nOpen < 2; ++nOpen) {
+        CKernelHandle file(OpenLogFile(s_szLogPath));
+        if (!file)
+            return 0;
+        uint64_t cbFile = 0;
+        {
+            CWriteTurn turn(file.Get());
+            if (nOpen == 1 || !FileSize(file.Get(), cbFile) || !QxLogNeedsNewFile(cbFile, cbLine)) {
+                DWORD cbWritten = 0;
+                const BOOL fWritten = ::WriteFile(file.Get(), line.data(), cbLine, &cbWritten, nullptr);
+                return fWritten && cbWritten == cbLine ? 1 : 0;
+            }
+        }
+        file.Reset();
+        StartNewLogFile(cbLine);
+    }
+    return 0;
+}
+
+// True when the file at pszPath can be opened for appending (it is created when missing).
+bool CanAppendTo(const wchar_t* pszPath)
+{
+    CKernelHandle file(OpenLogFile(pszPath));
+    return static_cast<bool>(file);
 }
 
 // The switch is a value of at most four bytes whose bytes, read as a number, are not 0. The value's
@@ -59,19 +142,39 @@ bool IsSwitchOn(const wchar_t* pszValueName)
     return value != 0;
 }
 
+// Takes pszPath as the log path when it and its old-log name fit the buffers and the file can be
+// opened for appending.
+bool UseLogPath(const wchar_t* pszPath)
+{
+    s_szLogPath[0] = L'\0';
+    s_szOldPath[0] = L'\0';
+    if (pszPath == nullptr || pszPath[0] == L'\0' || !QxCopy(s_szLogPath, QX_MAX_PATH, pszPath) ||
+        !QxCopy(s_szOldPath, QX_MAX_PATH, QxLogOldPath(s_szLogPath)) || !CanAppendTo(s_szLogPath)) {
+        s_szLogPath[0] = L'\0';
+        s_szOldPath[0] = L'\0';
+        return false;
+    }
+    return true;
+}
+
 }   // namespace
 
-int LogInit(const wchar_t* pszPath, const wchar_t* pszValueName)
+int LogInit(const wchar_t* pszPath, const wchar_t* pszValueName, const wchar_t* pszFallbackPath)
 {
     QxLogSetSink(nullptr);
     s_szLogPath[0] = L'\0';
-    if (pszPath == nullptr || pszPath[0] == L'\0' || !QxCopy(s_szLogPath, QX_MAX_PATH, pszPath))
+    s_szOldPath[0] = L'\0';
+    if (pszPath == nullptr || pszPath[0] == L'\0' || QxLength(pszPath, QX_MAX_PATH) >= QX_MAX_PATH)
         return 0;
     if (!IsSwitchOn(pszValueName))
+        return 0;
+    if (!UseLogPath(pszPath) && (pszFallbackPath == nullptr || !UseLogPath(pszFallbackPath)))
         return 0;
     QxLogSetSink(&AppendLogLine);
     return 1;
 }
+
+void LogSetTurnWait(unsigned int nMilliseconds) { s_nTurnWaitMs.store(nMilliseconds, std::memory_order_relaxed); }
 
 // No write ever leaves its file open (each one closes it before returning), so there is nothing to
 // close here; the function stays for the shape of the start-up and shut-down sequence.

@@ -9,13 +9,17 @@
 
 namespace {
 
+const wchar_t kRootLogPath[] = L"C:\\Q_S40IC.LOG";
+
 // The log file of every instance of the user: "Q_S40IC.LOG" in the temporary directory, or at the
-// root of drive C: when the directory cannot be had or the whole path does not fit.
+// root of drive C: when the directory cannot be had or the whole path does not fit. LogInit also
+// takes the root when the temporary directory cannot be written, and leaves the log off when
+// neither can.
 void BuildLogPath(wchar_t (&szPath)[QX_MAX_PATH])
 {
     const DWORD cchDir = ::GetTempPathW(QX_MAX_PATH, szPath);
     if (cchDir == 0 || cchDir >= QX_MAX_PATH || !QxAppend(szPath, QX_MAX_PATH, L"Q_S40IC.LOG"))
-        QxCopy(szPath, QX_MAX_PATH, L"C:\\Q_S40IC.LOG");
+        QxCopy(szPath, QX_MAX_PATH, kRootLogPath);
 }
 
 // A quit message posted from outside, or a failed retrieval, ends the loop while the main window
@@ -37,7 +41,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR pszCmdLine, int)
     QxRestrictLibrarySearch();
     wchar_t szLogPath[QX_MAX_PATH] = {};
     BuildLogPath(szLogPath);
-    LogInit(szLogPath, L"Q_SIC");
+    LogInit(szLogPath, L"Q_SIC", kRootLogPath);
     LogWrite(L"***** LOG START ******");
 
     CTrayIconApp app;

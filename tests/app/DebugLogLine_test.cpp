@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -43,6 +45,14 @@ TEST(QxFormatLogLine, WrappedTickStartsAgainFromZero)
 
 namespace {
 
+std::string QxTestNarrowForMessage(const wchar_t* text)
+{
+    std::string out;
+    for (const wchar_t* p = text; *p; ++p)
+        out += *p < 128 ? static_cast<char>(*p) : '?';
+    return out;
+}
+
 std::vector<std::wstring> g_bodies;
 int g_sinkResult = 1;
 int Capture(const std::wstring& body)
@@ -77,6 +87,42 @@ TEST_F(LogWriters, BodiesOfTheThreeWriters)
                                                    L"min : -9223372036854775808"}));
 }
 
+// A value that others control (a printer name, a path) cannot end its line or forge another; labels
+// and the program's own literals stay as they are.
+TEST_F(LogWriters, ControlCharactersOfAValueAreEscapedLabelsStayAsTheyAre)
+{
+    struct Row {
+        const char* what;
+        const wchar_t* label;
+        std::wstring value;
+        std::string line;
+    } rows[] = {
+        {"an ordinary path reads as before", L"PrnName", L"C:\\Temp\\Drucker \x00E9 (1)",
+         "0001;    0:00.000; PrnName : C:\\Temp\\Drucker \xE9 (1)\r\n"},
+        {"a forged line stays inside the value", L"PrnName",
+         L"x\r\n0001;    0:00.000; CMainFrame::ChkDelPrn : deleted",
+         "0001;    0:00.000; PrnName : x\\u000D\\u000A0001;    0:00.000; CMainFrame::ChkDelPrn : deleted\r\n"},
+        {"a lone line feed", L"a", L"\n", "0001;    0:00.000; a : \\u000A\r\n"},
+        {"tab, escape, first and last C0", L"a", L"\t\x1B\x01\x1F", "0001;    0:00.000; a : \\u0009\\u001B\\u0001\\u001F\r\n"},
+        {"delete and the C1 range (next line, 0x9F)", L"a", L"\x7F\x0085\x009F",
+         "0001;    0:00.000; a : \\u007F\\u0085\\u009F\r\n"},
+        {"the neighbours of the ranges pass", L"a", L" ~\x00A0\x00FF", "0001;    0:00.000; a :  ~\xA0\xFF\r\n"},
+        {"line and paragraph separators are above 255 and escaped", L"a", L"\x2028\x2029",
+         "0001;    0:00.000; a : \\u2028\\u2029\r\n"},
+        {"a label ending in a line feed keeps its empty line", L"csParam\n", L"x\ny",
+         "0001;    0:00.000; csParam\r\n : x\\u000Ay\r\n"},
+    };
+    for (const Row& r : rows) {
+        g_bodies.clear();
+        EXPECT_EQ(LogWriteStr(r.label, r.value.c_str()), 1) << r.what;
+        ASSERT_EQ(g_bodies.size(), 1u) << r.what;
+        EXPECT_EQ(QxFormatLogLine(1, 0, g_bodies[0]), r.line) << r.what;
+    }
+    g_bodies.clear();
+    EXPECT_EQ(LogWrite(L"csParam\n"), 1);
+    EXPECT_EQ(g_bodies, (std::vector<std::wstring>{L"csParam\n"})) << "the program's own text is not escaped";
+}
+
 TEST_F(LogWriters, NullArgumentsWriteNothing)
 {
     EXPECT_EQ(LogWrite(nullptr), 0);
@@ -96,4 +142,46 @@ TEST_F(LogWriters, ALostLineIsReportedAndOffMeansNothingIsAsked)
     EXPECT_EQ(LogWriteStr(L"off", L"x"), 0);
     EXPECT_EQ(LogWriteInt(L"off", 1), 0);
     EXPECT_EQ(g_bodies, (std::vector<std::wstring>{L"lost"}));
+}
+
+TEST(QxLogCap, ANewFileBeforeTheCapWouldBePassed)
+{
+    const uint64_t cap = QX_LOG_CAP_BYTES;
+    EXPECT_EQ(cap, 16u * 1024u * 1024u);
+    struct Row {
+        const char* what;
+        uint64_t cbFile;
+        uint64_t cbLine;
+        bool fNew;
+    } rows[] = {
+        {"empty file", 0, 100, false},
+        {"empty file, a line larger than the cap", 0, cap + 1, false},
+        {"small file", 1000, 100, false},
+        {"the line ends exactly at the cap", cap - 100, 100, false},
+        {"one byte past the cap", cap - 100, 101, true},
+        {"at the cap", cap, 1, true},
+        {"beyond the cap (grown by others)", cap + 5000, 1, true},
+        {"largest sizes do not wrap", UINT64_MAX, UINT64_MAX, true},
+        {"a huge line after a small file", 10, UINT64_MAX, true},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(QxLogNeedsNewFile(r.cbFile, r.cbLine), r.fNew) << r.what;
+}
+
+TEST(QxLogCap, OldLogPathReplacesTheExtension)
+{
+    struct Row {
+        const wchar_t* log;
+        const wchar_t* old;
+    } rows[] = {
+        {L"C:\\Users\\u\\Temp\\Q_S40IC.LOG", L"C:\\Users\\u\\Temp\\Q_S40IC.OLD"},
+        {L"C:\\Q_S40IC.LOG", L"C:\\Q_S40IC.OLD"},
+        {L"C:\\dir.d\\test.log", L"C:\\dir.d\\test.OLD"},
+        {L"C:\\dir.d\\noext", L"C:\\dir.d\\noext.OLD"},
+        {L"C:/dir.d/a.b.log", L"C:/dir.d/a.b.OLD"},
+        {L"C:name", L"C:name.OLD"},
+        {L"", L""},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(QxLogOldPath(r.log), r.old) << QxTestNarrowForMessage(r.log);
 }

@@ -1,5 +1,7 @@
 #include "app/DebugLog.h"
 
+#include "app/DebugLogLine.h"
+
 #include "LogFileCheck.h"
 #include "LogLineBody.h"
 #include "QxTestSupport.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <thread>
@@ -48,6 +51,8 @@ bool KeyHoldsOnlyTheTestValue()
     return subKeys == 0 && values == (hasTestValue ? 1u : 0u);
 }
 
+constexpr unsigned int kDefaultTurnWaitMs = 100;
+
 std::string Dword(DWORD v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
 class DebugLog : public ::testing::Test {
@@ -61,10 +66,16 @@ protected:
     void TearDown() override
     {
         LogInit(nullptr, nullptr);   // off again for the next test
+        LogSetTurnWait(kDefaultTurnWaitMs);
         DeleteSwitch();
         DeleteFileW(m_path.c_str());
+        DeleteFileW(OldPath().c_str());
+        DeleteFileW(FallbackPath().c_str());
         RemoveDirectoryW(m_folder.c_str());
     }
+    std::wstring OldPath() const { return m_folder + L"\\test.OLD"; }
+    std::wstring FallbackPath() const { return m_folder + L"\\fallback.log"; }
+    std::wstring MissingFolderPath() const { return m_folder + L"\\missing\\test.log"; }
     std::vector<std::string> ReadLines()
     {
         std::string bytes;
@@ -182,6 +193,7 @@ TEST_F(DebugLog, TwoThreadsWriteWholeLinesAndLoseNone)
 {
     ASSERT_TRUE(SetSwitch(REG_DWORD, Dword(1)));
     ASSERT_EQ(LogInit(m_path.c_str(), kTestValue), 1);
+    LogSetTurnWait(120000);   // whole lines are checked, not how fast a loaded machine hands out turns
     const int kLines = 1500;
     auto writer = [](const wchar_t* tag) {
         for (int n = 0; n < kLines; ++n)
@@ -254,4 +266,188 @@ TEST_F(DebugLog, SeveralProcessesWriteWholeLinesEachWithItsProcessId)
     EXPECT_EQ(next.size(), static_cast<size_t>(2 * kProcesses));
     for (const auto& entry : next)
         EXPECT_EQ(entry.second, kLines) << entry.first;
+}
+
+namespace {
+
+// A file of cb bytes that starts with a line of its own (the rest is zero bytes, made by extending
+// the file rather than writing it).
+bool MakeFileOfSize(const std::wstring& path, const std::string& head, uint64_t cb)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(cb);
+    const bool ok = WriteFile(h, head.data(), static_cast<DWORD>(head.size()), &written, nullptr) &&
+                    SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    CloseHandle(h);
+    return ok;
+}
+
+uint64_t SizeOf(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return UINT64_MAX;
+    return static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
+
+std::string HeadOf(const std::wstring& path, size_t cb)
+{
+    std::string head(cb, '\0');
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::string();
+    DWORD read = 0;
+    ReadFile(h, &head[0], static_cast<DWORD>(cb), &read, nullptr);
+    CloseHandle(h);
+    head.resize(read);
+    return head;
+}
+
+}   // namespace
+
+// A printer checked every 3 s for months must not fill the disk: a write that would take the log past
+// its cap first renames it to the old-log name, replacing an older one, and starts a new file.
+TEST_F(DebugLog, AFullLogIsRenamedOnceAndStartedAnew)
+{
+    const uint64_t cap = QX_LOG_CAP_BYTES;
+    const std::string kHead = "log head\r\n";
+    const std::string kOlder = "older log\r\n";
+    struct Row {
+        const char* what;
+        uint64_t cbLog;
+        bool fOlderLog;
+        bool fHeldOpen;   // another writer has the log open at the moment of the write
+        bool fNew;
+    } rows[] = {
+        {"far below the cap: appended", 1000, true, false, false},
+        {"the line still fits: appended", cap - 200, false, false, false},
+        {"the line would pass the cap: renamed", cap - 10, false, false, true},
+        {"at the cap, an older log is replaced", cap, true, false, true},
+        {"held open elsewhere: appended for now, no line lost", cap, true, true, false},
+    };
+    ASSERT_TRUE(SetSwitch(REG_DWORD, Dword(1)));
+    const std::wstring value(100, L'v');
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        DeleteFileW(OldPath().c_str());
+        ASSERT_TRUE(MakeFileOfSize(m_path, kHead, r.cbLog));
+        if (r.fOlderLog) {
+            ASSERT_TRUE(QxTestWriteFile(OldPath(), kOlder));
+        }
+        ASSERT_EQ(LogInit(m_path.c_str(), kTestValue), 1);
+        HANDLE hOther = INVALID_HANDLE_VALUE;
+        if (r.fHeldOpen) {
+            hOther = CreateFileW(m_path.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(hOther, INVALID_HANDLE_VALUE);
+        }
+        ASSERT_EQ(LogWriteStr(L"PrnName", value.c_str()), 1);
+        if (hOther != INVALID_HANDLE_VALUE)
+            CloseHandle(hOther);
+
+        const uint64_t cbLine = QxFormatLogLine(GetCurrentProcessId(), 0, L"PrnName : " + value).size();
+        if (r.fNew) {
+            EXPECT_EQ(SizeOf(OldPath()), r.cbLog) << "the full log became the old one";
+            EXPECT_EQ(HeadOf(OldPath(), kHead.size()), kHead);
+            const std::vector<std::string> lines = ReadLines();
+            ASSERT_EQ(lines.size(), 1u) << "the new log holds the line alone";
+            CQxLogLine line;
+            ASSERT_TRUE(QxTestParseLogLine(lines[0], line));
+            EXPECT_EQ(line.body, "PrnName : " + std::string(value.size(), 'v'));
+        } else {
+            EXPECT_EQ(SizeOf(m_path), r.cbLog + cbLine) << "appended to the log";
+            EXPECT_EQ(HeadOf(m_path, kHead.size()), kHead);
+            std::string older;
+            if (r.fOlderLog) {
+                EXPECT_TRUE(QxTestReadFile(OldPath(), older));
+                EXPECT_EQ(older, kOlder) << "an older log is left alone";
+            } else {
+                EXPECT_FALSE(QxTestFileExists(OldPath()));
+            }
+        }
+        if (r.fHeldOpen) {
+            // Once no one else holds it, the next write renames it.
+            ASSERT_EQ(LogWriteStr(L"PrnName", value.c_str()), 1);
+            EXPECT_EQ(SizeOf(OldPath()), r.cbLog + cbLine);
+            EXPECT_EQ(SizeOf(m_path), cbLine);
+        }
+        LogInit(nullptr, nullptr);
+    }
+}
+
+// A writer that does not get its turn (another writer hangs, or a foreign lock on the byte) waits a
+// moment and then writes without it; it never stalls the instance.
+TEST_F(DebugLog, AWriterWaitsForItsTurnOnlyAMoment)
+{
+    ASSERT_TRUE(SetSwitch(REG_DWORD, Dword(1)));
+    ASSERT_EQ(LogInit(m_path.c_str(), kTestValue), 1);
+    HANDLE hHolder = CreateFileW(m_path.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(hHolder, INVALID_HANDLE_VALUE);
+    OVERLAPPED turn = {};
+    turn.OffsetHigh = 0x7FFFFFFF;   // the turn byte of DebugLog_win.cpp
+    ASSERT_TRUE(LockFileEx(hHolder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &turn));
+
+    HANDLE hDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(hDone, nullptr);
+    int written = -1;
+    std::thread writer([&] {
+        written = LogWrite(L"without the turn");
+        SetEvent(hDone);
+    });
+    const DWORD wait = WaitForSingleObject(hDone, 10000);
+    UnlockFileEx(hHolder, 0, 1, 0, &turn);   // lets a writer that waits for ever go, so the test ends
+    writer.join();
+    CloseHandle(hDone);
+    CloseHandle(hHolder);
+
+    EXPECT_EQ(wait, WAIT_OBJECT_0) << "the write waited while another held the turn";
+    EXPECT_EQ(written, 1);
+    const std::vector<std::string> lines = ReadLines();
+    ASSERT_EQ(lines.size(), 1u);
+    CQxLogLine line;
+    ASSERT_TRUE(QxTestParseLogLine(lines[0], line));
+    EXPECT_EQ(line.body, "without the turn");
+}
+
+// The log goes to the first file that can be written; when none can, it is off and nothing is made.
+TEST_F(DebugLog, TheLogIsOffWhenNoFileCanBeWritten)
+{
+    ASSERT_TRUE(SetSwitch(REG_DWORD, Dword(1)));
+    struct Row {
+        const char* what;
+        bool fPrimaryMissing;
+        bool fFallbackGiven;
+        bool fFallbackMissing;
+        int on;
+        bool fInFallback;
+    } rows[] = {
+        {"the first path can be written", false, true, false, 1, false},
+        {"the first path cannot, the fallback can", true, true, false, 1, true},
+        {"neither can", true, true, true, 0, false},
+        {"the first cannot and there is no fallback", true, false, false, 0, false},
+    };
+    const std::wstring missingFallback = m_folder + L"\\missing\\fallback.log";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        DeleteFileW(m_path.c_str());
+        DeleteFileW(FallbackPath().c_str());
+        const std::wstring primary = r.fPrimaryMissing ? MissingFolderPath() : m_path;
+        const std::wstring fallback = r.fFallbackMissing ? missingFallback : FallbackPath();
+        EXPECT_EQ(LogInit(primary.c_str(), kTestValue, r.fFallbackGiven ? fallback.c_str() : nullptr), r.on);
+        EXPECT_EQ(LogWriteStr(L"label", L"text"), r.on);
+        EXPECT_EQ(QxTestFileExists(m_path), r.on == 1 && !r.fInFallback);
+        EXPECT_EQ(QxTestFileExists(FallbackPath()), r.fInFallback);
+        if (r.fInFallback) {
+            std::string bytes;
+            ASSERT_TRUE(QxTestReadFile(FallbackPath(), bytes));
+            EXPECT_NE(bytes.find("label : text\r\n"), std::string::npos);
+        }
+        LogInit(nullptr, nullptr);
+    }
 }

@@ -1,7 +1,8 @@
 // Test helper: one process that writes debug-log lines from two threads at once.
 //   app_logwriter.exe <log path> <switch value name> <tag> <lines per thread> [<start event name>]
 // Each thread writes lines "<tag><a|b> <n> <filler>|" (see LogLineBody in the test); the process
-// waits for the start event first, so that several copies write at the same moment.
+// waits for the start event first, so that several copies write at the same moment. Writers wait for
+// their turn as long as it takes.
 #include "app/DebugLog.h"
 
 #include <windows.h>
@@ -18,6 +19,7 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     if (!LogInit(argv[1], argv[2]))
         return 3;
+    LogSetTurnWait(120000);   // whole lines are checked, not how fast a loaded machine hands out turns
     const std::wstring tag = argv[3];
     const int lines = _wtoi(argv[4]);
     if (argc > 5) {

@@ -61,6 +61,21 @@ std::vector<std::string> BodiesOf(const std::wstring& path, DWORD pid)
     return bodies;
 }
 
+// This process's environment block with TMP and TEMP set to dir.
+std::wstring EnvironmentWithTemp(const std::wstring& dir)
+{
+    std::wstring environment;
+    wchar_t* pCurrent = GetEnvironmentStringsW();
+    for (const wchar_t* p = pCurrent; *p != L'\0'; p += wcslen(p) + 1) {
+        const std::wstring entry(p);
+        if (_wcsnicmp(p, L"TMP=", 4) != 0 && _wcsnicmp(p, L"TEMP=", 5) != 0)
+            environment += entry + L'\0';
+    }
+    FreeEnvironmentStringsW(pCurrent);
+    environment += L"TMP=" + dir + L'\0' + L"TEMP=" + dir + L'\0' + L'\0';
+    return environment;
+}
+
 class ProgramLog : public ::testing::Test {
 protected:
     void SetUp() override
@@ -115,16 +130,7 @@ TEST_F(ProgramLog, WithoutAUsableTemporaryDirectoryTheLogGoesToTheRootOfC)
 {
     ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, kSwitchKey, kSwitchValue, 1));
     // A temporary directory too long for a path buffer.
-    const std::wstring longDir = L"C:\\" + std::wstring(280, L'd');
-    std::wstring environment;
-    wchar_t* pCurrent = GetEnvironmentStringsW();
-    for (const wchar_t* p = pCurrent; *p != L'\0'; p += wcslen(p) + 1) {
-        const std::wstring entry(p);
-        if (_wcsnicmp(p, L"TMP=", 4) != 0 && _wcsnicmp(p, L"TEMP=", 5) != 0)
-            environment += entry + L'\0';
-    }
-    FreeEnvironmentStringsW(pCurrent);
-    environment += L"TMP=" + longDir + L'\0' + L"TEMP=" + longDir + L'\0' + L'\0';
+    const std::wstring environment = EnvironmentWithTemp(L"C:\\" + std::wstring(280, L'd'));
 
     const std::wstring fallback = L"C:\\Q_S40IC.LOG";
     DeleteFileW(fallback.c_str());
@@ -135,4 +141,43 @@ TEST_F(ProgramLog, WithoutAUsableTemporaryDirectoryTheLogGoesToTheRootOfC)
     EXPECT_EQ(bodies.front(), "***** LOG START ******");
     EXPECT_EQ(bodies.back(), "***** LOG END ******");
     DeleteFileW(fallback.c_str());
+}
+
+// A temporary directory that cannot be written sends the log to the root of C:; when that cannot be
+// written either, the log is off and the run is otherwise the same.
+TEST_F(ProgramLog, AnUnwritableTemporaryDirectoryFallsBackToTheRootOrLeavesTheLogOff)
+{
+    ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, kSwitchKey, kSwitchValue, 1));
+    const std::wstring missingDir = L"C:\\qx-missing-temp-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    const std::wstring rootLog = L"C:\\Q_S40IC.LOG";
+    const std::wstring environment = EnvironmentWithTemp(missingDir);
+    struct Row {
+        const char* what;
+        bool fRootBlocked;   // a folder of the log's name stands at the root
+    } rows[] = {
+        {"the root can be written: the log goes there", false},
+        {"neither can be written: no log, same run", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        DeleteFileW(rootLog.c_str());
+        RemoveDirectoryW(rootLog.c_str());
+        if (r.fRootBlocked) {
+            ASSERT_TRUE(CreateDirectoryW(rootLog.c_str(), nullptr));
+        }
+        DWORD pid = 0;
+        EXPECT_EQ(RunProgram(L"", pid, environment.c_str()), 0);
+        EXPECT_FALSE(QxTestFileExists(missingDir)) << "nothing made the temporary directory";
+        if (r.fRootBlocked) {
+            const DWORD attributes = GetFileAttributesW(rootLog.c_str());
+            EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+        } else {
+            const std::vector<std::string> bodies = BodiesOf(rootLog, pid);
+            ASSERT_GE(bodies.size(), 2u);
+            EXPECT_EQ(bodies.front(), "***** LOG START ******");
+            EXPECT_EQ(bodies.back(), "***** LOG END ******");
+        }
+        DeleteFileW(rootLog.c_str());
+        RemoveDirectoryW(rootLog.c_str());
+    }
 }
