@@ -3,13 +3,13 @@
 #include "settings/DriverSettings.h"
 
 #include "app/DebugLog.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"
-#include "settings/PrinterPresence.h"
+#include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
-#include "settings/TargetReg.h"
-#include "setupdata/CPrinterHandle.h"
+#include "settings/TargetReg_win.h"
+#include "setupdata/CPrinterHandle_win.h"
 #include "setupdata/CSetupData.h"
 
 #include <winspool.h>

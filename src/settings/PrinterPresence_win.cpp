@@ -1,11 +1,11 @@
-#include "settings/PrinterPresence.h"
+#include "settings/PrinterPresence_win.h"
 
 #include <new>
 #include <utility>
 #include <vector>
 
-#include "setupdata/CPrinterHandle.h"
-#include "settings/TargetReg.h"
+#include "setupdata/CPrinterHandle_win.h"
+#include "settings/TargetReg_win.h"
 
 QxOpenPrinterFn g_pfnQxOpenPrinter = ::OpenPrinterW;
 QxEnumPrintersFn g_pfnQxEnumPrinters = ::EnumPrintersW;

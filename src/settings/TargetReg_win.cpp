@@ -1,13 +1,13 @@
 // The per-user list of monitored printers: numbered entry keys under QXLTarget (printer names) and
 // QXNTarget (port names), and printer opening.
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"
-#include "settings/PrinterPresence.h"
+#include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
-#include "setupdata/CPrinterHandle.h"
+#include "setupdata/CPrinterHandle_win.h"
 
 #include <cwchar>
 #include <new>
@@ -81,7 +81,7 @@ std::vector<std::wstring> SubkeyNames(HKEY hKey)
     return names;
 }
 
-// True when a printer-name entry's printer is proven gone (PrinterPresence.h), or opens and has lost its
+// True when a printer-name entry's printer is proven gone (PrinterPresence_win.h), or opens and has lost its
 // driver or print processor. No certain answer from the spooler, or information that cannot be read
 // completely, keeps the entry.
 bool IsPrinterStale(const wchar_t* pszPrinterName)

@@ -1,6 +1,6 @@
 // The start delay that spreads instances started together: the waits are recorded instead of waited.
 #include "app/CTrayCmdInfo.h"
-#include "app/CTrayIconApp.h"
+#include "app/CTrayIconApp_win.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "QxE2ESupport.h"
+#include "QxE2ETestSupport.h"
 #include "QxSpoolerAnswers.h"
 #include "QxTestSupport.h"
-#include "app/CTrayIconApp.h"
+#include "app/CTrayIconApp_win.h"
 #include "common/QxString.h"
-#include "frame/CMainFrame.h"
-#include "settings/TargetReg.h"
+#include "frame/CMainFrame_win.h"
+#include "settings/TargetReg_win.h"
 
 namespace {
 

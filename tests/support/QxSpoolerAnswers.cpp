@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "settings/PrinterPresence.h"
+#include "settings/PrinterPresence_win.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Chosen answers of the spooler for the printer checks of settings/PrinterPresence.h, for failures a
+// Chosen answers of the spooler for the printer checks of settings/PrinterPresence_win.h, for failures a
 // test machine's spooler cannot give (one that does not answer, refuses access, or still lists a
 // printer it cannot open). While an object lives, opening a printer named in it fails with the error
 // chosen for that name; every other printer is opened by the real spooler. The list of printers is
