@@ -92,6 +92,8 @@ public:
     int m_fBSR = 0;
     std::wstring m_szRP;
     int m_fTD = 0;
+    // 1 once the /FU file was read and held an option: only then may it be deleted as ours.
+    int m_fParamFileRead = 0;
 
 private:
     // Reads the parameter file named by m_szParamFile (at its path, else in the temporary directory)
