@@ -1,6 +1,7 @@
 // What one setup-data load costs, against the reader's own pass over the same file, side by side.
 //
 //   bench_setupdata [rounds [file key-path value-name]]   (default 15 rounds on generated files)
+//   bench_setupdata --write folder   writes the generated files there and prints what to ask of each
 //
 // Both sides start from the file on disk and read it into a fresh buffer, as CSetupDataFile::Open does on
 // Windows (size, a zero-filled buffer, reads until it is full), then:
@@ -123,7 +124,8 @@ bool Compare(const char* title, const std::string& path, const std::wstring& key
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const bool fWrite = argc > 2 && std::string(argv[1]) == "--write";
+    const int rounds = argc > 1 && !fWrite ? std::max(1, std::atoi(argv[1])) : 15;
     if (argc > 4) {
         const std::string key(argv[3]), value(argv[4]);
         return Compare(argv[2], argv[2], std::wstring(key.begin(), key.end()), std::wstring(value.begin(), value.end()),
@@ -143,7 +145,17 @@ int main(int argc, char** argv)
     const std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/qx_bench_setupdata_" +
                              std::to_string(::getpid()) + ".inf";
     bool ok = true;
+    int n = 0;
     for (const Input& in : inputs) {
+        if (fWrite) {
+            const std::string out = std::string(argv[2]) + "/setupdata-" + std::to_string(++n) + ".inf";
+            const std::wstring& k = in.input.m_szKeyPath;
+            const std::wstring& v = in.input.m_szValueName;
+            std::printf("%s (%s): '%s' '%s'\n", out.c_str(), in.title, std::string(k.begin(), k.end()).c_str(),
+                        std::string(v.begin(), v.end()).c_str());
+            ok = WriteFile(out, in.input.m_text) && ok;
+            continue;
+        }
         if (!WriteFile(path, in.input.m_text)) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 2;

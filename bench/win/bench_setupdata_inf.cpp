@@ -90,11 +90,29 @@ bool Compare(const char* title, const std::wstring& path, const std::wstring& dr
         std::printf("%s: wrong answers: ours \"%ls\", INF \"%ls\"\n", title, ours.c_str(), infs.c_str());
         return false;
     }
-    std::vector<CBenchSide> sides(2);
+    std::vector<CBenchSide> sides(4);
     sides[0].m_name = "ours: open, tables, lookup";
     sides[0].m_cycle = [&] { return OurAnswer(path, driverDir, asked) == ours; };
     sides[1].m_name = "INF parser: open, find, field";
     sides[1].m_cycle = [&] { return InfAnswer(path, valueName) == infs; };
+    // Where ours goes: the file read alone, and the read with the walk over the key lines.
+    sides[2].m_name = "ours, part: open";
+    sides[2].m_cycle = [&] {
+        CSetupDataFile file;
+        return file.Open(path);
+    };
+    sides[3].m_name = "ours, part: open, key lines";
+    sides[3].m_cycle = [&] {
+        CSetupDataFile file;
+        std::string_view value;
+        bool fRegEnter = false;
+        size_t found = 0;
+        if (file.Open(path) && file.FindSection(L"Install")) {
+            while (file.FindEitherKeyBytes(L"REGPATH", L"REGENTER", fRegEnter, value))
+                ++found;
+        }
+        return found > 0;
+    };
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
     const std::string load = BenchLoadAverage();
@@ -121,7 +139,6 @@ int main(int argc, char** argv)
     } inputs[] = {
         {"100 KB, 5 values per key", MakeSetupDataBenchInput(100u << 10)},
         {"1 MB, 5 values per key", MakeSetupDataBenchInput(1u << 20)},
-        {"400 keys of 40 values", MakeSetupDataBenchInputWide(400, 40)},
     };
     const std::wstring path = std::wstring(temp) + L"qx_bench_setupdata.inf";
     int failures = 0;

@@ -111,9 +111,10 @@ uint32_t DataType(std::basic_string_view<TChar> datum)
     const std::basic_string_view<TChar> text = datum.substr(begin, end - begin);
     if (text.empty())
         return QX_REG_DWORD;
-    if (MentionsMacroWord(text))
-        return QX_REG_SZ;
+    // Either test makes a string: the cheap quote test first, the scan of the whole datum only without quotes.
     if (CodeOf(text.front()) == '"' && CodeOf(text.back()) == '"')
+        return QX_REG_SZ;
+    if (MentionsMacroWord(text))
         return QX_REG_SZ;
     return QX_REG_DWORD;
 }

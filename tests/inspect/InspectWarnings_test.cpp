@@ -44,6 +44,8 @@ const CWarningCase kWarningCases[] = {
      L"\"Key: \""},
     {"unreachable-path", Install(kDrv + "REGPATH = D2, \"HKEY_LOCAL_MACHINE\\software\\orvex\\kvz3\\driver\\drv\"\n" +
                                  "REGENTER = D, \"V\", \"x\"\n"), 3, L"already named D by line 2"},
+    {"unreachable-path", Install(kDrv + "REGPATH = D2, \"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\Drv\"\n" +
+                                 kDrv + "REGENTER = D, \"V\", \"x\"\n"), 4, L"already named D2 by line 3"},
     {"path-name-reused", Install(kDrv + "REGPATH = D, \"HKEY_LOCAL_MACHINE\\Software\\Other\"\nREGENTER = D, \"V\", \"x\"\n"), 3,
      L"answer for both key paths"},
     {"unknown-path", Install(kDrv + "REGENTER = D, \"V\", \"x\"\nREGENTER = DRIVER, \"V\", \"x\"\n"), 4,

@@ -7,6 +7,7 @@
 #include "setupdata/CSetupDataFile.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -263,32 +264,67 @@ void CSetupDataInspector::CheckConditions(const CInspectLine& line, const std::v
     }
 }
 
+namespace {
+
+// Earlier path records that share one text (a key path, or a name, case ignored): the first of them, and
+// the first of them whose other text (name, or key path) differs from the first one's.
+struct CFirstTwo {
+    size_t m_nFirst = 0;
+    size_t m_nOther = SIZE_MAX;
+};
+
+// The first earlier record that shares the text but differs in the other one from other: given the first
+// two of the group as above, and whether the first one's other text equals other. SIZE_MAX when none.
+size_t FirstDiffering(const CFirstTwo& group, bool fFirstSameOther)
+{
+    return fFirstSameOther ? group.m_nOther : group.m_nFirst;
+}
+
+}  // namespace
+
 void CSetupDataInspector::CheckPathTable()
 {
-    // Path tables are short (one line per registry key); the pairs are compared on one walk's snapshot.
+    // For each record, the first earlier one with the same key path and another name, or with the same name
+    // and another key path, whichever comes first: found through maps of the groups' first records, so
+    // the pass stays linear in the number of records.
     std::vector<const CRegPathItem*> paths;
     m_reg.GetPathTable().ForEach([&](const CRegPathItem& p) { paths.push_back(&p); });
+    std::unordered_map<std::wstring, CFirstTwo> byPath;
+    std::unordered_map<std::wstring, CFirstTwo> byName;
     for (size_t i = 0; i < paths.size(); ++i) {
         const CRegPathItem* later = paths[i];
-        for (size_t j = 0; j < i; ++j) {
-            const CRegPathItem* earlier = paths[j];
-            const bool fSamePath = QxiEqualNoCase(later->GetPath(), earlier->GetPath());
-            const bool fSameName = QxiEqualNoCase(later->GetName(), earlier->GetName());
-            if (fSamePath && !fSameName) {
-                AddWarning(later->GetLine(), "unreachable-path",
-                           L"this key path is already named " + std::wstring(earlier->GetName()) + L" by " +
-                               LineRef(earlier->GetLine()) + L"; lookups use that name only, so REGENTER lines "
-                               L"under " + std::wstring(later->GetName()) + L" are never found for it");
-                break;
-            }
-            if (fSameName && !fSamePath) {
-                AddWarning(later->GetLine(), "path-name-reused",
-                           L"the name " + std::wstring(later->GetName()) + L" already names " +
-                               Quoted(earlier->GetPath()) + L" (" + LineRef(earlier->GetLine()) +
-                               L"); REGENTER lines under it answer for both key paths");
-                break;
-            }
+        const std::wstring upperPath = QxiUpperAscii(later->GetPath());
+        const std::wstring upperName = QxiUpperAscii(later->GetName());
+        size_t otherName = SIZE_MAX;  // same key path, another name
+        size_t otherPath = SIZE_MAX;  // same name, another key path
+        const auto pathGroup = byPath.find(upperPath);
+        if (pathGroup != byPath.end())
+            otherName = FirstDiffering(pathGroup->second,
+                                       QxiEqualNoCase(paths[pathGroup->second.m_nFirst]->GetName(), later->GetName()));
+        const auto nameGroup = byName.find(upperName);
+        if (nameGroup != byName.end())
+            otherPath = FirstDiffering(nameGroup->second,
+                                       QxiEqualNoCase(paths[nameGroup->second.m_nFirst]->GetPath(), later->GetPath()));
+        if (otherName != SIZE_MAX && otherName < otherPath) {
+            const CRegPathItem* earlier = paths[otherName];
+            AddWarning(later->GetLine(), "unreachable-path",
+                       L"this key path is already named " + std::wstring(earlier->GetName()) + L" by " +
+                           LineRef(earlier->GetLine()) + L"; lookups use that name only, so REGENTER lines "
+                           L"under " + std::wstring(later->GetName()) + L" are never found for it");
+        } else if (otherPath != SIZE_MAX) {
+            const CRegPathItem* earlier = paths[otherPath];
+            AddWarning(later->GetLine(), "path-name-reused",
+                       L"the name " + std::wstring(later->GetName()) + L" already names " +
+                           Quoted(earlier->GetPath()) + L" (" + LineRef(earlier->GetLine()) +
+                           L"); REGENTER lines under it answer for both key paths");
         }
+
+        CFirstTwo& samePath = byPath.try_emplace(upperPath, CFirstTwo{i, SIZE_MAX}).first->second;
+        if (samePath.m_nOther == SIZE_MAX && !QxiEqualNoCase(paths[samePath.m_nFirst]->GetName(), later->GetName()))
+            samePath.m_nOther = i;
+        CFirstTwo& sameName = byName.try_emplace(upperName, CFirstTwo{i, SIZE_MAX}).first->second;
+        if (sameName.m_nOther == SIZE_MAX && !QxiEqualNoCase(paths[sameName.m_nFirst]->GetPath(), later->GetPath()))
+            sameName.m_nOther = i;
     }
 }
 
