@@ -1,5 +1,6 @@
 # Helpers with which every folder registers its own files, so that folders can grow without touching
 # the top-level list.
+# The _win rule: only a file (header or source) whose name ends in _win includes Windows headers or _win headers.
 
 # qx_core_sources(files...): portable files (no Windows header), built natively and for Windows.
 function(qx_core_sources)
@@ -63,4 +64,6 @@ function(qx_finish_tests)
   target_include_directories(core_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_test(NAME core_tests COMMAND core_tests)
   set_tests_properties(core_tests PROPERTIES ENVIRONMENT "QX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # The _win rule above, checked over the tree.
+  add_test(NAME portable_includes COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-portable.sh ${CMAKE_SOURCE_DIR})
 endfunction()

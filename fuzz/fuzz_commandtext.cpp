@@ -2,8 +2,8 @@
 // must read back as the same values through the option reader (or the value is one that the format
 // cannot carry), and every split must give pieces that make up its input again.
 #include "app/CTrayCmdInfo.h"
-#include "commands/CommandText.h"
-#include "menu/ExMenuText.h"
+#include "commands/CommandCore.h"
+#include "menu/ExMenuCore.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

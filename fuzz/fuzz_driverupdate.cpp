@@ -1,7 +1,7 @@
 // Driver-update command values of any content (the driver's setup data names them): the folder goes
 // in place of the first "%s" and "%%" reads as one "%", with nothing else read as a format, and the
 // split at the first "/" gives a program and parameters that make up the command again.
-#include "commands/CommandText.h"
+#include "commands/CommandCore.h"
 #include "common/QxString.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,6 +1,6 @@
 // Feeds arbitrary UTF-16LE text, without a terminator, to the "Separators" list reader and checks what
 // must hold for every input.
-#include "menu/ExMenuText.h"
+#include "menu/ExMenuCore.h"
 
 #include <cstdint>
 #include <cstdlib>

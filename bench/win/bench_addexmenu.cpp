@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "MenuTestDriver.h"
+#include "MenuTestSupport.h"
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxIds.h"
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 #include "setupdata/CSetupData.h"
 
 namespace {

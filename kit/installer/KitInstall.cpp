@@ -1,7 +1,7 @@
 #include "KitInstall.h"
 
 #include "KitParamFile.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 
 #include <winspool.h>
 

@@ -1,9 +1,9 @@
-#include "app/CTempParamFile.h"
+#include "app/CTempParamFile_win.h"
 
 #include <cwchar>
 #include <new>
 
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ HANDLE QxOpenParamFileForReading(const wchar_t* pszPath, DWORD dwShareMode, DWOR
         return INVALID_HANDLE_VALUE;
     *pcbFile = 0;
     // A path may name a pipe whose server would otherwise be allowed to impersonate the user.
-    CKernelHandle file(::CreateFileW(pszPath, GENERIC_READ, dwShareMode, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_TEMPORARY | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                                     nullptr));
+    CKernelHandle file(g_pfnParamFileCreate(pszPath, GENERIC_READ, dwShareMode, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_TEMPORARY | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                                            nullptr));
     if (!file || ::GetFileType(file.Get()) != FILE_TYPE_DISK)
         return INVALID_HANDLE_VALUE;
     LARGE_INTEGER size;

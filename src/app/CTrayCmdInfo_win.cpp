@@ -7,9 +7,9 @@
 // the clean-up after a failed start refer to.
 #include "app/CTrayCmdInfo.h"
 
-#include "app/CTempParamFile.h"
+#include "app/CTempParamFile_win.h"
 #include "app/ParamFileText.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"

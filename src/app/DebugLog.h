@@ -1,6 +1,6 @@
 // The diagnostic log: one 8-bit text file shared by all instances, switched on by a registry value.
 // Each line: "%04X;" process id, "%5u:%02u.%03u; " tick time, the body, CR LF (formatting and the
-// writers: DebugLogLine.h). One open-append-close with a single write per line, taken in turns (a
+// writers: DebugLogCore.h). One open-append-close with a single write per line, taken in turns (a
 // turn is waited for at most about 100 ms), so lines of threads and processes do not mix.
 #pragma once
 

@@ -1,8 +1,8 @@
 // The Windows half of the debug log: the registry switch and the file appender.
 #include "app/DebugLog.h"
 
-#include "app/DebugLogLine.h"
-#include "common/QxHandles.h"
+#include "app/DebugLogCore.h"
+#include "common/QxHandles_win.h"
 #include "common/QxString.h"
 
 #include <windows.h>

@@ -1,12 +1,12 @@
-#include "commands/CUtyCall.h"
+#include "commands/CUtyCall_win.h"
 
 #include <process.h>
 
 #include <string>
 
 #include "app/DebugLog.h"
-#include "commands/CommandText.h"
-#include "common/QxHandles.h"
+#include "commands/CommandCore.h"
+#include "common/QxHandles_win.h"
 #include "common/QxLibrary_win.h"
 #include "common/QxPathName.h"
 #include "settings/RegLayout.h"

@@ -1,6 +1,6 @@
 // Extension commands (920..999): the entry's setup-data value is read again and carried out as a
 // utility call, a driver update opened through the shell, or a program started with a parameter file.
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
 #include <shellapi.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/CTempParamFile.h"
+#include "app/CTempParamFile_win.h"
 #include "app/DebugLog.h"
-#include "commands/CommandSupport_win.h"
-#include "commands/CommandText.h"
+#include "commands/PortRefresh_win.h"
+#include "commands/CommandCore.h"
 #include "settings/DriverSettings.h"
 #include "settings/RegLayout.h"
 #include "setupdata/CSetupData.h"

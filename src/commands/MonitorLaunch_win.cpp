@@ -1,15 +1,15 @@
 // Commands 900 and 901: the monitor program, started with a parameter file in the length form; and the
 // one process start that every launch of the program goes through.
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
 #include <new>
 #include <string>
 #include <vector>
 
-#include "app/CTempParamFile.h"
+#include "app/CTempParamFile_win.h"
 #include "app/DebugLog.h"
-#include "commands/CommandSupport_win.h"
-#include "commands/CommandText.h"
+#include "commands/PortRefresh_win.h"
+#include "commands/CommandCore.h"
 #include "settings/DriverSettings.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "common/QxFile_win.h"
 
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 
 bool QxReadFileBytes(const wchar_t* path, std::string& bytes)
 {

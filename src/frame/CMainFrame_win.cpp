@@ -1,19 +1,19 @@
 // Life cycle of the main frame: construction, the hidden window, start-up, settings, the resource
 // libraries, the single-instance check and the tear-down.
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
 #include <new>
 
 #include "app/DebugLog.h"
 #include "common/QxIds.h"
 #include "common/QxLibrary_win.h"
-#include "frame/NamedLock.h"
-#include "frame/PrinterMap.h"
+#include "frame/NamedLock_win.h"
+#include "frame/PrinterMap_win.h"
 #include "frame/PrinterMapCore.h"
-#include "frame/RegDword.h"
+#include "settings/RegDword_win.h"
 #include "settings/DriverSettings.h"
 #include "settings/RegLayout.h"
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 
 namespace {
 

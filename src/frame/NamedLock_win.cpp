@@ -1,4 +1,4 @@
-#include "frame/NamedLock.h"
+#include "frame/NamedLock_win.h"
 
 CNamedLock::CNamedLock(const wchar_t* pszName, DWORD dwWaitMs)
     : m_mutex(::CreateMutexW(nullptr, FALSE, pszName)), m_fHeld(false)

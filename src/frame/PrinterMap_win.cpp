@@ -1,4 +1,4 @@
-#include "frame/PrinterMap.h"
+#include "frame/PrinterMap_win.h"
 
 #include <winspool.h>
 
@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/DebugLog.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxIds.h"
 #include "common/QxString.h"
 #include "frame/PrinterMapCore.h"
 #include "settings/RegLayout.h"
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 #include "setupdata/CSetupData.h"
 
 namespace {

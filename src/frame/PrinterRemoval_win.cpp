@@ -1,17 +1,17 @@
 // When the served printer has been deleted: remove its start-up entry, the parameter file that entry
 // names, and its monitored-printer entry, so that nothing of it comes back at the next logon.
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
 #include <new>
 #include <string>
 
-#include "app/CTrayIconApp.h"
+#include "app/CTrayIconApp_win.h"
 #include "app/DebugLog.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "frame/RunEntry.h"
-#include "regredirect/RegRedirect.h"
+#include "regredirect/RegRedirect_win.h"
 #include "settings/RegLayout.h"
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 
 namespace {
 
@@ -90,29 +90,4 @@ int CMainFrame::DisableIconReg()
                                           reinterpret_cast<const BYTE*>(&dwZero), sizeof(dwZero));
     ::RegCloseKey(hKey);
     return written == ERROR_SUCCESS ? 1 : 0;
-}
-
-void CTrayIconApp::DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, const wchar_t* pszEntry)
-{
-    LogWrite(L"CTrayIconApp::DelOldIconRegFile");
-    LogWriteStr(L"SubKey", pszSubKey);
-    LogWriteStr(L"Entry", pszEntry);
-    if (pszSubKey == nullptr || pszEntry == nullptr)
-        return;
-    try {
-        CRegKeyHandle key(hRootKey, pszSubKey, TRUE, KEY_ALL_ACCESS);
-        if (!key.IsOpen())
-            return;
-        const std::wstring command = key.QueryString(pszEntry, L"", 260);
-        key.Close();
-        LogWriteStr(L"csParam\n", command.c_str());
-        const std::wstring path = QxParamFileOfRunCommand(command);
-        if (path.empty())
-            return;
-        LogWriteStr(L"Path", path.c_str());
-        if (QxPathExists(path.c_str()))
-            ::DeleteFileW(path.c_str());
-    } catch (const std::bad_alloc&) {
-        // the file stays; the removal goes on with the registry entries
-    }
 }

@@ -1,17 +1,17 @@
 // The lower half of the tray popup: owner-drawn extension entries 920..998 that the printer's setup
 // data describes, named by the resource library and pictured by the bitmap library; and the tests that
 // single out the ink-order and driver-update entries.
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
 #include <cwchar>
 #include <new>
 #include <string>
 
 #include "app/DebugLog.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxIds.h"
-#include "menu/ExMenuText.h"
-#include "regredirect/RegRedirect.h"
+#include "menu/ExMenuCore.h"
+#include "regredirect/RegRedirect_win.h"
 #include "settings/RegLayout.h"
 #include "setupdata/CSetupData.h"
 #include "setupdata/CSetupDataBatch.h"

@@ -1,13 +1,13 @@
 // Measuring and drawing the owner-drawn extension entries: the bitmap at the left, the name after it,
 // in the menu colours or the selection colours, and the shield over the driver-update entry's bitmap.
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
 #include <shellapi.h>
 
 #include <new>
 
 #include "app/DebugLog.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxIds.h"
 
 namespace {

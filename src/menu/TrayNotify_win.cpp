@@ -1,6 +1,6 @@
 // Mouse activity over the tray icon: a double click opens the printer status window, a right-button
 // press opens the tray popup; both first check that the printer still exists.
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
 #include "app/DebugLog.h"
 

@@ -1,7 +1,7 @@
-#include "regredirect/CDriverRegLib.h"
+#include "regredirect/CDriverRegLib_win.h"
 
 #include "regredirect/CRegLibLocator.h"
-#include "regredirect/RegRedirect.h"
+#include "regredirect/RegRedirect_win.h"
 
 #include <memory>
 #include <new>

@@ -1,7 +1,7 @@
 // Registry key wrappers: the plain one always uses the system registry; the redirecting one routes its
 // create, open and close through the helper library while redirection is on.
-#include "regredirect/CDriverRegLib.h"
-#include "regredirect/RegRedirect.h"
+#include "regredirect/CDriverRegLib_win.h"
+#include "regredirect/RegRedirect_win.h"
 
 #include <cstdint>
 #include <new>

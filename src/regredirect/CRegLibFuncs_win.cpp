@@ -1,4 +1,4 @@
-#include "regredirect/CRegLibFuncs.h"
+#include "regredirect/CRegLibFuncs_win.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "regredirect/CRegLibLoader.h"
+#include "regredirect/CRegLibLoader_win.h"
 
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxLibrary_win.h"
 #include "regredirect/CRegLibLocator.h"
 

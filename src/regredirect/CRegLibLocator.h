@@ -6,7 +6,7 @@
 
 class CRegLibLocator {
 public:
-    // nType: REGREDIRECT_PRINTER, _DRIVER, _DATAFILE or _LIBPATH (RegRedirect.h).
+    // nType: REGREDIRECT_PRINTER, _DRIVER, _DATAFILE or _LIBPATH (RegRedirect_win.h).
     CRegLibLocator(int nType, const wchar_t* pszName);
     virtual ~CRegLibLocator() = default;
     CRegLibLocator(const CRegLibLocator&) = delete;

@@ -3,7 +3,7 @@
 #include "app/DebugLog.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"
-#include "regredirect/RegRedirect.h"
+#include "regredirect/RegRedirect_win.h"
 #include "settings/RegLayout.h"
 
 #include <windows.h>

@@ -1,7 +1,7 @@
 // The process-wide decision whether registry keys go through the driver's helper library.
-#include "regredirect/RegRedirect.h"
+#include "regredirect/RegRedirect_win.h"
 
-#include "regredirect/CDriverRegLib.h"
+#include "regredirect/CDriverRegLib_win.h"
 
 int g_fRegRedirect = 0;
 

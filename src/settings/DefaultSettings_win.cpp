@@ -1,7 +1,7 @@
 // Default settings of a new monitored-printer entry, written by the printer's own library.
 #include "settings/DriverSettings.h"
 
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxLibrary_win.h"
 #include "common/QxString.h"
 

@@ -3,11 +3,11 @@
 #include "settings/DriverSettings.h"
 
 #include "app/DebugLog.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "settings/RegLayout.h"
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 #include "setupdata/CSetupData.h"
 
 #include <winspool.h>

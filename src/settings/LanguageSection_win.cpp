@@ -1,7 +1,7 @@
 // Choosing the language section of a model profile for the user's language.
-#include "settings/LanguageSection.h"
+#include "settings/LanguageSection_win.h"
 
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"

@@ -1,8 +1,8 @@
 // The per-user list of monitored printers: numbered entry keys under QXLTarget (printer names) and
 // QXNTarget (port names), and printer opening.
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"
 #include "settings/RegLayout.h"

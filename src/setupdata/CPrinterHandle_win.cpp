@@ -1,4 +1,4 @@
-#include "setupdata/CPrinterHandle.h"
+#include "setupdata/CPrinterHandle_win.h"
 
 #include <winspool.h>
 

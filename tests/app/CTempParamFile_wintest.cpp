@@ -1,4 +1,4 @@
-#include "app/CTempParamFile.h"
+#include "app/CTempParamFile_win.h"
 
 #include "app/CTrayCmdInfo.h"
 #include "app/ParamFileText.h"
@@ -232,4 +232,37 @@ TEST(CTempParamFile, OpenFailingAfterTheNameWasMadeLeavesNoFile)
     ASSERT_FALSE(g_refusedOpenPath.empty());
     EXPECT_FALSE(QxTestFileExists(g_refusedOpenPath)) << "the empty file of the name service is removed";
     EXPECT_STREQ(file.GetPath(), L"");
+}
+
+
+namespace {
+
+DWORD g_dwReadOpenFlags = 0;
+
+HANDLE WINAPI RecordReadOpen(LPCWSTR pszPath, DWORD dwAccess, DWORD dwShare, LPSECURITY_ATTRIBUTES pSecurity,
+                             DWORD dwDisposition, DWORD dwFlags, HANDLE hTemplate)
+{
+    g_dwReadOpenFlags = dwFlags;
+    return CreateFileW(pszPath, dwAccess, dwShare, pSecurity, dwDisposition, dwFlags, hTemplate);
+}
+
+}   // namespace
+
+// A pipe server could otherwise act as the user who reads from it. Wine lets a pipe server impersonate
+// its client at full level whatever the client asked for, so the test looks at what the open asks for.
+TEST(CTempParamFile, ReadingOpensAtIdentificationLevel)
+{
+    const std::wstring path = QxTestTempDir() + L"qx_param_sqos.tmp";
+    ASSERT_TRUE(QxTestWriteFile(path, QxEncodeParamFileText(L"/P1 \"x\"")));
+    g_dwReadOpenFlags = 0;
+    g_pfnParamFileCreate = &RecordReadOpen;
+    CTempParamFile file;
+    const int result = file.Read(path.c_str(), nullptr, nullptr);
+    g_pfnParamFileCreate = &::CreateFileW;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(g_dwReadOpenFlags & SECURITY_SQOS_PRESENT, static_cast<DWORD>(SECURITY_SQOS_PRESENT));
+    EXPECT_EQ(g_dwReadOpenFlags & (SECURITY_VALID_SQOS_FLAGS & ~SECURITY_SQOS_PRESENT),
+              static_cast<DWORD>(SECURITY_IDENTIFICATION))
+        << "identification level, no dynamic tracking, not effective-only";
+    DeleteFileW(path.c_str());
 }

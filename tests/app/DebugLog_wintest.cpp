@@ -1,9 +1,8 @@
 #include "app/DebugLog.h"
 
-#include "app/DebugLogLine.h"
+#include "app/DebugLogCore.h"
 
-#include "LogFileCheck.h"
-#include "LogLineBody.h"
+#include "LogTestSupport.h"
 #include "QxTestSupport.h"
 
 #include <gtest/gtest.h>

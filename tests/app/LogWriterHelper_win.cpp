@@ -1,6 +1,6 @@
 // Test helper: one process that writes debug-log lines from two threads at once.
 //   app_logwriter.exe <log path> <switch value name> <tag> <lines per thread> [<start event name>]
-// Each thread writes lines "<tag><a|b> <n> <filler>|" (see LogLineBody in the test); the process
+// Each thread writes lines "<tag><a|b> <n> <filler>|" (see QxTestLogLineBody in LogTestSupport.h); the process
 // waits for the start event first, so that several copies write at the same moment. Writers wait for
 // their turn as long as it takes.
 #include "app/DebugLog.h"
@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "LogLineBody.h"
+#include "LogTestSupport.h"
 
 int wmain(int argc, wchar_t** argv)
 {

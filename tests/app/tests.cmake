@@ -1,4 +1,4 @@
-qx_core_tests(CTrayCmdTokenizer_test.cpp CTrayCmdInfo_test.cpp DebugLogLine_test.cpp ParamFileText_test.cpp)
+qx_core_tests(CTrayCmdTokenizer_test.cpp CTrayCmdInfo_test.cpp DebugLogCore_test.cpp ParamFileText_test.cpp)
 
 if(QX_WINDOWS)
   # A second process that writes log lines from two threads, for the several-writers test.

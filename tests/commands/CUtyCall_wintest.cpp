@@ -1,6 +1,6 @@
 // Utility calls against a recording utility library (QXTESTUTY.DLL), with real threads and named
 // semaphores.
-#include "commands/CUtyCall.h"
+#include "commands/CUtyCall_win.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "KitLog.h"
 #include "MenuFrameFixture.h"
-#include "MenuTestDriver.h"
+#include "MenuTestSupport.h"
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "setupdata/CSetupData.h"
 
 using menutest::CSetupValues;

@@ -1,4 +1,4 @@
-qx_core_tests(CommandText_test.cpp)
+qx_core_tests(CommandCore_test.cpp)
 
 if(QX_WINDOWS)
   # A utility library that records every call; the tests load it as the driver's utility library.
@@ -13,7 +13,7 @@ if(QX_WINDOWS)
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()
 qx_win_test(NAME commands_wintests
-            SOURCES CUtyCall_wintest.cpp Commands_wintest.cpp ../menu/MenuTestDriver.cpp
+            SOURCES CUtyCall_wintest.cpp Commands_wintest.cpp ../menu/MenuTestSupport.cpp
             LIBS qxkitcommon
             DEPENDS qxtestuty qxtestmon QxKitExtApp QxKitDriverUpdate qxdeputility)
 if(QX_WINDOWS AND TARGET commands_wintests)

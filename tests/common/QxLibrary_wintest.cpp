@@ -3,7 +3,7 @@
 #include "common/QxLibrary_win.h"
 
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

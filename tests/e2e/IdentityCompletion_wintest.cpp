@@ -1,6 +1,6 @@
 // The printer identity of a command line completed from the spooler (driver, port) and from the
 // driver's setup data (model ID), for a printer of the demo kit installed in the test prefix.
-#include "QxE2ESupport.h"
+#include "QxE2ETestSupport.h"
 #include "QxTestSupport.h"
 #include "app/CTrayCmdInfo.h"
 

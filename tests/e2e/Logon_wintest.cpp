@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "KitInstall.h"
-#include "QxE2ESupport.h"
+#include "QxE2ETestSupport.h"
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // The frame's life cycle with a real window: construction, window creation, the single-instance
 // check through the default shared map, start-up paths that end early, the resource library, and the
 // tear-down (safe in any state and twice).
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
 #include <gtest/gtest.h>
 #include <objbase.h>
 
 #include <thread>
 
-#include "FrameTestUtil.h"
+#include "FrameTestSupport.h"
 #include "QxTestSupport.h"
-#include "app/CTrayIconApp.h"
-#include "common/QxHandles.h"
+#include "app/CTrayIconApp_win.h"
+#include "common/QxHandles_win.h"
 #include "common/QxIds.h"
-#include "frame/PrinterMap.h"
-#include "frame/NamedLock.h"
+#include "frame/PrinterMap_win.h"
+#include "frame/NamedLock_win.h"
 #include "frame/PrinterMapCore.h"
 
 #include <atomic>

@@ -1,15 +1,15 @@
 // The shared map through real named file mappings, in this process and from a second one.
-#include "frame/PrinterMap.h"
+#include "frame/PrinterMap_win.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "FrameTestUtil.h"
+#include "FrameTestSupport.h"
 #include "QxTestSupport.h"
-#include "app/CTrayIconApp.h"
-#include "common/QxHandles.h"
-#include "frame/NamedLock.h"
+#include "app/CTrayIconApp_win.h"
+#include "common/QxHandles_win.h"
+#include "frame/NamedLock_win.h"
 #include "frame/PrinterMapCore.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // The removal check against the real spooler and registry: a printer that exists keeps everything; a
 // deleted one loses its start-up value, the parameter file that value names, and its monitored-printer
 // entry. Also the icon switch-off and the timers of a printer that exists.
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
 #include <gtest/gtest.h>
 
-#include "FrameTestUtil.h"
+#include "FrameTestSupport.h"
 #include "QxTestSupport.h"
-#include "app/CTrayIconApp.h"
+#include "app/CTrayIconApp_win.h"
 #include "common/QxIds.h"
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 
 namespace {
 

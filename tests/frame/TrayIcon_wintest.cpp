@@ -1,12 +1,12 @@
 // The notification-area icon, the icon selection message, the shell's restart message, and the two
 // timers, through a real window and the shell of the test prefix.
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
 #include <gtest/gtest.h>
 
-#include "FrameTestUtil.h"
+#include "FrameTestSupport.h"
 #include "QxTestSupport.h"
-#include "app/CTrayIconApp.h"
+#include "app/CTrayIconApp_win.h"
 #include "common/QxIds.h"
 
 namespace {

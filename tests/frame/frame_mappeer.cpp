@@ -11,7 +11,7 @@
 #include <cwchar>
 
 #include "common/QxIds.h"
-#include "frame/PrinterMap.h"
+#include "frame/PrinterMap_win.h"
 
 namespace {
 

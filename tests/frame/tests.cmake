@@ -14,15 +14,13 @@ if(QX_WINDOWS)
   target_link_libraries(frame_mappeer PRIVATE qwin)
   target_link_options(frame_mappeer PRIVATE -municode)
   set_target_properties(frame_mappeer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+  # Frames with a real window, the shared map seen from outside, message boxes; also used by tests/e2e.
+  add_library(qxframetestsupport STATIC ${CMAKE_CURRENT_LIST_DIR}/FrameTestSupport.cpp)
+  target_include_directories(qxframetestsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(qxframetestsupport PUBLIC qwin qxtestsupport)
 endif()
 qx_win_test(NAME frame_wintests
-            SOURCES FrameTestUtil.cpp PrinterMap_wintest.cpp MainFrame_wintest.cpp TrayIcon_wintest.cpp
-                    PrinterRemoval_wintest.cpp
+            SOURCES PrinterMap_wintest.cpp MainFrame_wintest.cpp TrayIcon_wintest.cpp PrinterRemoval_wintest.cpp
+            LIBS qxframetestsupport
             DEPENDS frame_testres frame_testres_nosub frame_testres_code frame_mappeer)
-
-# The program end to end, for printers of the demo kit installed in the test prefix.
-qx_win_test(NAME frame_e2e_wintests TIMEOUT 900
-            SOURCES FrameTestUtil.cpp FrameE2E_wintest.cpp ../support/QxE2ESupport.cpp
-            LIBS qxkitinstall qxkitcommon gdi32
-            DEPENDS Q_S40IC QxKitInstaller QxKitProgramCopy QxKitDemoDriver QXRESENU QXRESDEU QXBMP QxKitMonitor
-                    QxKitUtility QxKitExtApp QxKitDriverUpdate qxhelperlib qxprinterlib)

@@ -6,7 +6,7 @@
 
 #include "KitParamFile.h"
 #include "app/CTrayCmdInfo.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "support/QxTestSupport.h"
 
 #include <gtest/gtest.h>

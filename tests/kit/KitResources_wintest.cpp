@@ -3,7 +3,7 @@
 // of library can be told apart by their pictures.
 #include "KitTestSupport.h"
 
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "KitInstall.h"
 #include "setupdata/CSetupData.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "support/QxTestSupport.h"
 
 #include <gtest/gtest.h>

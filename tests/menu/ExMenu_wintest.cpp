@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "MenuFrameFixture.h"
-#include "MenuTestDriver.h"
+#include "MenuTestSupport.h"
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "setupdata/CSetupDataBatch.h"
 #include "setupdata/CSetupData.h"
 

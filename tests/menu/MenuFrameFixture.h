@@ -2,7 +2,7 @@
 // and its 79 entry records, whatever state the frame's own constructor leaves.
 #pragma once
 
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
 #include <gtest/gtest.h>
 

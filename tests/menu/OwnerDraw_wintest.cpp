@@ -9,7 +9,7 @@
 #include <shellapi.h>
 
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "QxTestSupport.h"
-#include "regredirect/RegRedirect.h"
+#include "regredirect/RegRedirect_win.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Registry redirection through the driver's helper library, with the kit's library and its variants
 // installed for test drivers through the spooler of the test prefix.
 #include "QxTestSupport.h"
-#include "regredirect/CDriverRegLib.h"
-#include "regredirect/RegRedirect.h"
+#include "regredirect/CDriverRegLib_win.h"
+#include "regredirect/RegRedirect_win.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Driver values from the setup data of an installed test driver, the profile they name, and the
 // default settings that the printer library writes for a new entry.
-#include "SettingsTestEnv.h"
+#include "SettingsTestSupport.h"
 
 #include "QxTestSupport.h"
 #include "app/DebugLog.h"
 #include "common/QxString.h"
-#include "frame/PrinterMap.h"
+#include "frame/PrinterMap_win.h"
 #include "settings/DriverSettings.h"
 #include "settings/RegLayout.h"
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 #include "setupdata/CSetupDataBatch.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "QxTestSupport.h"
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"
-#include "settings/LanguageSection.h"
+#include "settings/LanguageSection_win.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Instances of the program start together at logon, one process per printer, and each finds or creates
 // its monitored-printer entry at the same moment. These tests start real processes (this test program
 // again, running only the child case) and release them together.
-#include "SettingsTestEnv.h"
+#include "SettingsTestSupport.h"
 
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "settings/RegLayout.h"
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "SettingsTestEnv.h"
+#include "SettingsTestSupport.h"
 
 #include "QxTestSupport.h"
 #include "common/QxString.h"
 #include "settings/RegLayout.h"
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 
 #include <gtest/gtest.h>
 

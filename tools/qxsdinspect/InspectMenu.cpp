@@ -1,10 +1,10 @@
 #include "InspectMenu.h"
 
 #include "InspectText.h"
-#include "commands/CommandText.h"
+#include "commands/CommandCore.h"
 #include "common/QxIds.h"
 #include "common/QxString.h"
-#include "menu/ExMenuText.h"
+#include "menu/ExMenuCore.h"
 #include "settings/RegLayout.h"
 
 namespace {

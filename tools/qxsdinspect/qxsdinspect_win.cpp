@@ -2,7 +2,7 @@
 // drivers and the running system's facts through the same code the program uses.
 #include "InspectMain.h"
 #include "InspectText.h"
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 #include "setupdata/CSetupData.h"
 
 #include <windows.h>

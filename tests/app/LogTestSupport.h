@@ -1,5 +1,5 @@
-// Reading a debug-log file back in tests: lines ended by CR LF, each with the strict prefix
-// "%04X;%5u:%02u.%03u; ".
+// Debug-log files in tests: reading one back (lines ended by CR LF, each with the strict prefix
+// "%04X;%5u:%02u.%03u; "), and the bodies that the log-concurrency tests and their writer process write.
 #pragma once
 
 #include <string>
@@ -59,4 +59,14 @@ inline bool QxTestSplitLogLines(const std::string& bytes, std::vector<std::strin
         start = lf + 1;
     }
     return true;
+}
+
+// The body that the log-concurrency tests write as line n of a writer: long enough that a torn or
+// interleaved line cannot pass for a whole one, and different per line.
+inline std::wstring QxTestLogLineBody(const std::wstring& tag, int n)
+{
+    std::wstring body = tag + L" " + std::to_wstring(n) + L" ";
+    body.append(120 + n % 61, static_cast<wchar_t>(L'a' + n % 26));
+    body += L"|";
+    return body;
 }

@@ -1,4 +1,4 @@
-#include "FrameTestUtil.h"
+#include "FrameTestSupport.h"
 
 #include <shellapi.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "QxTestSupport.h"
-#include "app/CTrayIconApp.h"
-#include "common/QxHandles.h"
+#include "app/CTrayIconApp_win.h"
+#include "common/QxHandles_win.h"
 #include "frame/PrinterMapCore.h"
 
 CTestFrame::CTestFrame() : m_pFrame(new CMainFrame)

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 
 // Held while an instance claims, fills or releases its slot in the shared map, so that two instances
 // started together for one printer never both find it unserved.

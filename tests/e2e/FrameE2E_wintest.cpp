@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "FrameTestUtil.h"
+#include "FrameTestSupport.h"
 #include "KitInstall.h"
-#include "QxE2ESupport.h"
+#include "QxE2ETestSupport.h"
 #include "QxTestSupport.h"
-#include "common/QxHandles.h"
-#include "frame/PrinterMap.h"
+#include "common/QxHandles_win.h"
+#include "frame/PrinterMap_win.h"
 #include "frame/PrinterMapCore.h"
-#include "settings/TargetReg.h"
+#include "settings/TargetReg_win.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/DebugLogLine.h"
+#include "app/DebugLogCore.h"
 
 #include "app/DebugLog.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
 constexpr const wchar_t* kFrameClass = L"TrayIconWClass";
 constexpr const wchar_t* kFrameTitle = L"KVZ3 TrayIcon";

@@ -16,8 +16,9 @@ constexpr DWORD QX_MAX_PARAM_FILE_BYTES = 64 * 1024;
 // left open.
 HANDLE QxOpenParamFileForReading(const wchar_t* pszPath, DWORD dwShareMode, DWORD* pcbFile);
 
-// The open call with which Write creates the file's content. Tests point it elsewhere to make the open
-// fail after the unique name was made, which the system cannot be brought to do on demand.
+// The open call of parameter files, for writing (Write) and for reading (QxOpenParamFileForReading).
+// Tests point it elsewhere where the system cannot be brought to show the case: an open that fails after
+// the unique name was made, and the impersonation level that a pipe server is granted.
 using QxParamFileCreateFn = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
 extern QxParamFileCreateFn g_pfnParamFileCreate;
 

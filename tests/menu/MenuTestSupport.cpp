@@ -1,4 +1,4 @@
-#include "MenuTestDriver.h"
+#include "MenuTestSupport.h"
 
 #include "QxTestSupport.h"
 

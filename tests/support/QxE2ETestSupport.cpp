@@ -1,4 +1,4 @@
-#include "QxE2ESupport.h"
+#include "QxE2ETestSupport.h"
 
 #include <tlhelp32.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/QxHandles.h"
+#include "common/QxHandles_win.h"
 
 constexpr DWORD kE2EExitMs = 10000;   // a process ends 1-2 s after its window is gone
 constexpr const wchar_t* kE2EWindowClass = L"TrayIconWClass";

@@ -11,7 +11,7 @@
  * The text ends at its first NUL character; more than 259 characters is an error. The result is 80
  * slots, each piece in its own slot in list order, 0 where no piece was stored.
  */
-#include "menu/ExMenuText.h"
+#include "menu/ExMenuCore.h"
 
 #include "common/QxString.h"
 

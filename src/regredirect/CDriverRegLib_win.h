@@ -1,7 +1,7 @@
 // The driver's helper library, loaded once per process, and the registry calls routed through it.
 #pragma once
 
-#include "regredirect/CRegLibLoader.h"
+#include "regredirect/CRegLibLoader_win.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-// Steps that several commands share.
+// Refreshing the frame's port name from the spooler, a step that several commands share.
 #pragma once
 
 class CMainFrame;

@@ -1,6 +1,6 @@
 // The application object: parses the command line, settles registry redirection, waits so that
 // instances started together do not collide, checks the printer, and starts the main frame.
-#include "app/CTrayIconApp.h"
+#include "app/CTrayIconApp_win.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -10,9 +10,11 @@
 
 #include "app/CTrayCmdInfo.h"
 #include "app/DebugLog.h"
+#include "common/QxHandles_win.h"
 #include "common/QxString.h"
-#include "frame/CMainFrame.h"
-#include "regredirect/RegRedirect.h"
+#include "frame/CMainFrame_win.h"
+#include "frame/RunEntry.h"
+#include "regredirect/RegRedirect_win.h"
 #include "settings/RegLayout.h"
 #include "setupdata/CSetupDataBatch.h"
 
@@ -185,5 +187,30 @@ void CTrayIconApp::ExitCleanup()
     if (m_fComInit) {
         ::CoUninitialize();
         m_fComInit = FALSE;
+    }
+}
+
+void CTrayIconApp::DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, const wchar_t* pszEntry)
+{
+    LogWrite(L"CTrayIconApp::DelOldIconRegFile");
+    LogWriteStr(L"SubKey", pszSubKey);
+    LogWriteStr(L"Entry", pszEntry);
+    if (pszSubKey == nullptr || pszEntry == nullptr)
+        return;
+    try {
+        CRegKeyHandle key(hRootKey, pszSubKey, TRUE, KEY_ALL_ACCESS);
+        if (!key.IsOpen())
+            return;
+        const std::wstring command = key.QueryString(pszEntry, L"", 260);
+        key.Close();
+        LogWriteStr(L"csParam\n", command.c_str());
+        const std::wstring path = QxParamFileOfRunCommand(command);
+        if (path.empty())
+            return;
+        LogWriteStr(L"Path", path.c_str());
+        if (QxPathExists(path.c_str()))
+            ::DeleteFileW(path.c_str());
+    } catch (const std::bad_alloc&) {
+        // the file stays; the removal goes on with the registry entries
     }
 }

@@ -2,7 +2,7 @@
 // wide table; the 8-bit loader only binds its table from the module the wide loader loaded.
 #pragma once
 
-#include "regredirect/CRegLibFuncs.h"
+#include "regredirect/CRegLibFuncs_win.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "commands/CommandText.h"
+#include "commands/CommandCore.h"
 
 #include <gtest/gtest.h>
 

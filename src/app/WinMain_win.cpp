@@ -1,11 +1,11 @@
 // Process entry of Q_S40IC.EXE: the debug log around start-up, the message loop and clean-up.
 #include <windows.h>
 
-#include "app/CTrayIconApp.h"
+#include "app/CTrayIconApp_win.h"
 #include "app/DebugLog.h"
 #include "common/QxLibrary_win.h"
 #include "common/QxString.h"
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
 namespace {
 

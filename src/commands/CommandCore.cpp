@@ -7,11 +7,11 @@
  *                                                     is interpreted; then split at the first "/"
  *   program value   := program [ " " arguments ]     split at the first blank (U+0020)
  */
-#include "commands/CommandText.h"
+#include "commands/CommandCore.h"
 
 #include "common/QxPathName.h"
 #include "common/QxString.h"
-#include "menu/ExMenuText.h"
+#include "menu/ExMenuCore.h"
 
 namespace {
 

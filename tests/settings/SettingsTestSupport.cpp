@@ -1,4 +1,4 @@
-#include "SettingsTestEnv.h"
+#include "SettingsTestSupport.h"
 
 #include "QxTestSupport.h"
 

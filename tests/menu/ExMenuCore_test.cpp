@@ -1,4 +1,4 @@
-#include "menu/ExMenuText.h"
+#include "menu/ExMenuCore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "commands/CommandSupport_win.h"
+#include "commands/PortRefresh_win.h"
 
 #include "app/CTrayCmdInfo.h"
-#include "frame/CMainFrame.h"
+#include "frame/CMainFrame_win.h"
 
 bool QxRefreshPortName(CMainFrame& frame)
 {

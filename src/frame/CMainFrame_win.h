@@ -8,9 +8,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "commands/CUtyCall.h"
+#include "commands/CUtyCall_win.h"
 #include "common/QxString.h"
-#include "menu/CExMenuItem.h"
+#include "menu/CExMenuItem_win.h"
 
 LRESULT CALLBACK MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
