@@ -93,7 +93,7 @@ int CTrayCmdInfo::FollowParamFile()
     ParseOptions(0, &nOptions);
     // Only a file that held an option was a parameter file; any other file named by /FU stays.
     m_fParamFileRead = nOptions > 0 ? 1 : 0;
-    if (m_IconFrom == 0 && nOptions > 0)
+    if (m_IconFrom == QX_ICONFROM_NONE && nOptions > 0)
         file.Remove();
     file.Release();
     return 1;

@@ -140,7 +140,7 @@ int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
 
 void CTrayIconApp::StartDelay(const CTrayCmdInfo& cmdInfo)
 {
-    if (cmdInfo.m_IconFrom == 2) {
+    if (cmdInfo.m_IconFrom == QX_ICONFROM_HKLM) {
         ::Sleep(kDelayMachineEntryMs);
         return;
     }
