@@ -6,7 +6,7 @@
 
 namespace {
 
-// A field by the documented steps, written independently of the reader's code.
+// A field by the field rules, written independently of the reader's code.
 std::wstring ModelField(const std::wstring& value, size_t index)
 {
     std::wstring rest = value;

@@ -53,7 +53,7 @@ void CheckTables(const CSetupDataReg& reg, bool loaded)
     }
 }
 
-// The tables as the documented algorithm builds them, one line at a time from the reader's public wide
+// The tables as the table-building rules build them, one line at a time from the reader's public wide
 // operations and the rules: a model for the interpreter, which works on the file's bytes.
 std::wstring ModelDump(const char* text, size_t size, const std::wstring& driverDir, const CPlatformFacts& facts,
                        bool& loaded)

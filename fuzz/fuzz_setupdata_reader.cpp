@@ -46,7 +46,7 @@ void CheckRawLines(const uint8_t* data, size_t size)
     QX_FUZZ_CHECK(count == physical);
 }
 
-// The key lines of the section after the position, by the documented rules, using only public calls.
+// The key lines of the section after the position, by the key-line rules, using only public calls.
 std::vector<std::wstring> ModelValues(CSetupDataFile& file, const std::wstring& key)
 {
     std::vector<std::wstring> values;

@@ -1,5 +1,5 @@
 // Datum typing, path macros, numbers and condition words over any text. Numbers must agree with the C
-// library's reading, clamped to 32 bits; path expansion must keep to its documented shapes.
+// library's reading, clamped to 32 bits; path expansion must keep to the shapes checked below.
 #include "setupdata/CSetupDataFile.h"
 #include "setupdata/CSetupDataReg.h"
 #include "setupdata/SetupDataRules.h"

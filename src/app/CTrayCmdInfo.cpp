@@ -325,9 +325,9 @@ void CTrayCmdInfo::ParseParam(const wchar_t* pszName, const wchar_t* pszValue)
             break;
         case EKind::IconFrom:
             if (EqualNoCase(value, L"HKCU"))
-                m_IconFrom = 1;
+                m_IconFrom = QX_ICONFROM_HKCU;
             else if (EqualNoCase(value, L"HKLM"))
-                m_IconFrom = 2;
+                m_IconFrom = QX_ICONFROM_HKLM;
             break;
         case EKind::Hwnd:
             this->*rule.pFlag = ReadSignedDecimal(value);

@@ -35,6 +35,11 @@ protected:
     int NextToken(CCursor& cursor, wchar_t* pszName, int cchName, wchar_t* pszValue, int cchValue) const;
 };
 
+// Values of CTrayCmdInfo::m_IconFrom: no /EF, /EF "HKCU" (the user's Run entry), /EF "HKLM" (the machine's).
+constexpr int QX_ICONFROM_NONE = 0;
+constexpr int QX_ICONFROM_HKCU = 1;
+constexpr int QX_ICONFROM_HKLM = 2;
+
 class CTrayCmdInfo : public CTrayCmdTokenizer {
 public:
     // All fields at their defaults, empty text, nothing parsed.
@@ -77,7 +82,7 @@ public:
     std::wstring m_szJ;
     std::wstring m_szQXM;
     int m_fIconInstall = 0;
-    int m_IconFrom = 0;   // 0 none, 1 "HKCU", 2 "HKLM"
+    int m_IconFrom = QX_ICONFROM_NONE;   // which start-up entry started the process (/EF)
     int m_fSPL = 0;
     int m_nHWND = 0;
     int m_fDP = 0;
@@ -92,6 +97,8 @@ public:
     int m_fBSR = 0;
     std::wstring m_szRP;
     int m_fTD = 0;
+    // 1 once the /FU file was read and held an option: only then may it be deleted as ours.
+    int m_fParamFileRead = 0;
 
 private:
     // Reads the parameter file named by m_szParamFile (at its path, else in the temporary directory)

@@ -92,7 +92,8 @@ int CTrayCmdInfo::FollowParamFile()
     int nOptions = 0;
     ParseOptions(0, &nOptions);
     // Only a file that held an option was a parameter file; any other file named by /FU stays.
-    if (m_IconFrom == 0 && nOptions > 0)
+    m_fParamFileRead = nOptions > 0 ? 1 : 0;
+    if (m_IconFrom == QX_ICONFROM_NONE && nOptions > 0)
         file.Remove();
     file.Release();
     return 1;

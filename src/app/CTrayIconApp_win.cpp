@@ -154,7 +154,9 @@ int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
         LogWriteInt(L"MainFrame.StartUp() : Result", result);
         if (result == -1) {
             DeleteStartupReg(cmdInfo.m_szPrinterName.c_str(), cmdInfo.m_szParamFile.c_str());
-            cmdInfo.DeleteParamFile(cmdInfo.m_szParamFile);
+            // A file that could not be read, or held no option, may be anyone's: it stays.
+            if (cmdInfo.m_fParamFileRead)
+                cmdInfo.DeleteParamFile(cmdInfo.m_szParamFile);
             frame.DisableIconReg();
             frame.DestroyWindow();
             return 0;
@@ -173,7 +175,7 @@ int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
 
 void CTrayIconApp::StartDelay(const CTrayCmdInfo& cmdInfo)
 {
-    if (cmdInfo.m_IconFrom == 2) {
+    if (cmdInfo.m_IconFrom == QX_ICONFROM_HKLM) {
         g_pfnStartWait(kDelayMachineEntryMs);
         return;
     }

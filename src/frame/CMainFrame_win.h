@@ -73,7 +73,7 @@ public:
     BOOL StartKVZExe(const wchar_t* pszExePath, BOOL fPref);
     BOOL StartExe(wchar_t* pszCmdLine, const wchar_t* pszProgram);
 
-    // Fields, in the documented order.
+    // Fields: the printer's names, its window and menu, the shared-map handle, texts, icons, libraries, timers.
     CExMenuItem* m_pExMenu;
     wchar_t m_szPortName[QX_MAX_PATH];
     wchar_t m_szModelID[QX_MAX_PATH];

@@ -80,7 +80,7 @@ std::wstring CSetupData::GetRegValue(const std::wstring& printerName, const std:
         if (reg.Load(printerName))
             return reg.LookupValue(keyPath, valueName);
     } catch (const std::bad_alloc&) {
-        // Out of memory: the documented failure answer, an empty string.
+        // Out of memory: the lookup fails with its failure answer, an empty string.
     }
     return std::wstring();
 }
@@ -97,7 +97,7 @@ std::wstring CSetupData::GetRegValueByDriver(const std::wstring& driverName, con
         if (reg.LoadByDriver(driverName))
             return reg.LookupValue(keyPath, valueName);
     } catch (const std::bad_alloc&) {
-        // Out of memory: the documented failure answer, an empty string.
+        // Out of memory: the lookup fails with its failure answer, an empty string.
     }
     return std::wstring();
 }

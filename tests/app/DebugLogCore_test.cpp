@@ -19,7 +19,7 @@ TEST(QxFormatLogLine, PrefixBodyAndLineEnd)
         std::wstring body;
         std::string line;
     } rows[] = {
-        {"the documented example", 0xA1C, (123u * 60 + 45) * 1000 + 678, L"CTrayIconApp::InitInstance",
+        {"a typical line", 0xA1C, (123u * 60 + 45) * 1000 + 678, L"CTrayIconApp::InitInstance",
          "0A1C;  123:45.678; CTrayIconApp::InitInstance\r\n"},
         {"tick 0", 4, 0, L"x", "0004;    0:00.000; x\r\n"},
         {"process id above 0xFFFF in full", 0x12345, 1, L"x", "12345;    0:00.001; x\r\n"},

@@ -34,7 +34,7 @@ TEST(MonitorParams, LengthFormWithOrWithoutPreferences)
         EXPECT_EQ(QxFormatMonitorParams(r.printer, r.port, r.model, r.pref), r.expected) << Narrow(r.printer);
 }
 
-TEST(ExtensionParams, PlainFormInTheDocumentedOrder)
+TEST(ExtensionParams, PlainFormInFieldOrder)
 {
     EXPECT_EQ(QxFormatExtensionParams(L"/x \"y\"", L"Prn", L"KVZDEMO1", L"ORVEX KVZ3 Demo", L"LPT1:"),
               L"/x \"y\"\n/P \"Prn\"\n/M \"KVZDEMO1\"\n/D \"ORVEX KVZ3 Demo\"\n/O \"LPT1:\"");

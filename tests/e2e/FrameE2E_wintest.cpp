@@ -440,6 +440,28 @@ TEST_F(FrameE2E, DisabledIconEndsTheInstanceForGood)
     EXPECT_EQ(ReadDefaultMapRecord(printer).slot, -1);
 }
 
+// A start that fails for good removes the file named by /FU only when it read options from it: a
+// file that held none may be anyone's, and stays.
+TEST_F(FrameE2E, HardFailureKeepsAFileThatHeldNoOption)
+{
+    const std::wstring printer = L"QX E2E Not Ours";
+    const std::wstring command = Install(printer);
+    CProgramInstance& first = Start(command);
+    ASSERT_TRUE(WaitRunning(first));
+    ASSERT_EQ(first.Close(), 0);
+    const std::wstring entry = EntryPath(printer);
+    ASSERT_FALSE(entry.empty());
+    ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, entry.c_str(), L"TrayIconEnable", 0));
+
+    const std::wstring paramFile = QxE2EParamFileOf(command);
+    ASSERT_TRUE(QxTestWriteFile(paramFile, std::string("Notes of the user, no option in here.")));
+    // Without options from the file, the command line names the printer itself.
+    CProgramInstance& second = Start(command + L" /P \"" + printer + L"\" /D \"ORVEX KVZ3 Demo\" /M \"KVZDEMO1\"");
+    EXPECT_EQ(second.WaitExit(kStartMs), 0);
+    EXPECT_TRUE(QxE2ELogHas(second.Pid(), "MainFrame.StartUp() : Result : -1"));
+    EXPECT_TRUE(QxTestFileExists(paramFile)) << "a file that held no option is not deleted";
+}
+
 TEST_F(FrameE2E, KilledInstanceLeavesItsRecordAndTheNextStartTakesItOver)
 {
     const std::wstring printer = L"QX E2E Killed";
