@@ -32,7 +32,10 @@ constexpr DWORD kExitMs = kE2EExitMs;
 constexpr COLORREF kIcon0 = RGB(0xFF, 0xC0, 0x00);
 constexpr COLORREF kIcon2 = RGB(0xC0, 0x00, 0xC0);
 
-bool WaitRunning(CProgramInstance& instance) { return QxE2EWaitRunning(instance, kStartMs); }
+bool WaitRunning(CProgramInstance& instance)
+{
+    return QxE2EWaitRunning(instance, kStartMs);
+}
 
 uint32_t Stored(HWND hWnd)
 {
@@ -81,8 +84,8 @@ struct CScreenShot {
     int Count(COLORREF color) const
     {
         const DWORD bgr = (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
-        return static_cast<int>(std::count_if(pixels.begin(), pixels.end(),
-                                              [&](DWORD p) { return (p & 0xFFFFFF) == bgr; }));
+        return static_cast<int>(
+            std::count_if(pixels.begin(), pixels.end(), [&](DWORD p) { return (p & 0xFFFFFF) == bgr; }));
     }
     bool SaveBmp(const std::wstring& path) const
     {
@@ -179,9 +182,13 @@ TEST_F(FrameE2E, StartShowsTheIconAndClosesCleanly)
     EXPECT_EQ(lines[1], "CTrayIconApp::InitInstance");
     const std::wstring args = command.substr(command.find(L".EXE\"") + 6);
     EXPECT_EQ(lines[2], "CmdLine : " + QxTestNarrow(args));
-    const char* fields[] = {"cmdInfo.m_szPrinterName : QX E2E Start", "cmdInfo.m_szDriverName : ORVEX KVZ3 Demo",
-                            "cmdInfo.m_szPortName : USB001", "cmdInfo.m_szModelID : KVZDEMO1",
-                            "cmdInfo.m_IconFrom : 1", "cmdInfo.m_fRemove : 0", "cmdInfo.m_fIconInstall : 0"};
+    const char* fields[] = {"cmdInfo.m_szPrinterName : QX E2E Start",
+                            "cmdInfo.m_szDriverName : ORVEX KVZ3 Demo",
+                            "cmdInfo.m_szPortName : USB001",
+                            "cmdInfo.m_szModelID : KVZDEMO1",
+                            "cmdInfo.m_IconFrom : 1",
+                            "cmdInfo.m_fRemove : 0",
+                            "cmdInfo.m_fIconInstall : 0"};
     auto at = std::find(lines.begin(), lines.end(), fields[0]);
     ASSERT_NE(at, lines.end());
     for (const char* field : fields) {

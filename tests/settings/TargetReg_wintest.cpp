@@ -81,7 +81,7 @@ protected:
     void TearDown() override { QxtClearKvzData(); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(TargetReg, MissingTargetIsReportedAndTheFirstEntryIsNumberZero)
 {
@@ -118,7 +118,7 @@ TEST_F(TargetReg, AddTakesTheLowestFreeNumber)
 
 TEST_F(TargetReg, FindIgnoresCaseAndTakesTheFirstInEnumerationOrder)
 {
-    MakeEntry(FALSE, 0, nullptr);             // no "Name": never matches
+    MakeEntry(FALSE, 0, nullptr);   // no "Name": never matches
     MakeEntry(FALSE, 1, L"Printer Mixed");
     MakeEntry(FALSE, 2, L"PRINTER MIXED");
     for (const wchar_t* pszWanted : {L"printer mixed", L"PRINTER MIXED", L"Printer Mixed"}) {
@@ -188,14 +188,14 @@ TEST_F(TargetReg, GetTargetRegChoosesPrinterOrPortEntries)
 
 TEST_F(TargetReg, CleanUpRemovesStaleEntriesAndKeepsTheRest)
 {
-    MakeEntry(FALSE, 0, MISSING_PRINTER);      // stale, followed by another stale one
+    MakeEntry(FALSE, 0, MISSING_PRINTER);   // stale, followed by another stale one
     MakeEntry(FALSE, 1, L"QX Another Missing Printer");
-    MakeEntry(FALSE, 2, QXT_PRINTER_A);        // live
-    MakeEntry(FALSE, 3, L"");                  // empty name
-    MakeEntry(FALSE, 4, nullptr);              // no name
-    MakeEntry(FALSE, 5, QXT_PRINTER_B);        // live, after three deletions in a row
-    MakeEntry(TRUE, 0, L"");                   // port entry without a name
-    MakeEntry(TRUE, 1, L"NOSUCHPORT99:");      // ports are not checked against the spooler
+    MakeEntry(FALSE, 2, QXT_PRINTER_A);     // live
+    MakeEntry(FALSE, 3, L"");               // empty name
+    MakeEntry(FALSE, 4, nullptr);           // no name
+    MakeEntry(FALSE, 5, QXT_PRINTER_B);     // live, after three deletions in a row
+    MakeEntry(TRUE, 0, L"");                // port entry without a name
+    MakeEntry(TRUE, 1, L"NOSUCHPORT99:");   // ports are not checked against the spooler
     MakeEntry(TRUE, 2, nullptr);
 
     EXPECT_EQ(CleanTargetReg(), 0);
