@@ -255,6 +255,37 @@ TEST_F(CommandTest, MonitorProgramWithBlanksInItsPathStartsThatProgram)
     EXPECT_EQ(ReadUtf16(m_monOut + L"\\exe-" + run.substr(8, run.size() - 12) + L".txt"), exe);
 }
 
+// The tests above wait for the monitor's cmdline file and then read it, its parameter bytes and the
+// parameter files left over. Watched without a pause between looks, the file must never be seen before
+// the run is complete: command line whole, parameter bytes written, parameter file deleted.
+TEST_F(CommandTest, MonitorRunIsCompleteOnceItsMarkerCanBeSeen)
+{
+    const std::string bytes = ParamBytes(L"/P4 \"Mark\"\n");
+    for (int run = 0; run < 20; ++run) {
+        const std::wstring file = m_folder + L"\\param" + std::to_wstring(run) + L".tmp";
+        ASSERT_TRUE(QxTestWriteFile(file, bytes));
+        std::wstring cmdLine = L"\"" + m_monitor + L"\" /FU \"" + file + L"\"";
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessW(nullptr, &cmdLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        CKernelHandle process(pi.hProcess);
+        CKernelHandle thread(pi.hThread);
+        const std::wstring pid = std::to_wstring(pi.dwProcessId);
+        const std::wstring marker = m_monOut + L"\\cmdline-" + pid + L".txt";
+        const ULONGLONG end = GetTickCount64() + 15000;
+        while (!QxTestFileExists(marker) && GetTickCount64() < end) {
+        }
+        ASSERT_TRUE(QxTestFileExists(marker)) << "run " << run;
+        EXPECT_FALSE(QxTestFileExists(file)) << "run " << run << ": the parameter file is deleted before";
+        EXPECT_EQ(ReadUtf16(marker), cmdLine) << "run " << run;
+        std::string params;
+        EXPECT_TRUE(QxTestReadFile(m_monOut + L"\\params-" + pid + L".bin", params));
+        EXPECT_EQ(params, bytes) << "run " << run;
+        EXPECT_EQ(WaitForSingleObject(process.Get(), 15000), WAIT_OBJECT_0);
+    }
+}
+
 TEST_F(CommandTest, MonitorFailuresShowTheCommandsMessageAndLeaveNoFile)
 {
     CSetupValues values = Values();

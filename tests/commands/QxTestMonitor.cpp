@@ -1,7 +1,9 @@
 // Test monitor program: started as "<path> /FU "<file>"", it copies the parameter file's bytes
-// unchanged to <QX_TEST_MON_OUT>\params-<pid>.bin, writes its command line and its own path to
-// cmdline-<pid>.txt and exe-<pid>.txt (UTF-16LE), and deletes the parameter file, as a monitor
-// program does once it has read it.
+// unchanged to <QX_TEST_MON_OUT>\params-<pid>.bin, deletes the parameter file, as a monitor program
+// does once it has read it, and then writes its own path and its command line to exe-<pid>.txt and
+// cmdline-<pid>.txt (UTF-16LE). The command line file is the marker a test waits for: it is written
+// under a temporary name and renamed into place, so that once it can be seen every other file is
+// complete and the parameter file is gone.
 #include <windows.h>
 
 #include <string>
@@ -24,6 +26,17 @@ bool WriteBytes(const std::wstring& path, const void* p, DWORD cb)
     const BOOL ok = WriteFile(h, p, cb, &written, nullptr);
     CloseHandle(h);
     return ok && written == cb;
+}
+
+// Writes folder\name under a temporary name first (one no pattern of the tests matches): a reader
+// sees the file whole or not at all.
+bool PublishBytes(const std::wstring& folder, const std::wstring& name, const void* p, DWORD cb)
+{
+    const std::wstring temp = folder + L"\\~" + name + L".part";
+    const std::wstring path = folder + L"\\" + name;
+    if (!WriteBytes(temp, p, cb))
+        return false;
+    return MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 std::string ReadBytes(const std::wstring& path)
@@ -57,14 +70,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     }
     wchar_t exe[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    if (!out.empty()) {
-        const std::string bytes = file.empty() ? std::string() : ReadBytes(file);
-        WriteBytes(out + L"\\params-" + pid + L".bin", bytes.data(), static_cast<DWORD>(bytes.size()));
-        WriteBytes(out + L"\\exe-" + pid + L".txt", exe, static_cast<DWORD>(lstrlenW(exe) * 2));
-        // Written last: its presence tells that the other files are complete.
-        WriteBytes(out + L"\\cmdline-" + pid + L".txt", cmdLine.data(), static_cast<DWORD>(cmdLine.size() * 2));
-    }
+    const std::string bytes = out.empty() || file.empty() ? std::string() : ReadBytes(file);
     if (!file.empty())
         DeleteFileW(file.c_str());
+    if (!out.empty()) {
+        WriteBytes(out + L"\\params-" + pid + L".bin", bytes.data(), static_cast<DWORD>(bytes.size()));
+        WriteBytes(out + L"\\exe-" + pid + L".txt", exe, static_cast<DWORD>(lstrlenW(exe) * 2));
+        // Published last: its presence tells that the other files are complete.
+        PublishBytes(out, L"cmdline-" + pid + L".txt", cmdLine.data(), static_cast<DWORD>(cmdLine.size() * 2));
+    }
     return 0;
 }

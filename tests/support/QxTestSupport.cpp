@@ -63,8 +63,9 @@ bool QxTestWriteFile(const std::wstring& path, const std::string& bytes)
 bool QxTestReadFile(const std::wstring& path, std::string& bytes)
 {
     bytes.clear();
-    HANDLE h =
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    // Sharing delete as well: a file just renamed into place may still be open for the rename.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     char buf[4096];
