@@ -14,17 +14,12 @@
 
 namespace {
 
-// Stores every option of text in info, through the program's own tokenizer and option table.
+// Stores every option of text in info, through the program's own tokenizer and option table (a /FU
+// option is not one of them).
 void ParseOptions(CTrayCmdInfo& info, const std::wstring& text)
 {
     info.m_strCmdLine = text;
-    for (int index = 0;; ++index) {
-        wchar_t name[260] = {};
-        wchar_t value[260] = {};
-        if (info.GetToken(index, name, 260, value, 260) < 0)
-            break;
-        info.ParseParam(name, value);
-    }
+    info.ParseOptions(0);
 }
 
 }   // namespace
