@@ -1,5 +1,6 @@
 #include "common/QxLibrary_win.h"
 
+#include "app/DebugLog.h"
 #include "common/QxPathName.h"
 
 namespace {
@@ -24,6 +25,20 @@ bool HasSearchFlags()
     return KernelExport("AddDllDirectory") != nullptr;
 }
 
+// A failed load is logged with its path and the system's error code, which the caller still finds
+// afterwards.
+HMODULE LoggedLoad(const wchar_t* pszPath, DWORD dwFlags, const wchar_t* pszPathLabel, const wchar_t* pszErrorLabel)
+{
+    const HMODULE hModule = ::LoadLibraryExW(pszPath, nullptr, dwFlags);
+    if (hModule == nullptr) {
+        const DWORD dwError = ::GetLastError();
+        LogWriteStr(pszPathLabel, pszPath);
+        LogWriteInt(pszErrorLabel, dwError);
+        ::SetLastError(dwError);
+    }
+    return hModule;
+}
+
 }   // namespace
 
 int QxRestrictLibrarySearch()
@@ -41,16 +56,16 @@ HMODULE QxLoadDriverLibrary(const wchar_t* pszPath)
 {
     if (!IsFullPath(pszPath))
         return nullptr;
-    if (!HasSearchFlags())
-        return ::LoadLibraryExW(pszPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    return ::LoadLibraryExW(pszPath, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    const DWORD dwFlags = HasSearchFlags() ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
+                                           : LOAD_WITH_ALTERED_SEARCH_PATH;
+    return LoggedLoad(pszPath, dwFlags, L"QxLoadDriverLibrary : failed", L"QxLoadDriverLibrary : LastError");
 }
 
 HMODULE QxLoadResourceLibrary(const wchar_t* pszPath)
 {
     if (!IsFullPath(pszPath))
         return nullptr;
-    if (!HasSearchFlags())
-        return ::LoadLibraryExW(pszPath, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    return ::LoadLibraryExW(pszPath, nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+    const DWORD dwFlags =
+        HasSearchFlags() ? LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE : LOAD_LIBRARY_AS_DATAFILE;
+    return LoggedLoad(pszPath, dwFlags, L"QxLoadResourceLibrary : failed", L"QxLoadResourceLibrary : LastError");
 }

@@ -11,9 +11,11 @@ int QxRestrictLibrarySearch();
 
 // A driver library (helper, printer, utility) by its full path, with its own dependencies looked for
 // in its folder and the system folders; where the system lacks that form of loading, the folder of
-// the library is still searched first. Null for a path that is not full, or when loading fails.
+// the library is still searched first. Null for a path that is not full, or when loading fails (the
+// failure, with the system's error code, is written to the debug log).
 HMODULE QxLoadDriverLibrary(const wchar_t* pszPath);
 
 // A library that is only read for resources (menus, strings, bitmaps, icons), mapped as an image
-// without running any of its code. Null for a path that is not full, or when loading fails.
+// without running any of its code. Null for a path that is not full, or when loading fails (logged as
+// above).
 HMODULE QxLoadResourceLibrary(const wchar_t* pszPath);

@@ -88,7 +88,11 @@ int CMainFrame::Create(const wchar_t* pszClassName, const wchar_t* pszTitle, DWO
         g_uTaskbarCreatedMsg = ::RegisterWindowMessageW(L"TaskbarCreated");
     m_hWnd = ::CreateWindowExW(0, pszClassName, pszTitle, dwStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                CW_USEDEFAULT, nullptr, nullptr, hInstance, pParam);
-    return m_hWnd != nullptr ? 1 : 0;
+    if (m_hWnd == nullptr) {
+        LogWriteInt(L"CMainFrame::Create : LastError", ::GetLastError());
+        return 0;
+    }
+    return 1;
 }
 
 int CMainFrame::StartUp()
@@ -229,7 +233,8 @@ BOOL CMainFrame::DestroyWindow()
         m_hMapFile = nullptr;
     }
     if (m_nid.hWnd != nullptr) {
-        ::Shell_NotifyIconW(NIM_DELETE, &m_nid);
+        if (!::Shell_NotifyIconW(NIM_DELETE, &m_nid))
+            LogWriteInt(L"CMainFrame::DestroyWindow : LastError", ::GetLastError());
         m_nid.hWnd = nullptr;
     }
     if (m_hMenu != nullptr) {

@@ -15,6 +15,15 @@ namespace {
 
 constexpr UINT kTipChars = 128;   // the tip field of the icon record, terminator included
 
+// 1 when the shell took the icon record; a refusal is logged with the system's error code.
+int NotifyShell(DWORD dwMessage, NOTIFYICONDATAW& nid, const wchar_t* pszLogLabel)
+{
+    if (::Shell_NotifyIconW(dwMessage, &nid))
+        return 1;
+    LogWriteInt(pszLogLabel, ::GetLastError());
+    return 0;
+}
+
 }   // namespace
 
 int CMainFrame::SetTrayIcon(int nIndex, BOOL fAdd)
@@ -26,7 +35,7 @@ int CMainFrame::SetTrayIcon(int nIndex, BOOL fAdd)
         return 0;
     if (!fAdd) {
         m_nid.hIcon = m_hIcon[nIndex];
-        ::Shell_NotifyIconW(NIM_MODIFY, &m_nid);
+        NotifyShell(NIM_MODIFY, m_nid, L"CMainFrame::SetTrayIcon : LastError");
         return 1;
     }
     m_nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
@@ -41,7 +50,7 @@ int CMainFrame::SetTrayIcon(int nIndex, BOOL fAdd)
             ::LoadImageW(m_hBmpDll, MAKEINTRESOURCEW(IDI_TRAY_FIRST + i), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
     }
     m_nid.hIcon = m_hIcon[nIndex];
-    return ::Shell_NotifyIconW(NIM_ADD, &m_nid) ? 1 : 0;
+    return NotifyShell(NIM_ADD, m_nid, L"CMainFrame::SetTrayIcon : LastError");
 }
 
 int CMainFrame::OnIconSelChange()
@@ -66,5 +75,5 @@ void CMainFrame::OnTaskbarCreated()
     LogWrite(L"CMainFrame::OnTaskbarCreated");
     // Only an icon that is shown now (added and not yet deleted) is added again.
     if (m_nid.hWnd != nullptr && m_nid.cbSize != 0)
-        ::Shell_NotifyIconW(NIM_ADD, &m_nid);
+        NotifyShell(NIM_ADD, m_nid, L"CMainFrame::OnTaskbarCreated : LastError");
 }

@@ -2,6 +2,7 @@
 // process for good), and loading driver libraries by full path only.
 #include "common/QxLibrary_win.h"
 
+#include "DebugLogTestSupport.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
 
@@ -111,4 +112,26 @@ TEST(QxLibrary, DriverAndResourceLibrariesOnlyByFullPath)
         EXPECT_FALSE(resources.IsValid());
     }
     SetCurrentDirectoryW(szCurrent);
+}
+
+// A load that fails is logged with its path and the system's error code, which the caller still gets.
+TEST(QxLibrary, FailedLoadLogsThePathAndTheSystemsErrorCode)
+{
+    struct Row {
+        HMODULE (*load)(const wchar_t*);
+        const char* name;
+    } rows[] = {{QxLoadDriverLibrary, "QxLoadDriverLibrary"}, {QxLoadResourceLibrary, "QxLoadResourceLibrary"}};
+    const std::wstring missing = DepLibDir() + L"\\QXNOSUCH.DLL";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CQxTestDebugLog log(L"qxlibrary");
+        ASSERT_TRUE(log.IsOn());
+        SetLastError(0);
+        CModuleHandle library(r.load(missing.c_str()));
+        const DWORD dwError = GetLastError();
+        ASSERT_FALSE(library.IsValid());
+        EXPECT_NE(dwError, 0u);
+        EXPECT_TRUE(log.HasLine(std::string(r.name) + " : failed : " + QxTestNarrow(missing))) << log.Text();
+        EXPECT_TRUE(log.HasLine(std::string(r.name) + " : LastError : " + std::to_string(dwError))) << log.Text();
+    }
 }

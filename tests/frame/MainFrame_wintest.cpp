@@ -8,6 +8,7 @@
 
 #include <thread>
 
+#include "DebugLogTestSupport.h"
 #include "FrameTestSupport.h"
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
@@ -102,6 +103,18 @@ TEST_F(MainFrame, CreateMakesTheHiddenWindowThatOtherProgramsFind)
     EXPECT_FALSE(::IsWindowVisible(frame->m_hWnd));
     EXPECT_NE(::GetWindowLongW(frame->m_hWnd, GWL_STYLE) & WS_MINIMIZE, 0);
     EXPECT_NE(g_uTaskbarCreatedMsg, 0u);
+}
+
+// A child window needs a parent: without one, no window is made.
+TEST_F(MainFrame, CreateThatFailsLogsTheSystemsErrorCode)
+{
+    CQxTestDebugLog log(L"framecreate");
+    ASSERT_TRUE(log.IsOn());
+    CMainFrame frame;
+    EXPECT_EQ(frame.Create(kFrameClass, kFrameTitle, WS_CHILD, ::GetModuleHandleW(nullptr), nullptr), 0);
+    EXPECT_EQ(frame.m_hWnd, nullptr);
+    EXPECT_TRUE(log.HasLine("CMainFrame::Create : LastError : " + std::to_string(ERROR_TLW_WITH_WSCHILD)))
+        << log.Text();
 }
 
 TEST_F(MainFrame, TearDownOfAFrameThatNeverStartedAndTwice)

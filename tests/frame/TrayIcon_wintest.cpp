@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DebugLogTestSupport.h"
 #include "FrameTestSupport.h"
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
@@ -64,6 +65,18 @@ TEST_F(TrayIcon, AddFillsTheVersion2RecordAndShowsTheIcon)
 
     m_frame->DestroyWindow();
     EXPECT_FALSE(QxTestIsTrayIconShown(m_frame->m_hWnd)) << "the tear-down deletes the icon";
+}
+
+// The shell refuses to change an icon it does not show; the refusal is logged with the system's code.
+TEST_F(TrayIcon, ChangeOfAnIconNotShownLogsTheSystemsErrorCode)
+{
+    CQxTestDebugLog log(L"trayicon");
+    ASSERT_TRUE(log.IsOn());
+    m_frame->m_nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    m_frame->m_nid.hWnd = m_frame->m_hWnd;
+    ASSERT_FALSE(QxTestIsTrayIconShown(m_frame->m_hWnd));
+    EXPECT_EQ(m_frame->SetTrayIcon(0, FALSE), 1) << "a change is not checked by its caller";
+    EXPECT_NE(log.Text().find("; CMainFrame::SetTrayIcon : LastError : "), std::string::npos) << log.Text();
 }
 
 TEST_F(TrayIcon, TipIsThePortForAPrinterWithoutNameAndMustFit)
