@@ -1,5 +1,6 @@
 // Field cutting and unquoting over any value: the one-pass cursor must give what GetField gives for each
 // index, and GetField must follow a direct model of its rules.
+#include "common/QxString.h"
 #include "setupdata/CSetupDataFile.h"
 
 #include "FuzzSetupDataSupport.h"
@@ -70,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     std::wstring trimmedBytes;
-    CSetupDataFile::AppendBytes(trimmedBytes, CSetupDataFile::TrimBlanks(bytes));
-    QX_FUZZ_CHECK(trimmedBytes == CSetupDataFile::TrimView(value));
+    CSetupDataFile::AppendBytes(trimmedBytes, QxTrimView(bytes));
+    QX_FUZZ_CHECK(trimmedBytes == QxTrimView(value));
     std::wstring unquotedBytes;
     CSetupDataFile::AppendBytes(unquotedBytes, CSetupDataFile::UnquoteText(bytes));
     QX_FUZZ_CHECK(unquotedBytes == CSetupDataFile::UnquoteView(value));
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::wstring key, rest;
     if (CSetupDataFile::SplitKeyValue(value, key, rest)) {
         QX_FUZZ_CHECK(key.find(L'=') == std::wstring::npos);
-        QX_FUZZ_CHECK(CSetupDataFile::TrimView(key) == key && CSetupDataFile::TrimView(rest) == rest);
+        QX_FUZZ_CHECK(QxTrimView(key) == key && QxTrimView(rest) == rest);
     }
     return 0;
 }

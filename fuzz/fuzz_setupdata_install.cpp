@@ -1,6 +1,7 @@
 // The whole interpretation of an "Install" section over any bytes. The one-pass load (no observer) and
 // the two-build load that an observer gets must build the same tables, and the tables must keep their
 // invariants.
+#include "common/QxString.h"
 #include "setupdata/CSetupDataFile.h"
 #include "setupdata/CSetupDataReg.h"
 
@@ -42,7 +43,7 @@ void CheckTables(const CSetupDataReg& reg, bool loaded)
     QX_FUZZ_CHECK(loaded || (paths == 0 && entries == 0));
     for (size_t i = 0; const CRegPathItem* p = reg.GetPathTable().GetAt(i); ++i) {
         QX_FUZZ_CHECK(!p->GetName().empty() && !p->GetPath().empty());
-        QX_FUZZ_CHECK(CSetupDataFile::TrimView(p->GetName()) == p->GetName());
+        QX_FUZZ_CHECK(QxTrimView(p->GetName()) == p->GetName());
     }
     const CRegEnterItem* previous = nullptr;
     for (size_t i = 0; const CRegEnterItem* e = reg.GetEntryTable().GetAt(i); ++i) {
@@ -64,7 +65,7 @@ std::wstring ModelDump(const char* text, size_t size, const std::wstring& driver
     if (!file.Load(text, size))
         return std::wstring();
     const auto field = [](const std::wstring& value, size_t index) {
-        return std::wstring(CSetupDataFile::TrimView(CSetupDataFile::GetField(value, index)));
+        return std::wstring(QxTrimView(CSetupDataFile::GetField(value, index)));
     };
     std::wstring paths;
     std::wstring value;

@@ -1,5 +1,6 @@
 // The setup-data reader over any bytes: lines, comments, sections and key lines. Besides not crashing,
 // the key search must agree with a plain model built from the public line reader.
+#include "common/QxString.h"
 #include "setupdata/CSetupDataFile.h"
 
 #include "FuzzSetupDataSupport.h"
@@ -52,7 +53,7 @@ std::vector<std::wstring> ModelValues(CSetupDataFile& file, const std::wstring& 
     std::vector<std::wstring> values;
     std::wstring line, k, v;
     while (file.ReadNextLine(line)) {
-        QX_FUZZ_CHECK(CSetupDataFile::TrimView(line) == line);
+        QX_FUZZ_CHECK(QxTrimView(line) == line);
         if (line.size() >= 2 && line.front() == L'[' && line.back() == L']')
             break;
         if (CSetupDataFile::SplitKeyValue(line, k, v) && EqualNoCase(k, key))
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::wstring key = L"k";
     const size_t eq = bytes.find('=');
     if (eq != std::string_view::npos && eq > 0 && eq < 16) {
-        std::wstring candidate(CSetupDataFile::TrimView(FuzzWide(bytes.substr(eq > 8 ? eq - 8 : 0, eq > 8 ? 8 : eq))));
+        std::wstring candidate(QxTrimView(FuzzWide(bytes.substr(eq > 8 ? eq - 8 : 0, eq > 8 ? 8 : eq))));
         if (!candidate.empty() && candidate.find(L'\n') == std::wstring::npos)
             key = candidate;
     }

@@ -268,16 +268,11 @@ bool IsTableOption(const wchar_t* pszName)
     return false;
 }
 
-bool IsCBlank(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
-}
-
 // Signed decimal: leading blanks, an optional sign, digits up to the first other character; 0 without
 // digits. A number beyond the 32-bit range is held at its nearest end.
 int ReadSignedDecimal(const wchar_t* psz)
 {
-    while (IsCBlank(*psz))
+    while (QxIsBlank(*psz))
         ++psz;
     bool fNegative = false;
     if (*psz == L'+' || *psz == L'-')

@@ -60,11 +60,6 @@ bool QxAppend(wchar_t* dst, size_t cch, const wchar_t* src)
     return true;
 }
 
-wchar_t QxToUpperAscii(wchar_t c)
-{
-    return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-}
-
 wchar_t QxToLowerAscii(wchar_t c)
 {
     return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
@@ -78,7 +73,13 @@ std::wstring QxUpperAscii(const std::wstring& text)
     return out;
 }
 
-bool QxEqualNoCaseAscii(const std::wstring& a, const std::wstring& b)
+void QxMakeUpperAscii(wchar_t* pszText)
+{
+    for (; *pszText != L'\0'; ++pszText)
+        *pszText = QxToUpperAscii(*pszText);
+}
+
+bool QxEqualNoCaseAscii(std::wstring_view a, std::wstring_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -89,12 +90,10 @@ bool QxEqualNoCaseAscii(const std::wstring& a, const std::wstring& b)
     return true;
 }
 
-bool QxIsBlank(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
-}
+namespace {
 
-std::wstring QxTrim(const std::wstring& text)
+template <class TChar>
+std::basic_string_view<TChar> TrimBlanks(std::basic_string_view<TChar> text)
 {
     size_t begin = 0;
     size_t end = text.size();
@@ -103,4 +102,21 @@ std::wstring QxTrim(const std::wstring& text)
     while (end > begin && QxIsBlank(text[end - 1]))
         --end;
     return text.substr(begin, end - begin);
+}
+
+}   // namespace
+
+std::wstring_view QxTrimView(std::wstring_view text)
+{
+    return TrimBlanks(text);
+}
+
+std::string_view QxTrimView(std::string_view bytes)
+{
+    return TrimBlanks(bytes);
+}
+
+std::wstring QxTrim(const std::wstring& text)
+{
+    return std::wstring(QxTrimView(text));
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Every name and path buffer of the program holds 259 characters plus the terminator.
 constexpr int QX_MAX_PATH = 260;
@@ -19,12 +20,26 @@ bool QxAppend(wchar_t* dst, size_t cch, const wchar_t* src);
 // Length of a terminated text, scanning at most cch characters (cch when no terminator is found).
 size_t QxLength(const wchar_t* text, size_t cch);
 
-// ASCII-only case mapping (letters a-z / A-Z); every other code unit passes unchanged.
-wchar_t QxToUpperAscii(wchar_t c);
+// ASCII-only case mapping (letters a-z / A-Z); every other code unit passes unchanged. The one-unit
+// forms take a unit of any width: a byte of a file (as char), a UTF-16 code unit or a code point.
+template <class TUnit>
+constexpr TUnit QxToUpperAscii(TUnit c)
+{
+    return (c >= TUnit('a') && c <= TUnit('z')) ? static_cast<TUnit>(c - (TUnit('a') - TUnit('A'))) : c;
+}
 wchar_t QxToLowerAscii(wchar_t c);
 std::wstring QxUpperAscii(const std::wstring& text);
-bool QxEqualNoCaseAscii(const std::wstring& a, const std::wstring& b);
+void QxMakeUpperAscii(wchar_t* pszText);   // in place, up to the terminator
+bool QxEqualNoCaseAscii(std::wstring_view a, std::wstring_view b);
 
-// Trims space, tab, carriage return, line feed, vertical tab and form feed from both ends.
+// Blanks are space, tab, line feed, vertical tab, form feed and carriage return, in any unit width (a
+// byte above 0x7F is never one).
+template <class TUnit>
+constexpr bool QxIsBlank(TUnit c)
+{
+    return c == TUnit(' ') || (c >= TUnit('\t') && c <= TUnit('\r'));
+}
+// The text without the blanks at both ends.
 std::wstring QxTrim(const std::wstring& text);
-bool QxIsBlank(wchar_t c);
+std::wstring_view QxTrimView(std::wstring_view text);
+std::string_view QxTrimView(std::string_view bytes);

@@ -20,20 +20,12 @@
 */
 #include "setupdata/CSetupDataFile.h"
 
+#include "common/QxString.h"
+
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-std::string_view TrimBytes(std::string_view text)
-{
-    return CSetupDataFile::TrimBlanks(text);
-}
-
-wchar_t UpperAscii(wchar_t c)
-{
-    return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-}
 
 // Bytes compared with a wide text, ASCII letters without regard to case.
 bool BytesEqualNoCase(std::string_view bytes, std::wstring_view text)
@@ -43,7 +35,7 @@ bool BytesEqualNoCase(std::string_view bytes, std::wstring_view text)
     for (size_t i = 0; i < bytes.size(); ++i) {
         const unsigned char byte = static_cast<unsigned char>(bytes[i]);
         const wchar_t c = byte < 0x80 ? static_cast<wchar_t>(byte) : CSetupDataFile::ByteToChar(byte);
-        if (UpperAscii(c) != UpperAscii(text[i]))
+        if (QxToUpperAscii(c) != QxToUpperAscii(text[i]))
             return false;
     }
     return true;
@@ -213,7 +205,7 @@ bool CSetupDataFile::ReadTrimmedLine(std::string_view& line)
     std::string_view content;
     bool fComment = false;
     while (ReadRawLine(content, fComment)) {
-        line = TrimBytes(content);
+        line = QxTrimView(content);
         if (!line.empty())
             return true;
     }
@@ -304,8 +296,8 @@ bool CSetupDataFile::NextKeyLine(std::string_view& key, std::string_view& value)
         const size_t eq = line.find('=');
         if (eq == std::string_view::npos)
             continue;
-        key = TrimBytes(line.substr(0, eq));
-        value = TrimBytes(line.substr(eq + 1));
+        key = QxTrimView(line.substr(0, eq));
+        value = QxTrimView(line.substr(eq + 1));
         if (!key.empty() && !value.empty())
             return true;
     }
@@ -358,8 +350,8 @@ bool CSetupDataFile::SplitKeyValue(const std::wstring& line, std::wstring& key, 
     const size_t eq = line.find(L'=');
     if (eq == std::wstring::npos)
         return false;
-    key = TrimView(std::wstring_view(line).substr(0, eq));
-    value = TrimView(std::wstring_view(line).substr(eq + 1));
+    key = QxTrimView(std::wstring_view(line).substr(0, eq));
+    value = QxTrimView(std::wstring_view(line).substr(eq + 1));
     return !key.empty() && !value.empty();
 }
 

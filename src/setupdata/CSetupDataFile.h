@@ -13,6 +13,8 @@
 // same value; bytes 0x80-0x9F become the character that Windows code page 1252 gives them (0x80 is the euro
 // sign), the five bytes that code page leaves undefined keep their own value. A NUL byte is an ordinary
 // character with no syntax meaning: it neither ends a line nor counts as white space.
+// Blanks (QxIsBlank) are cut alike from bytes and from characters: no byte that the syntax takes for a
+// blank becomes a character of another meaning.
 class CSetupDataFile {
 public:
     CSetupDataFile() = default;
@@ -83,28 +85,6 @@ public:
             return std::basic_string_view<TChar>();
         return text.substr(1, text.size() - 2);
     }
-    // text without leading and trailing blanks (space, tab, CR, LF, VT, FF).
-    static std::wstring_view TrimView(std::wstring_view text) { return TrimBlanks(text); }
-    static bool IsBlank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
-    // The same on the file's bytes or on characters: no byte that the syntax treats as a blank becomes a
-    // character of another meaning, so both give the same cut.
-    template <class TChar>
-    static std::basic_string_view<TChar> TrimBlanks(std::basic_string_view<TChar> text)
-    {
-        size_t begin = 0;
-        size_t end = text.size();
-        while (begin < end && IsBlankUnit(text[begin]))
-            ++begin;
-        while (end > begin && IsBlankUnit(text[end - 1]))
-            --end;
-        return text.substr(begin, end - begin);
-    }
-    template <class TChar>
-    static bool IsBlankUnit(TChar c)
-    {
-        return c == TChar(' ') || (c >= TChar('\t') && c <= TChar('\r'));
-    }
-
     // The character that one byte of the file becomes.
     static wchar_t ByteToChar(unsigned char byte);
     // Appends bytes to out, one character per byte.

@@ -18,6 +18,8 @@
 */
 #include "setupdata/CSetupDataReg.h"
 
+#include "common/QxString.h"
+
 #include "setupdata/CSetupDataFile.h"
 
 #include <cwchar>
@@ -35,11 +37,6 @@ constexpr std::wstring_view kSystemDir = L"SYSTEMDIR";
 bool IsQuoted(std::string_view text)
 {
     return !text.empty() && text.front() == '"' && text.back() == '"';
-}
-
-inline wchar_t UpperAscii(wchar_t c)
-{
-    return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
 }
 
 // A byte of the file, or a character, for a compare with an ASCII character: a byte below 0x80 is that
@@ -68,21 +65,10 @@ struct CWords<wchar_t> {
     static constexpr std::wstring_view kSystemDir = L"SYSTEMDIR";
 };
 
-bool EqualsNoCaseAscii(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // The next field of a line, trimmed; its storage is scratch when quotes had to be un-doubled.
 std::string_view NextTrimmed(CByteFieldCursor& fields, std::string& scratch)
 {
-    return CSetupDataFile::TrimBlanks(fields.Next(scratch));
+    return QxTrimView(fields.Next(scratch));
 }
 
 void AppendText(std::wstring& out, std::wstring_view text)
@@ -101,7 +87,7 @@ bool EqualsUpperWord(std::basic_string_view<TChar> text, std::wstring_view upper
     if (text.size() != upperWord.size())
         return false;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (UpperAscii(CharOf(text[i])) != upperWord[i])
+        if (QxToUpperAscii(CharOf(text[i])) != upperWord[i])
             return false;
     }
     return true;
@@ -142,7 +128,7 @@ void ExpandParts(std::basic_string_view<TChar> datum, std::wstring_view driverDi
     if (rest.empty() || rest.front() != TChar('+'))
         return;
     rest.remove_prefix(1);
-    const View suffix = CSetupDataFile::TrimBlanks(CSetupDataFile::UnquoteText(rest));
+    const View suffix = QxTrimView(CSetupDataFile::UnquoteText(rest));
     // An unknown system directory must not turn the suffix into a path of its own.
     if (suffix.empty() || macroDir.empty())
         return;
@@ -522,12 +508,12 @@ void CSetupDataReg::FindLookupRecords(const std::wstring& keyPath, const std::ws
     entry = nullptr;
     if (keyPath.empty() || valueName.empty())
         return;
-    path = m_pathTable.FindFirst([&](const CRegPathItem& p) { return EqualsNoCaseAscii(p.GetPath(), keyPath); });
+    path = m_pathTable.FindFirst([&](const CRegPathItem& p) { return QxEqualNoCaseAscii(p.GetPath(), keyPath); });
     if (path == nullptr)
         return;
     const std::wstring_view pathName = path->GetName();
     entry = m_entryTable.FindFirst([&](const CRegEnterItem& e) {
-        return EqualsNoCaseAscii(e.GetName(), pathName) && EqualsNoCaseAscii(e.GetValueName(), valueName);
+        return QxEqualNoCaseAscii(e.GetName(), pathName) && QxEqualNoCaseAscii(e.GetValueName(), valueName);
     });
 }
 

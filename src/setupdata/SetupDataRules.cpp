@@ -3,6 +3,8 @@
 // value, so both give the same answers.
 #include "setupdata/SetupDataRules.h"
 
+#include "common/QxString.h"
+
 namespace {
 
 // The code of a character or of a byte, bytes taken as unsigned.
@@ -15,18 +17,6 @@ inline uint32_t CodeOf(wchar_t c)
     return static_cast<uint32_t>(c);
 }
 
-template <class TChar>
-inline bool IsBlankChar(TChar c)
-{
-    const uint32_t code = CodeOf(c);
-    return code == ' ' || (code >= '\t' && code <= '\r');
-}
-
-inline uint32_t UpperAscii(uint32_t code)
-{
-    return (code >= 'a' && code <= 'z') ? code - ('a' - 'A') : code;
-}
-
 // text equals upperWord (ASCII capitals) with ASCII letters compared without regard to case.
 template <class TChar>
 bool EqualsUpperAscii(std::basic_string_view<TChar> text, std::string_view upperWord)
@@ -34,7 +24,7 @@ bool EqualsUpperAscii(std::basic_string_view<TChar> text, std::string_view upper
     if (text.size() != upperWord.size())
         return false;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (UpperAscii(CodeOf(text[i])) != static_cast<unsigned char>(upperWord[i]))
+        if (QxToUpperAscii(CodeOf(text[i])) != static_cast<unsigned char>(upperWord[i]))
             return false;
     }
     return true;
@@ -46,7 +36,7 @@ bool MentionsMacroWord(std::basic_string_view<TChar> text)
 {
     constexpr size_t kWordLength = 9;
     for (size_t start = 0; start + kWordLength <= text.size(); ++start) {
-        const uint32_t first = UpperAscii(CodeOf(text[start]));
+        const uint32_t first = QxToUpperAscii(CodeOf(text[start]));
         if (first == 'D') {
             if (EqualsUpperAscii(text.substr(start, kWordLength), "DRIVERDIR"))
                 return true;
@@ -104,9 +94,9 @@ uint32_t DataType(std::basic_string_view<TChar> datum)
 {
     size_t begin = 0;
     size_t end = datum.size();
-    while (begin < end && IsBlankChar(datum[begin]))
+    while (begin < end && QxIsBlank(datum[begin]))
         ++begin;
-    while (end > begin && IsBlankChar(datum[end - 1]))
+    while (end > begin && QxIsBlank(datum[end - 1]))
         --end;
     const std::basic_string_view<TChar> text = datum.substr(begin, end - begin);
     if (text.empty())
@@ -130,7 +120,7 @@ int32_t Number(std::basic_string_view<TChar> datum)
     }
     size_t i = 0;
     // Blanks as the C library's number reading skips them.
-    while (i < text.size() && IsBlankChar(text[i]))
+    while (i < text.size() && QxIsBlank(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (CodeOf(text[i]) == '+' || CodeOf(text[i]) == '-')) {

@@ -1,6 +1,7 @@
 #include "CSetupDataInspector.h"
 
 #include "InspectText.h"
+#include "common/QxString.h"
 #include "setupdata/CSetupDataFile.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ bool StartsWithKeyword(std::wstring_view trimmed, std::wstring_view keyword)
     if (trimmed.size() == keyword.size())
         return true;
     const wchar_t next = trimmed[keyword.size()];
-    return next == L'=' || CSetupDataFile::IsBlank(next);
+    return next == L'=' || QxIsBlank(next);
 }
 
 bool IsLineNote(ESetupDataNote kind)
@@ -77,7 +78,7 @@ std::vector<std::wstring> QxiSplitFields(const std::wstring& value)
 
 std::wstring QxiTrimmedField(const std::vector<std::wstring>& fields, size_t index)
 {
-    return index < fields.size() ? std::wstring(CSetupDataFile::TrimView(fields[index])) : std::wstring();
+    return index < fields.size() ? std::wstring(QxTrimView(fields[index])) : std::wstring();
 }
 
 bool CSetupDataInspector::Inspect(const std::string& bytes, const std::wstring& driverDir, const CPlatformFacts& facts)
@@ -146,7 +147,7 @@ void CSetupDataInspector::FindSectionBounds(const std::string& bytes)
     file.FindKey(L"=", value);
     const unsigned last = file.GetLineNumber();
     if (last > m_nSectionLine && last <= m_rawLines.size() &&
-        IsHeader(CSetupDataFile::TrimView(WithoutComment(m_rawLines[last - 1]))))
+        IsHeader(QxTrimView(WithoutComment(m_rawLines[last - 1]))))
         m_nSectionEndLine = last;
 }
 
@@ -197,7 +198,7 @@ void CSetupDataInspector::AddUnreadLines()
         const unsigned number = static_cast<unsigned>(i + 1);
         if (heard[number])
             continue;
-        const std::wstring_view text = CSetupDataFile::TrimView(WithoutComment(m_rawLines[i]));
+        const std::wstring_view text = QxTrimView(WithoutComment(m_rawLines[i]));
         const bool fRegPath = StartsWithKeyword(text, kRegPath);
         const bool fRegEnter = StartsWithKeyword(text, kRegEnter);
         if (!fRegPath && !fRegEnter)
@@ -226,7 +227,7 @@ std::wstring CSetupDataInspector::NotReadReason(unsigned line, std::wstring_view
     if (m_nSectionEndLine != 0 && line > m_nSectionEndLine) {
         // The header this line belongs to.
         for (unsigned h = line - 1; h >= m_nSectionEndLine; --h) {
-            const std::wstring_view header = CSetupDataFile::TrimView(WithoutComment(m_rawLines[h - 1]));
+            const std::wstring_view header = QxTrimView(WithoutComment(m_rawLines[h - 1]));
             if (!IsHeader(header))
                 continue;
             const std::wstring_view name = header.substr(1, header.size() - 2);
@@ -240,8 +241,8 @@ std::wstring CSetupDataInspector::NotReadReason(unsigned line, std::wstring_view
     const size_t eq = text.find(L'=');
     if (eq == std::wstring_view::npos)
         return L"not read: no equals sign before the end of the line or a // comment, so it is no key line";
-    const std::wstring_view key = CSetupDataFile::TrimView(text.substr(0, eq));
-    if (CSetupDataFile::TrimView(text.substr(eq + 1)).empty())
+    const std::wstring_view key = QxTrimView(text.substr(0, eq));
+    if (QxTrimView(text.substr(eq + 1)).empty())
         return L"not read: nothing follows the equals sign (a // comment may have cut the line)";
     if (!QxiEqualNoCase(key, kRegPath) && !QxiEqualNoCase(key, kRegEnter))
         return L"not read: its key is " + Quoted(key) + L", not " + std::wstring(fRegEnter ? kRegEnter : kRegPath);
@@ -350,11 +351,11 @@ const CInspectLine* CSetupDataInspector::FindDroppedDefinition(const std::wstrin
             continue;
         std::wstring value = line.m_szValue;
         if (line.m_nVerdict == EInspectVerdict::NotRead) {
-            const std::wstring_view text = CSetupDataFile::TrimView(WithoutComment(line.m_szRaw));
+            const std::wstring_view text = QxTrimView(WithoutComment(line.m_szRaw));
             const size_t eq = text.find(L'=');
             if (eq == std::wstring_view::npos)
                 continue;
-            value = std::wstring(CSetupDataFile::TrimView(text.substr(eq + 1)));
+            value = std::wstring(QxTrimView(text.substr(eq + 1)));
         }
         const std::vector<std::wstring> fields = QxiSplitFields(value);
         if (QxiEqualNoCase(QxiTrimmedField(fields, 0), pathName) &&

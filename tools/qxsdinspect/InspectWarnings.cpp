@@ -4,6 +4,7 @@
 
 #include "InspectPlatforms.h"
 #include "InspectText.h"
+#include "common/QxString.h"
 #include "setupdata/CSetupDataFile.h"
 
 #include <cstdint>
@@ -118,13 +119,13 @@ size_t CSetupDataInspector::CheckLineText(const CInspectLine& line, const std::v
 
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::wstring_view field = fields[i];
-        const std::wstring_view trimmed = CSetupDataFile::TrimView(field);
+        const std::wstring_view trimmed = QxTrimView(field);
         // A lone quote is what a field written "" reads as once its doubled quote is reduced: a closed field.
         if (trimmed.empty() || trimmed.front() != L'"' || trimmed.size() == 1 || trimmed.back() == L'"')
             continue;
         if (fCommentInQuotes && i + 1 == fields.size())
             return i;   // the comment cut it; said above
-        if (CSetupDataFile::IsBlank(field.front()))
+        if (QxIsBlank(field.front()))
             AddWarning(line.m_nLine, "quoted-field-split",
                        L"field " + std::to_wstring(i + 1) +
                            L" has a blank before its opening quote, so the quotes do not protect it and the "
@@ -187,8 +188,8 @@ void CSetupDataInspector::CheckDatum(const CInspectLine& line, const std::wstrin
                        L" is ignored");
 
     const std::wstring_view rest = std::wstring_view(datum).substr(pos + word.size());
-    const std::wstring_view afterBlanks = CSetupDataFile::TrimView(rest);
-    if (!rest.empty() && CSetupDataFile::IsBlank(rest.front()) && !afterBlanks.empty() && afterBlanks.front() == L'+') {
+    const std::wstring_view afterBlanks = QxTrimView(rest);
+    if (!rest.empty() && QxIsBlank(rest.front()) && !afterBlanks.empty() && afterBlanks.front() == L'+') {
         AddWarning(line.m_nLine, "blank-before-plus",
                    L"a blank stands between " + std::wstring(word) +
                        L" and the plus sign, so the datum evaluates to empty");
@@ -197,7 +198,7 @@ void CSetupDataInspector::CheckDatum(const CInspectLine& line, const std::wstrin
     if (rest.empty() || rest.front() != L'+')
         return;
     const std::wstring_view suffix = rest.substr(1);
-    if (!suffix.empty() && CSetupDataFile::IsBlank(suffix.front())) {
+    if (!suffix.empty() && QxIsBlank(suffix.front())) {
         AddWarning(line.m_nLine, "blank-after-plus",
                    L"a blank stands between the plus sign and the quoted suffix, so the datum evaluates to empty");
         return;
