@@ -44,12 +44,6 @@ bool IsEmpty(const wchar_t* pszText)
     return pszText == nullptr || pszText[0] == L'\0';
 }
 
-void UpperAscii(wchar_t* pszText)
-{
-    for (; *pszText != L'\0'; ++pszText)
-        *pszText = QxToUpperAscii(*pszText);
-}
-
 // The value named by the id under an open key of the system registry, read as text of at most 260
 // bytes; empty when it is missing or longer.
 std::wstring ReadRegistryMenuValue(HKEY hKey, UINT nID)
@@ -76,6 +70,76 @@ bool OpenMachineKey(const wchar_t* pszKey, CUniqueRegKey& key)
     return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, pszKey, 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
 }
 
+// What a run of AddExMenu learns before it walks the entries: which entries are special and how.
+struct CExMenuPlan {
+    UINT nInkOrderID = 0;   // the entry that starts the ink-ordering program, 0 when none
+    BOOL fInkOrderEnabled = FALSE;
+    BOOL fDriverUpdate = FALSE;   // a driver-update program is named; its file name follows
+    wchar_t szUpdateName[QX_MAX_PATH] = {};
+};
+
+// Which entry starts the ink-ordering program, and whether ink ordering is switched on.
+void FindInkOrderEntry(CMainFrame& frame, CExMenuPlan& plan)
+{
+    wchar_t szDepExe[QX_MAX_PATH] = {};
+    if (!frame.GetDepExeName(szDepExe, QX_MAX_PATH))
+        szDepExe[0] = L'\0';
+    plan.fInkOrderEnabled = frame.IsEnableInkOrder();
+    for (UINT nID = ID_EXMENU_FIRST; nID <= ID_EXMENU_LAST; ++nID) {
+        if (frame.IsInkOrderMenu(nID, szDepExe)) {
+            plan.nInkOrderID = nID;
+            return;
+        }
+    }
+}
+
+void FindDriverUpdateProgram(CMainFrame& frame, CExMenuPlan& plan)
+{
+    plan.fDriverUpdate = frame.GetDriverUpdateExeName(plan.szUpdateName, QX_MAX_PATH, nullptr, 0);
+    if (plan.fDriverUpdate)
+        LogWrite(L"CMainFrame::AddExMenu  bIsDriverUpdate = TRUE");
+}
+
+// The entry numbers that a separator goes before; false when the list is not valid.
+bool ReadSeparatorSlots(const CMainFrame& frame, const wchar_t* pszMenuKey, CSeparatorSlots& slots)
+{
+    const std::wstring separators = MenuSetupValue(frame.m_szPrinterName, pszMenuKey, QX_VAL_SEPARATORS);
+    LogWriteStr(L"CMainFrame::AddExMenu : csSeparators", separators.c_str());
+    return QxParseSeparatorList(separators, slots);
+}
+
+// The name the resource library gives the entry; empty when the entry is not to be shown (no name, or
+// the ink-order entry while ink ordering is off).
+void ReadEntryName(const CMainFrame& frame, const CExMenuPlan& plan, UINT nID, wchar_t (&szName)[QX_MAX_PATH])
+{
+    szName[0] = L'\0';
+    if (frame.m_hResDll != nullptr)
+        ::LoadStringW(frame.m_hResDll, nID, szName, QX_MAX_PATH);
+    LogWriteStr(L"MenuName", szName);
+    if (nID == plan.nInkOrderID && !plan.fInkOrderEnabled)
+        szName[0] = L'\0';
+}
+
+// Fills the entry's record (picture, id, name, shield test) and appends it owner-drawn; false when the
+// name does not fit the record.
+bool AppendEntry(CMainFrame& frame, const CExMenuPlan& plan, HMENU hMenu, UINT nID, const wchar_t* pszName)
+{
+    CExMenuItem& item = frame.m_pExMenu[nID - ID_EXMENU_FIRST];
+    item.m_hBitmap = frame.m_hBmpDll != nullptr ? ::LoadBitmapW(frame.m_hBmpDll, MAKEINTRESOURCEW(nID)) : nullptr;
+    LogWriteInt(L"Bmp Handle", static_cast<long long>(reinterpret_cast<intptr_t>(item.m_hBitmap)));
+    item.m_nID = nID;
+    LogWriteInt(L"ID", nID);
+    if (!QxCopy(item.m_szMenuName, QX_MAX_PATH, pszName))
+        return false;
+    // Only entries with a picture carry the shield; remember the test for their drawing.
+    if (item.m_hBitmap != nullptr)
+        item.m_nDriverUpdate = (plan.fDriverUpdate && frame.IsDriverUpdateMenu(nID, plan.szUpdateName)) ? 1 : 0;
+
+    const BOOL fAppended = ::AppendMenuW(hMenu, MF_OWNERDRAW, nID, reinterpret_cast<const wchar_t*>(item.m_szMenuName));
+    LogWriteInt(L"AppendMenu", fAppended);
+    return true;
+}
+
 }   // namespace
 
 BOOL CMainFrame::AddExMenu(HMENU hMenu)
@@ -91,65 +155,29 @@ BOOL CMainFrame::AddExMenu(HMENU hMenu)
         if (!fMenuKey || m_pExMenu == nullptr || m_nExMenuMax <= 0)
             return FALSE;
 
-        wchar_t szDepExe[QX_MAX_PATH] = {};
-        if (!GetDepExeName(szDepExe, QX_MAX_PATH))
-            szDepExe[0] = L'\0';
-        const BOOL fInkOrderEnabled = IsEnableInkOrder();
-        UINT nInkOrderID = 0;
-        for (UINT nID = ID_EXMENU_FIRST; nID <= ID_EXMENU_LAST; ++nID) {
-            if (IsInkOrderMenu(nID, szDepExe)) {
-                nInkOrderID = nID;
-                break;
-            }
-        }
-
-        wchar_t szUpdateName[QX_MAX_PATH] = {};
-        const BOOL fDriverUpdate = GetDriverUpdateExeName(szUpdateName, QX_MAX_PATH, nullptr, 0);
-        if (fDriverUpdate)
-            LogWrite(L"CMainFrame::AddExMenu  bIsDriverUpdate = TRUE");
-
-        const std::wstring separators = MenuSetupValue(m_szPrinterName, szMenuKey, QX_VAL_SEPARATORS);
-        LogWriteStr(L"CMainFrame::AddExMenu : csSeparators", separators.c_str());
+        CExMenuPlan plan;
+        FindInkOrderEntry(*this, plan);
+        FindDriverUpdateProgram(*this, plan);
         CSeparatorSlots slots;
-        if (!QxParseSeparatorList(separators, slots))
+        if (!ReadSeparatorSlots(*this, szMenuKey, slots))
             return FALSE;
         CSeparatorCursor cursor(slots);
 
         int nShown = 0;
         for (UINT nID = ID_EXMENU_FIRST; nID <= ID_EXMENU_LAST; ++nID) {
-            const int index = static_cast<int>(nID - ID_EXMENU_FIRST);
-            if (index >= m_nExMenuMax)
+            if (static_cast<int>(nID - ID_EXMENU_FIRST) >= m_nExMenuMax)
                 break;
             if (MenuSetupValue(m_szPrinterName, szMenuKey, std::to_wstring(nID).c_str()).empty())
                 continue;
-
-            wchar_t szName[QX_MAX_PATH] = {};
-            if (m_hResDll != nullptr)
-                ::LoadStringW(m_hResDll, nID, szName, QX_MAX_PATH);
-            LogWriteStr(L"MenuName", szName);
-            if (nID == nInkOrderID && !fInkOrderEnabled)
-                szName[0] = L'\0';
+            wchar_t szName[QX_MAX_PATH];
+            ReadEntryName(*this, plan, nID, szName);
             if (szName[0] == L'\0')
                 continue;
-
             ++nShown;
             if (cursor.TakeBefore(nShown))
                 ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
-
-            CExMenuItem& item = m_pExMenu[index];
-            item.m_hBitmap = m_hBmpDll != nullptr ? ::LoadBitmapW(m_hBmpDll, MAKEINTRESOURCEW(nID)) : nullptr;
-            LogWriteInt(L"Bmp Handle", static_cast<long long>(reinterpret_cast<intptr_t>(item.m_hBitmap)));
-            item.m_nID = nID;
-            LogWriteInt(L"ID", nID);
-            if (!QxCopy(item.m_szMenuName, QX_MAX_PATH, szName))
+            if (!AppendEntry(*this, plan, hMenu, nID, szName))
                 return FALSE;
-            // Only entries with a picture carry the shield; remember the test for their drawing.
-            if (item.m_hBitmap != nullptr)
-                item.m_nDriverUpdate = (fDriverUpdate && IsDriverUpdateMenu(nID, szUpdateName)) ? 1 : 0;
-
-            const BOOL fAppended =
-                ::AppendMenuW(hMenu, MF_OWNERDRAW, nID, reinterpret_cast<const wchar_t*>(item.m_szMenuName));
-            LogWriteInt(L"AppendMenu", fAppended);
         }
         return TRUE;
     } catch (const std::bad_alloc&) {
@@ -174,7 +202,7 @@ BOOL CMainFrame::GetDepExeName(wchar_t* pszName, int cchName)
         return FALSE;
     if (!QxCopy(pszName, static_cast<size_t>(cchName), QxTextAfterLastBackslash(szValue)))
         return FALSE;
-    UpperAscii(pszName);
+    QxMakeUpperAscii(pszName);
     return TRUE;
 }
 
@@ -239,7 +267,7 @@ BOOL CMainFrame::GetDriverUpdateExeName(wchar_t* pszName, int cchName, wchar_t* 
         return FALSE;
     if (!QxCopy(pszName, static_cast<size_t>(cchName), parts.name + parts.ext))
         return FALSE;
-    UpperAscii(pszName);
+    QxMakeUpperAscii(pszName);
     if (fWantFolder) {
         if (!QxCopy(pszFolder, static_cast<size_t>(cchFolder), parts.drive + parts.dir))
             return FALSE;
