@@ -424,8 +424,9 @@ TEST_F(MenuCmdE2E, StatusAndPreferencesCommandsWriteTheLengthFormFile)
         EXPECT_EQ(bytes, expected) << r.command;
         // Its program file is replaced below: the run must have ended by then.
         CKernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::stoul(pid))));
-        if (process)
+        if (process) {
             EXPECT_EQ(WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0) << r.command;
+        }
     }
     ASSERT_TRUE(CopyFileW((KitTestAppOut() + L"\\Q_S20RN1.EXE").c_str(), installed.c_str(), FALSE));
 }
