@@ -11,7 +11,7 @@ CDriverRegLib* g_pDriverRegLib = nullptr;
 
 namespace {
 
-constexpr DWORD NT5_MAJOR_VERSION = 5;
+constexpr DWORD kNt5MajorVersion = 5;
 
 bool IsNt5OrLater()
 {
@@ -19,7 +19,7 @@ bool IsNt5OrLater()
     info.dwOSVersionInfoSize = sizeof info;
     if (!GetVersionExA(&info))
         return false;
-    return info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion >= NT5_MAJOR_VERSION;
+    return info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion >= kNt5MajorVersion;
 }
 
 int LoadRegLib(int nType, const wchar_t* pszName)

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr DWORD ENUM_NAME_CCH = 256;
-constexpr DWORD ENUM_DATA_BYTES = 512;
+constexpr DWORD kEnumNameChars = 256;
+constexpr DWORD kEnumDataBytes = 512;
 
 REGSAM OpenAccess(REGSAM samAccess)
 {
@@ -100,10 +100,10 @@ std::wstring CRegKeyHandle::EnumValue(DWORD dwIndex, std::wstring& valueName)
     if (m_hKey == nullptr || !m_fOpen)
         return std::wstring();
     try {
-        std::vector<wchar_t> name(ENUM_NAME_CCH + 1, L'\0');
-        std::vector<wchar_t> data(ENUM_DATA_BYTES / sizeof(wchar_t) + 1, L'\0');
-        DWORD cchName = ENUM_NAME_CCH;
-        DWORD cbData = ENUM_DATA_BYTES;
+        std::vector<wchar_t> name(kEnumNameChars + 1, L'\0');
+        std::vector<wchar_t> data(kEnumDataBytes / sizeof(wchar_t) + 1, L'\0');
+        DWORD cchName = kEnumNameChars;
+        DWORD cbData = kEnumDataBytes;
         if (RegEnumValueW(m_hKey, dwIndex, name.data(), &cchName, nullptr, nullptr,
                           reinterpret_cast<BYTE*>(data.data()), &cbData) != ERROR_SUCCESS)
             return std::wstring();

@@ -2,8 +2,8 @@
 
 namespace {
 
-constexpr WORD WIDE_ORDINALS[CRegLibFuncsW::ENTRY_COUNT] = {2, 4, 6, 9, 11, 13, 15, 17, 19};
-constexpr WORD NARROW_ORDINALS[CRegLibFuncsA::ENTRY_COUNT] = {1, 3, 5, 8, 10, 12, 14, 16, 18, 7, 20};
+constexpr WORD kWideOrdinals[CRegLibFuncsW::kEntryCount] = {2, 4, 6, 9, 11, 13, 15, 17, 19};
+constexpr WORD kNarrowOrdinals[CRegLibFuncsA::kEntryCount] = {1, 3, 5, 8, 10, 12, 14, 16, 18, 7, 20};
 
 // Looks the ordinals up in order; the first one missing clears the whole table.
 int BindOrdinals(HMODULE hModule, const WORD* pOrdinals, FARPROC* pTable, int nCount)
@@ -38,7 +38,7 @@ CRegLibFuncsW::~CRegLibFuncsW()
 
 int CRegLibFuncsW::Bind(HMODULE hModule)
 {
-    return BindOrdinals(hModule, WIDE_ORDINALS, m_pfn, ENTRY_COUNT);
+    return BindOrdinals(hModule, kWideOrdinals, m_pfn, kEntryCount);
 }
 
 void CRegLibFuncsW::Clear()
@@ -49,7 +49,7 @@ void CRegLibFuncsW::Clear()
 
 FARPROC CRegLibFuncsW::GetEntry(int nEntry) const
 {
-    return (nEntry >= 1 && nEntry <= ENTRY_COUNT) ? m_pfn[nEntry - 1] : nullptr;
+    return (nEntry >= 1 && nEntry <= kEntryCount) ? m_pfn[nEntry - 1] : nullptr;
 }
 
 PFN_REGLIBCREATEKEYEXW CRegLibFuncsW::GetCreateKey() const
@@ -69,7 +69,7 @@ CRegLibFuncsA::~CRegLibFuncsA()
 
 int CRegLibFuncsA::Bind(HMODULE hModule)
 {
-    return BindOrdinals(hModule, NARROW_ORDINALS, m_pfn, ENTRY_COUNT);
+    return BindOrdinals(hModule, kNarrowOrdinals, m_pfn, kEntryCount);
 }
 
 void CRegLibFuncsA::Clear()
@@ -80,7 +80,7 @@ void CRegLibFuncsA::Clear()
 
 FARPROC CRegLibFuncsA::GetEntry(int nEntry) const
 {
-    return (nEntry >= 1 && nEntry <= ENTRY_COUNT) ? m_pfn[nEntry - 1] : nullptr;
+    return (nEntry >= 1 && nEntry <= kEntryCount) ? m_pfn[nEntry - 1] : nullptr;
 }
 
 PFN_REGLIBCLOSEKEY CRegLibFuncsA::GetCloseKey() const

@@ -15,7 +15,7 @@ using PFN_REGLIBCLOSEKEY = LONG(WINAPI*)(HKEY hKey);
 // Wide table: ordinals 2, 4, 6, 9, 11, 13, 15, 17, 19 in entry order.
 class CRegLibFuncsW {
 public:
-    static constexpr int ENTRY_COUNT = 9;
+    static constexpr int kEntryCount = 9;
 
     CRegLibFuncsW() = default;
     virtual ~CRegLibFuncsW();
@@ -25,19 +25,19 @@ public:
     // 1 when every ordinal was found; otherwise 0 and the table is all null.
     int Bind(HMODULE hModule);
     void Clear();
-    // Entry 1..ENTRY_COUNT, or null.
+    // Entry 1..kEntryCount, or null.
     FARPROC GetEntry(int nEntry) const;
     PFN_REGLIBCREATEKEYEXW GetCreateKey() const;   // entry 1, ordinal 2
     PFN_REGLIBOPENKEYEXW GetOpenKey() const;       // entry 2, ordinal 4
 
 private:
-    FARPROC m_pfn[ENTRY_COUNT] = {};
+    FARPROC m_pfn[kEntryCount] = {};
 };
 
 // 8-bit table: ordinals 1, 3, 5, 8, 10, 12, 14, 16, 18, 7, 20 in entry order.
 class CRegLibFuncsA {
 public:
-    static constexpr int ENTRY_COUNT = 11;
+    static constexpr int kEntryCount = 11;
 
     CRegLibFuncsA() = default;
     virtual ~CRegLibFuncsA();
@@ -51,5 +51,5 @@ public:
     PFN_REGLIBCLOSEKEY GetCloseKey() const;   // entry 10, ordinal 7
 
 private:
-    FARPROC m_pfn[ENTRY_COUNT] = {};
+    FARPROC m_pfn[kEntryCount] = {};
 };

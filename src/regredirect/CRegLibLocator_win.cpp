@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr DWORD HELPER_NAME_CCH = 64;
+constexpr DWORD kHelperNameChars = 64;
 
 // A copy of a spooler or caller text; texts of fewer than two characters give none.
 std::wstring HeapCopy(const wchar_t* psz)
@@ -78,9 +78,9 @@ const std::wstring& CRegLibLocator::GetLibraryPath()
     }
     const std::wstring& directory = GetDriverDir();
     const std::wstring& dataFile = GetDataFile();
-    wchar_t szName[HELPER_NAME_CCH] = {};
+    wchar_t szName[kHelperNameChars] = {};
     if (!dataFile.empty())
-        GetPrivateProfileStringW(QX_DATAFILE_SECTION, QX_DATAFILE_HELPERLIB_KEY, L"", szName, HELPER_NAME_CCH,
+        GetPrivateProfileStringW(QX_DATAFILE_SECTION, QX_DATAFILE_HELPERLIB_KEY, L"", szName, kHelperNameChars,
                                  dataFile.c_str());
     // A name that leads out of the driver directory is taken for a library that is not there.
     if (szName[0] != L'\0' && !QxIsBareFileName(szName)) {

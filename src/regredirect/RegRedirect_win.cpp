@@ -7,7 +7,7 @@ int g_fRegRedirect = 0;
 
 namespace {
 
-constexpr DWORD NT5_MAJOR_VERSION = 5;
+constexpr DWORD kNt5MajorVersion = 5;
 
 }   // namespace
 
@@ -17,7 +17,7 @@ int InitRegRedirect(int nType, const wchar_t* pszName)
         return 1;
     OSVERSIONINFOW info = {};
     info.dwOSVersionInfoSize = sizeof info;
-    if (!GetVersionExW(&info) || info.dwPlatformId != VER_PLATFORM_WIN32_NT || info.dwMajorVersion < NT5_MAJOR_VERSION)
+    if (!GetVersionExW(&info) || info.dwPlatformId != VER_PLATFORM_WIN32_NT || info.dwMajorVersion < kNt5MajorVersion)
         return 0;
     int nLoaded = 0;
     switch (nType) {

@@ -12,7 +12,7 @@ namespace {
 // The printer library's export: four texts and three zeros; the caller removes the arguments.
 using PFN_PRSETREGDEFAULTVALUE = int(__cdecl*)(const wchar_t* pszPrinterName, const wchar_t* pszDriverName,
                                                const wchar_t* pszPortName, const wchar_t* pszModelID, int, int, int);
-constexpr const char* PRSETREGDEFAULTVALUE_EXPORT = "PrSetRegDefaultValue";
+constexpr const char* kSetDefaultsExport = "PrSetRegDefaultValue";
 
 const wchar_t* OrEmpty(const wchar_t* psz)
 {
@@ -35,7 +35,7 @@ int ApplyDefaultSettings(const wchar_t* pszPrinterName, const wchar_t* pszPortNa
     if (!library)
         return 4;
     const auto pfnSetDefaults = reinterpret_cast<PFN_PRSETREGDEFAULTVALUE>(
-        reinterpret_cast<void*>(GetProcAddress(library.Get(), PRSETREGDEFAULTVALUE_EXPORT)));
+        reinterpret_cast<void*>(GetProcAddress(library.Get(), kSetDefaultsExport)));
     if (pfnSetDefaults == nullptr)
         return 5;
     return pfnSetDefaults(OrEmpty(pszPrinterName), szDriver, OrEmpty(pszPortName), OrEmpty(pszModelID), 0, 0, 0);

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr DWORD FIRST_SECTION_CCH = 128;
-constexpr DWORD MAX_SECTION_CCH = 1u << 24;   // beyond any real profile; treated as out of memory
-constexpr LANGID LANGID_ENGLISH_US = 1033;
+constexpr DWORD kFirstSectionChars = 128;
+constexpr DWORD kMaxSectionChars = 1u << 24;   // beyond any real profile; treated as out of memory
+constexpr LANGID kEnglishUs = 1033;
 
 bool HasText(const wchar_t* psz)
 {
@@ -27,7 +27,7 @@ bool HasText(const wchar_t* psz)
 // cut the text (it then returns size - 2). False when memory cannot be had.
 bool ReadLanguageSection(const wchar_t* pszProfilePath, std::vector<wchar_t>& text)
 {
-    for (DWORD cch = FIRST_SECTION_CCH; cch <= MAX_SECTION_CCH; cch *= 2) {
+    for (DWORD cch = kFirstSectionChars; cch <= kMaxSectionChars; cch *= 2) {
         text.assign(cch, L'\0');
         const DWORD got = GetPrivateProfileSectionW(QX_INI_LANGUAGE, text.data(), cch, pszProfilePath);
         if (got < cch - 2) {
@@ -130,7 +130,7 @@ int GetLanguageSection(wchar_t* pszSection, DWORD* pcbSection, const wchar_t* ps
     if (!ValidArguments(pszSection, pcbSection, pszProfilePath))
         return QX_LANG_BAD_ARGUMENT;
     const DWORD cbCaller = *pcbSection;
-    for (LANGID langId : {GetUserDefaultLangID(), LANGID_ENGLISH_US}) {
+    for (LANGID langId : {GetUserDefaultLangID(), kEnglishUs}) {
         *pcbSection = cbCaller;
         const int picked = PickLanguageSection(pszSection, pcbSection, pszProfilePath, langId);
         if (picked < 0)

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr uint16_t LANG_PRIMARY_MASK = 0x3FF;
-constexpr unsigned LANG_SUB_SHIFT = 10;
-constexpr uint16_t LANG_PRIMARY_ENGLISH = 0x09;
+constexpr uint16_t kPrimaryLanguageMask = 0x3FF;
+constexpr unsigned kSubLanguageShift = 10;
+constexpr uint16_t kPrimaryLanguageEnglish = 0x09;
 
 int HexDigit(wchar_t c)
 {
@@ -80,8 +80,8 @@ int QxPickLanguageEntry(const std::vector<CLanguageEntry>& table, uint16_t langI
 {
     if (table.empty())
         return -1;
-    const uint16_t primary = langId & LANG_PRIMARY_MASK;
-    const uint16_t sub = static_cast<uint16_t>(langId >> LANG_SUB_SHIFT);
+    const uint16_t primary = langId & kPrimaryLanguageMask;
+    const uint16_t sub = static_cast<uint16_t>(langId >> kSubLanguageShift);
     int samePrimary = -1;
     int english = -1;
     for (size_t i = 0; i < table.size(); ++i) {
@@ -90,7 +90,7 @@ int QxPickLanguageEntry(const std::vector<CLanguageEntry>& table, uint16_t langI
             return static_cast<int>(i);
         if (samePrimary < 0 && entry.m_nPrimary == primary)
             samePrimary = static_cast<int>(i);
-        if (english < 0 && entry.m_nPrimary == LANG_PRIMARY_ENGLISH)
+        if (english < 0 && entry.m_nPrimary == kPrimaryLanguageEnglish)
             english = static_cast<int>(i);
     }
     if (samePrimary >= 0)

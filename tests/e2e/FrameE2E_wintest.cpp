@@ -26,7 +26,7 @@
 namespace {
 
 constexpr DWORD kStartMs = 15000;   // start delay, start-up and a loaded machine
-constexpr DWORD kExitMs = kE2EExitMs;
+constexpr DWORD kExitMs = QX_E2E_EXIT_MS;
 
 // The kit's tray icons: 700 amber circle, 701 teal triangle, 702 magenta diamond.
 constexpr COLORREF kIcon0 = RGB(0xFF, 0xC0, 0x00);

@@ -13,7 +13,8 @@
 CTestFrame::CTestFrame() : m_pFrame(new CMainFrame)
 {
     g_pMainFrame = m_pFrame.get();
-    m_pFrame->Create(kFrameClass, kFrameTitle, WS_MINIMIZE | WS_OVERLAPPEDWINDOW, ::GetModuleHandleW(nullptr), nullptr);
+    m_pFrame->Create(QX_TEST_FRAME_CLASS, QX_TEST_FRAME_TITLE, WS_MINIMIZE | WS_OVERLAPPEDWINDOW,
+                     ::GetModuleHandleW(nullptr), nullptr);
 }
 
 CTestFrame::~CTestFrame()
@@ -70,7 +71,7 @@ void CMessageBoxWatcher::Run()
 {
     while (!m_fStop) {
         // A box owned by a hidden, minimised window may never be shown, so visibility is not asked.
-        HWND hBox = ::FindWindowW(L"#32770", kBoxCaption);
+        HWND hBox = ::FindWindowW(L"#32770", QX_TEST_BOX_CAPTION);
         if (hBox != nullptr) {
             // Found while still being set up: its text arrives a moment later.
             std::wstring text;

@@ -11,9 +11,9 @@
 
 #include "frame/CMainFrame_win.h"
 
-constexpr const wchar_t* kFrameClass = L"TrayIconWClass";
-constexpr const wchar_t* kFrameTitle = L"KVZ3 TrayIcon";
-constexpr const wchar_t* kBoxCaption = L"ORVEX Kavizor 3";
+constexpr const wchar_t* QX_TEST_FRAME_CLASS = L"TrayIconWClass";
+constexpr const wchar_t* QX_TEST_FRAME_TITLE = L"KVZ3 TrayIcon";
+constexpr const wchar_t* QX_TEST_BOX_CAPTION = L"ORVEX Kavizor 3";
 
 // A frame with its hidden window; g_pMainFrame points at it while it lives (the window procedure
 // reaches the frame only through that pointer). The window is destroyed without the tear-down.

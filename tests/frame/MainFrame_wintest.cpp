@@ -92,10 +92,10 @@ TEST_F(MainFrame, CreateMakesTheHiddenWindowThatOtherProgramsFind)
 {
     CTestFrame frame;
     ASSERT_NE(frame->m_hWnd, nullptr);
-    EXPECT_EQ(::FindWindowW(kFrameClass, kFrameTitle) != nullptr, true);
+    EXPECT_EQ(::FindWindowW(QX_TEST_FRAME_CLASS, QX_TEST_FRAME_TITLE) != nullptr, true);
     wchar_t cls[64] = {};
     ::GetClassNameW(frame->m_hWnd, cls, 64);
-    EXPECT_STREQ(cls, kFrameClass);
+    EXPECT_STREQ(cls, QX_TEST_FRAME_CLASS);
     EXPECT_EQ(::GetClassLongPtrW(frame->m_hWnd, GCL_STYLE) & CS_BYTEALIGNWINDOW,
               static_cast<ULONG_PTR>(CS_BYTEALIGNWINDOW));
     EXPECT_EQ(::GetClassLongPtrW(frame->m_hWnd, GCLP_HBRBACKGROUND), 1u);
@@ -111,7 +111,8 @@ TEST_F(MainFrame, CreateThatFailsLogsTheSystemsErrorCode)
     CQxTestDebugLog log(L"framecreate");
     ASSERT_TRUE(log.IsOn());
     CMainFrame frame;
-    EXPECT_EQ(frame.Create(kFrameClass, kFrameTitle, WS_CHILD, ::GetModuleHandleW(nullptr), nullptr), 0);
+    EXPECT_EQ(frame.Create(QX_TEST_FRAME_CLASS, QX_TEST_FRAME_TITLE, WS_CHILD, ::GetModuleHandleW(nullptr), nullptr),
+              0);
     EXPECT_EQ(frame.m_hWnd, nullptr);
     EXPECT_TRUE(log.HasLine("CMainFrame::Create : LastError : " + std::to_string(ERROR_TLW_WITH_WSCHILD)))
         << log.Text();
@@ -277,7 +278,7 @@ TEST_F(MainFrame, FullMapShowsInsufficientMemoryWithoutOwner)
 
     CTestFrame frame;
     QxCopy(frame->m_szPortName, QX_MAX_PATH, UniqueName(L"QXFULL"));
-    QxCopy(frame->m_szCaption, QX_MAX_PATH, kBoxCaption);
+    QxCopy(frame->m_szCaption, QX_MAX_PATH, QX_TEST_BOX_CAPTION);
     QxCopy(frame->m_szErrMemory, QX_MAX_PATH, L"Insufficient memory.");
     int result = -5;
     {
@@ -325,7 +326,7 @@ TEST_F(MainFrame, StartUpForAPrinterThatCannotBeOpenedIsAHardFailure)
 TEST_F(MainFrame, ResourceLibraryLoadsOrTheUserIsTold)
 {
     CTestFrame frame;
-    QxCopy(frame->m_szCaption, QX_MAX_PATH, kBoxCaption);
+    QxCopy(frame->m_szCaption, QX_MAX_PATH, QX_TEST_BOX_CAPTION);
     QxCopy(frame->m_szErrFile, QX_MAX_PATH, L"Could not find specified file.");
     ASSERT_EQ(frame->LoadResDll(TestDllPath(L"frame_testres.DLL").c_str()), 1);
     EXPECT_NE(frame->m_hResDll, nullptr);

@@ -224,7 +224,7 @@ TEST(InspectAgreement, KitSetupDataThroughTheCommandLine)
                 const std::wstring expected = program.LookupValue(key, value);
                 EXPECT_EQ(out, QxiToUtf8(expected) + "\n")
                     << QxiToUtf8(platform.m_szName) << "/" << bits << " " << QxiToUtf8(value);
-                EXPECT_EQ(code, expected.empty() ? QXI_EXIT_FINDINGS : QXI_EXIT_OK);
+                EXPECT_EQ(code, expected.empty() ? QX_INSPECT_EXIT_FINDINGS : QX_INSPECT_EXIT_OK);
             }
         }
     }

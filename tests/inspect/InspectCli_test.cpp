@@ -74,27 +74,27 @@ TEST_F(InspectCliTest, ExitCodesAndMessages)
         int m_nCode;
         const char* m_pszErr;   // a part of the error text; empty: no error text
     } cases[] = {
-        {{good}, QXI_EXIT_OK, ""},
-        {{warned}, QXI_EXIT_OK, ""},
-        {{L"--strict", warned}, QXI_EXIT_FINDINGS, ""},
-        {{L"--strict", good}, QXI_EXIT_OK, ""},
-        {{notLoaded}, QXI_EXIT_FINDINGS, ""},
-        {{missing}, QXI_EXIT_NOT_FOUND, "no such file"},
-        {{folder}, QXI_EXIT_UNREADABLE, "it is a folder"},
-        {{empty}, QXI_EXIT_UNREADABLE, "the file is empty"},
-        {{}, QXI_EXIT_USAGE, "give a setup-data file"},
-        {{good, good}, QXI_EXIT_USAGE, "one setup-data file"},
-        {{L"--bogus", good}, QXI_EXIT_USAGE, "unknown option --bogus"},
-        {{L"--build", L"16", good}, QXI_EXIT_USAGE, "32 or 64"},
-        {{L"--platform", L"win7", good}, QXI_EXIT_USAGE, "unknown platform win7"},
-        {{L"--platform", L"win7", missing}, QXI_EXIT_USAGE, "unknown platform"},
-        {{L"--lookup", L"Software\\X"}, QXI_EXIT_USAGE, "needs a key path and a value name"},
-        {{L"--json=1", good}, QXI_EXIT_USAGE, "takes no value"},
-        {{L"--installed", L"Drv"}, QXI_EXIT_USAGE, "Windows only"},
-        {{L"--get", L"Software\\ORVEX\\KVZ3\\Driver\\Drv", L"Q_SRUN", good}, QXI_EXIT_OK, ""},
-        {{L"--get", L"Software\\ORVEX\\KVZ3\\Driver\\Drv", L"Nothing", good}, QXI_EXIT_FINDINGS, ""},
-        {{L"--help"}, QXI_EXIT_OK, ""},
-        {{L"--version"}, QXI_EXIT_OK, ""},
+        {{good}, QX_INSPECT_EXIT_OK, ""},
+        {{warned}, QX_INSPECT_EXIT_OK, ""},
+        {{L"--strict", warned}, QX_INSPECT_EXIT_FINDINGS, ""},
+        {{L"--strict", good}, QX_INSPECT_EXIT_OK, ""},
+        {{notLoaded}, QX_INSPECT_EXIT_FINDINGS, ""},
+        {{missing}, QX_INSPECT_EXIT_NOT_FOUND, "no such file"},
+        {{folder}, QX_INSPECT_EXIT_UNREADABLE, "it is a folder"},
+        {{empty}, QX_INSPECT_EXIT_UNREADABLE, "the file is empty"},
+        {{}, QX_INSPECT_EXIT_USAGE, "give a setup-data file"},
+        {{good, good}, QX_INSPECT_EXIT_USAGE, "one setup-data file"},
+        {{L"--bogus", good}, QX_INSPECT_EXIT_USAGE, "unknown option --bogus"},
+        {{L"--build", L"16", good}, QX_INSPECT_EXIT_USAGE, "32 or 64"},
+        {{L"--platform", L"win7", good}, QX_INSPECT_EXIT_USAGE, "unknown platform win7"},
+        {{L"--platform", L"win7", missing}, QX_INSPECT_EXIT_USAGE, "unknown platform"},
+        {{L"--lookup", L"Software\\X"}, QX_INSPECT_EXIT_USAGE, "needs a key path and a value name"},
+        {{L"--json=1", good}, QX_INSPECT_EXIT_USAGE, "takes no value"},
+        {{L"--installed", L"Drv"}, QX_INSPECT_EXIT_USAGE, "Windows only"},
+        {{L"--get", L"Software\\ORVEX\\KVZ3\\Driver\\Drv", L"Q_SRUN", good}, QX_INSPECT_EXIT_OK, ""},
+        {{L"--get", L"Software\\ORVEX\\KVZ3\\Driver\\Drv", L"Nothing", good}, QX_INSPECT_EXIT_FINDINGS, ""},
+        {{L"--help"}, QX_INSPECT_EXIT_OK, ""},
+        {{L"--version"}, QX_INSPECT_EXIT_OK, ""},
     };
     for (const CCase& c : cases) {
         std::string label;
@@ -111,7 +111,8 @@ TEST_F(InspectCliTest, ExitCodesAndMessages)
 TEST_F(InspectCliTest, HelpDocumentsEveryExitCode)
 {
     ASSERT_EQ(Run({L"--help"}), 0);
-    for (int code : {QXI_EXIT_OK, QXI_EXIT_FINDINGS, QXI_EXIT_USAGE, QXI_EXIT_NOT_FOUND, QXI_EXIT_UNREADABLE})
+    for (int code : {QX_INSPECT_EXIT_OK, QX_INSPECT_EXIT_FINDINGS, QX_INSPECT_EXIT_USAGE, QX_INSPECT_EXIT_NOT_FOUND,
+                     QX_INSPECT_EXIT_UNREADABLE})
         EXPECT_NE(m_out.find("\n  " + std::to_string(code) + "  "), std::string::npos) << code;
 }
 

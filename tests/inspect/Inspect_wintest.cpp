@@ -134,7 +134,7 @@ protected:
             args.insert(args.end(), lookupArgs.begin(), lookupArgs.end());
             args.insert(args.end(), run.begin(), run.end());
             std::string out;
-            EXPECT_EQ(RunTool(args, out), QXI_EXIT_OK) << QxTestNarrow(run[0]);
+            EXPECT_EQ(RunTool(args, out), QX_INSPECT_EXIT_OK) << QxTestNarrow(run[0]);
             ASSERT_TRUE(IsWellFormedJson(out)) << out;
             const std::vector<std::string> answers = LookupAnswers(out);
             ASSERT_EQ(answers.size(), queries.size()) << out;
@@ -180,14 +180,15 @@ TEST_F(InspectWinTest, GetAndExitCodes)
     ASSERT_TRUE(WriteSetupData(kPlatformData));
     CSetupData setup;
     std::string out;
-    ASSERT_EQ(RunTool({L"--installed", kDriver, L"--get", L"Software\\QX Inspect", L"Exe"}, out), QXI_EXIT_OK);
+    ASSERT_EQ(RunTool({L"--installed", kDriver, L"--get", L"Software\\QX Inspect", L"Exe"}, out), QX_INSPECT_EXIT_OK);
     EXPECT_EQ(out, QxiToUtf8(setup.GetRegValueByDriver(kDriver, L"Software\\QX Inspect", L"Exe")) + "\n");
-    EXPECT_EQ(RunTool({L"--installed", kDriver, L"--get", L"Software\\QX Inspect", L"Num"}, out), QXI_EXIT_FINDINGS);
-    EXPECT_EQ(RunTool({L"--installed", L"QX Inspect No Such Driver"}, out), QXI_EXIT_NOT_FOUND);
-    EXPECT_EQ(RunTool({QxTestTempDir() + L"qx-no-such-file.inf"}, out), QXI_EXIT_NOT_FOUND);
+    EXPECT_EQ(RunTool({L"--installed", kDriver, L"--get", L"Software\\QX Inspect", L"Num"}, out),
+              QX_INSPECT_EXIT_FINDINGS);
+    EXPECT_EQ(RunTool({L"--installed", L"QX Inspect No Such Driver"}, out), QX_INSPECT_EXIT_NOT_FOUND);
+    EXPECT_EQ(RunTool({QxTestTempDir() + L"qx-no-such-file.inf"}, out), QX_INSPECT_EXIT_NOT_FOUND);
     std::wstring folder = QxTestTempDir();
     folder.pop_back();   // a trailing backslash would escape the closing quote of the argument
-    EXPECT_EQ(RunTool({folder}, out), QXI_EXIT_UNREADABLE);
+    EXPECT_EQ(RunTool({folder}, out), QX_INSPECT_EXIT_UNREADABLE);
 }
 
 }   // namespace

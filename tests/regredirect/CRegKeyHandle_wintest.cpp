@@ -8,17 +8,17 @@
 
 namespace {
 
-constexpr const wchar_t* TEST_KEY = L"Software\\QxTest\\KeyHandle";
+constexpr const wchar_t* kTestKey = L"Software\\QxTest\\KeyHandle";
 
 class RegKeyHandle : public testing::Test {
 protected:
-    void SetUp() override { QxTestRegDeleteTree(HKEY_CURRENT_USER, TEST_KEY); }
-    void TearDown() override { QxTestRegDeleteTree(HKEY_CURRENT_USER, TEST_KEY); }
+    void SetUp() override { QxTestRegDeleteTree(HKEY_CURRENT_USER, kTestKey); }
+    void TearDown() override { QxTestRegDeleteTree(HKEY_CURRENT_USER, kTestKey); }
 
     static void SetRaw(const wchar_t* pszValue, DWORD dwType, const void* pData, DWORD cb)
     {
         HKEY h = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, TEST_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kTestKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
                   ERROR_SUCCESS);
         ASSERT_EQ(RegSetValueExW(h, pszValue, 0, dwType, static_cast<const BYTE*>(pData), cb), ERROR_SUCCESS);
         RegCloseKey(h);
@@ -31,21 +31,21 @@ TEST_F(RegKeyHandle, CreateReportsOnlyANewKeyButOpensAnExistingOne)
 {
     CRegKeyHandle key;
     EXPECT_FALSE(key.IsOpen());
-    EXPECT_EQ(key.Create(HKEY_CURRENT_USER, TEST_KEY, nullptr, 0), 1);
+    EXPECT_EQ(key.Create(HKEY_CURRENT_USER, kTestKey, nullptr, 0), 1);
     EXPECT_TRUE(key.IsOpen());
-    EXPECT_EQ(key.Create(HKEY_CURRENT_USER, TEST_KEY, nullptr, 0), 0);
+    EXPECT_EQ(key.Create(HKEY_CURRENT_USER, kTestKey, nullptr, 0), 0);
     EXPECT_TRUE(key.IsOpen());
     EXPECT_NE(key.GetKey(), nullptr);
     key.Close();
     EXPECT_FALSE(key.IsOpen());
     EXPECT_EQ(key.GetKey(), nullptr);
 
-    CRegKeyHandle created(HKEY_CURRENT_USER, TEST_KEY, TRUE, 0);
+    CRegKeyHandle created(HKEY_CURRENT_USER, kTestKey, TRUE, 0);
     EXPECT_TRUE(created.IsOpen());
     CRegKeyHandle missing(HKEY_CURRENT_USER, L"Software\\QxTest\\KeyHandle\\Missing", FALSE, 0);
     EXPECT_FALSE(missing.IsOpen());
     EXPECT_EQ(missing.GetKey(), nullptr);
-    EXPECT_EQ(missing.Open(HKEY_CURRENT_USER, TEST_KEY, 0), 1) << "a wrapper can be reopened";
+    EXPECT_EQ(missing.Open(HKEY_CURRENT_USER, kTestKey, 0), 1) << "a wrapper can be reopened";
 }
 
 TEST_F(RegKeyHandle, DefaultAccessIsReadForOpenAndAllForCreate)
@@ -53,13 +53,13 @@ TEST_F(RegKeyHandle, DefaultAccessIsReadForOpenAndAllForCreate)
     const DWORD one = 1;
     SetRaw(L"A", REG_DWORD, &one, sizeof one);
     SetRaw(L"B", REG_DWORD, &one, sizeof one);
-    CRegKeyHandle reader(HKEY_CURRENT_USER, TEST_KEY, FALSE, 0);
+    CRegKeyHandle reader(HKEY_CURRENT_USER, kTestKey, FALSE, 0);
     ASSERT_TRUE(reader.IsOpen());
     EXPECT_EQ(reader.DeleteValue(L"A"), 0) << "opened for reading only";
-    CRegKeyHandle writer(HKEY_CURRENT_USER, TEST_KEY, TRUE, 0);
+    CRegKeyHandle writer(HKEY_CURRENT_USER, kTestKey, TRUE, 0);
     EXPECT_EQ(writer.DeleteValue(L"A"), 1);
     EXPECT_EQ(writer.DeleteValue(L"A"), 0) << "already gone";
-    CRegKeyHandle opened(HKEY_CURRENT_USER, TEST_KEY, FALSE, KEY_ALL_ACCESS);
+    CRegKeyHandle opened(HKEY_CURRENT_USER, kTestKey, FALSE, KEY_ALL_ACCESS);
     EXPECT_EQ(opened.DeleteValue(L"B"), 1);
     CRegKeyHandle closed;
     EXPECT_EQ(closed.DeleteValue(L"B"), 0);
@@ -87,7 +87,7 @@ TEST_F(RegKeyHandle, QueryStringReadsWithTheGivenSize)
         {L"Nothing", 0, L"default"},   // size 0 gives the default
         {L"Missing", 0, L"default"}, {L"Missing", 20, L"default"},
     };
-    CRegKeyHandle key(HKEY_CURRENT_USER, TEST_KEY, FALSE, 0);
+    CRegKeyHandle key(HKEY_CURRENT_USER, kTestKey, FALSE, 0);
     ASSERT_TRUE(key.IsOpen());
     for (const Row& row : rows)
         EXPECT_EQ(key.QueryString(row.value, L"default", row.size), row.expected)
@@ -103,7 +103,7 @@ TEST_F(RegKeyHandle, EnumValueGivesNamesAndDataAndStopsPastTheEnd)
     SetRaw(L"First", REG_SZ, L"one", 8);
     SetRaw(L"Middle", REG_SZ, L"", 2);
     SetRaw(L"Last", REG_SZ, L"three", 12);
-    CRegKeyHandle key(HKEY_CURRENT_USER, TEST_KEY, FALSE, 0);
+    CRegKeyHandle key(HKEY_CURRENT_USER, kTestKey, FALSE, 0);
     ASSERT_TRUE(key.IsOpen());
 
     std::map<std::wstring, std::wstring> seen;

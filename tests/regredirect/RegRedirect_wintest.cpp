@@ -14,16 +14,16 @@
 
 namespace {
 
-constexpr const wchar_t* DEFAULT_DRIVER = L"QX Redirect Default Driver";   // names no library: Q_DAUDF1.DLL
-constexpr const wchar_t* NO20_DRIVER = L"QX Redirect No20 Driver";         // names QXHLPNO20.DLL
-constexpr const wchar_t* MISSING_DRIVER = L"QX Redirect Missing Driver";   // names a file that is not there
-constexpr const wchar_t* DEP_DRIVER = L"QX Redirect Dep Driver";           // names QXDEPHLP.DLL
+constexpr const wchar_t* kDefaultDriver = L"QX Redirect Default Driver";   // names no library: Q_DAUDF1.DLL
+constexpr const wchar_t* kNo20Driver = L"QX Redirect No20 Driver";         // names QXHLPNO20.DLL
+constexpr const wchar_t* kMissingDriver = L"QX Redirect Missing Driver";   // names a file that is not there
+constexpr const wchar_t* kDepDriver = L"QX Redirect Dep Driver";           // names QXDEPHLP.DLL
 // Each names the default library by a name that does not stay in the driver directory.
-constexpr const wchar_t* UP_DRIVER = L"QX Redirect Up Driver";
-constexpr const wchar_t* DOWN_UP_DRIVER = L"QX Redirect Down Up Driver";
-constexpr const wchar_t* SLASH_DRIVER = L"QX Redirect Slash Driver";
-constexpr const wchar_t* REDIRECT_PRINTER = L"QX Redirect Printer";
-constexpr const wchar_t* TEST_KEY = L"Software\\QxTest\\Redirect";
+constexpr const wchar_t* kUpDriver = L"QX Redirect Up Driver";
+constexpr const wchar_t* kDownUpDriver = L"QX Redirect Down Up Driver";
+constexpr const wchar_t* kSlashDriver = L"QX Redirect Slash Driver";
+constexpr const wchar_t* kRedirectPrinter = L"QX Redirect Printer";
+constexpr const wchar_t* kTestKey = L"Software\\QxTest\\Redirect";
 
 struct CTestDriver {
     const wchar_t* name;
@@ -31,14 +31,14 @@ struct CTestDriver {
     const wchar_t* dataFile;
     const char* helperName;   // value of QXAUDF01, or null for none
 };
-const CTestDriver TEST_DRIVERS[] = {
-    {DEFAULT_DRIVER, L"QXRDFDRV.DLL", L"QXRDFDRV.INI", nullptr},
-    {NO20_DRIVER, L"QXRN2DRV.DLL", L"QXRN2DRV.INI", "QXHLPNO20.DLL"},
-    {MISSING_DRIVER, L"QXRMSDRV.DLL", L"QXRMSDRV.INI", "QXMISSNG.DLL"},
-    {DEP_DRIVER, L"QXRDPDRV.DLL", L"QXRDPDRV.INI", "QXDEPHLP.DLL"},
-    {UP_DRIVER, L"QXRUPDRV.DLL", L"QXRUPDRV.INI", "..\\3\\Q_DAUDF1.DLL"},
-    {DOWN_UP_DRIVER, L"QXRDUDRV.DLL", L"QXRDUDRV.INI", "sub\\..\\Q_DAUDF1.DLL"},
-    {SLASH_DRIVER, L"QXRSLDRV.DLL", L"QXRSLDRV.INI", "./Q_DAUDF1.DLL"},
+const CTestDriver kTestDrivers[] = {
+    {kDefaultDriver, L"QXRDFDRV.DLL", L"QXRDFDRV.INI", nullptr},
+    {kNo20Driver, L"QXRN2DRV.DLL", L"QXRN2DRV.INI", "QXHLPNO20.DLL"},
+    {kMissingDriver, L"QXRMSDRV.DLL", L"QXRMSDRV.INI", "QXMISSNG.DLL"},
+    {kDepDriver, L"QXRDPDRV.DLL", L"QXRDPDRV.INI", "QXDEPHLP.DLL"},
+    {kUpDriver, L"QXRUPDRV.DLL", L"QXRUPDRV.INI", "..\\3\\Q_DAUDF1.DLL"},
+    {kDownUpDriver, L"QXRDUDRV.DLL", L"QXRDUDRV.INI", "sub\\..\\Q_DAUDF1.DLL"},
+    {kSlashDriver, L"QXRSLDRV.DLL", L"QXRSLDRV.INI", "./Q_DAUDF1.DLL"},
 };
 // Libraries copied from the build into the spooler's driver files.
 const wchar_t* const KIT_LIBRARIES[][2] = {
@@ -64,7 +64,7 @@ public:
             ASSERT_TRUE(CopyFileW((QxTestBuildDir() + library[0] + library[1]).c_str(),
                                   (filesDir + L"\\" + library[1]).c_str(), FALSE))
                 << QxTestNarrow(library[1]);
-        for (const CTestDriver& driver : TEST_DRIVERS) {
+        for (const CTestDriver& driver : kTestDrivers) {
             std::string data = "[User Mode Printer Driver Information]\r\n";
             if (driver.helperName != nullptr)
                 data += std::string("QXAUDF01=") + driver.helperName + "\r\n";
@@ -72,14 +72,14 @@ public:
             ASSERT_TRUE(QxTestWriteDriverFile(driver.dataFile, data));
             ASSERT_TRUE(QxTestAddDriver(driver.name, driver.driverFile, driver.dataFile, driver.dataFile));
         }
-        ASSERT_TRUE(QxTestAddPrinter(REDIRECT_PRINTER, DEFAULT_DRIVER, L"FILE:"));
+        ASSERT_TRUE(QxTestAddPrinter(kRedirectPrinter, kDefaultDriver, L"FILE:"));
     }
     void TearDown() override
     {
         if (std::getenv("QX_OLD_SYSTEM_CHILD") != nullptr)
             return;
-        QxTestDeletePrinter(REDIRECT_PRINTER);
-        for (const CTestDriver& driver : TEST_DRIVERS)
+        QxTestDeletePrinter(kRedirectPrinter);
+        for (const CTestDriver& driver : kTestDrivers)
             QxTestDeleteDriver(driver.name);
     }
 };
@@ -114,14 +114,14 @@ protected:
         m_logPath = QxTestTempDir() + L"qxhelperlib" + std::to_wstring(GetCurrentProcessId()) + L".log";
         DeleteFileW(m_logPath.c_str());
         SetEnvironmentVariableW(L"QX_HELPERLIB_LOG", m_logPath.c_str());
-        QxTestRegDeleteTree(HKEY_CURRENT_USER, TEST_KEY);
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, kTestKey);
     }
     void TearDown() override
     {
         TermRegRedirect();
         SetEnvironmentVariableW(L"QX_HELPERLIB_LOG", nullptr);
         DeleteFileW(m_logPath.c_str());
-        QxTestRegDeleteTree(HKEY_CURRENT_USER, TEST_KEY);
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, kTestKey);
     }
 
     std::vector<CLogLine> ReadLog() const
@@ -160,10 +160,10 @@ TEST_F(RegRedirect, LibraryImportsComeFromItsFolderAndItsNameStaysInTheDriverDir
         const wchar_t* driver;
         int expected;
     } rows[] = {
-        {"library importing a library of its own folder", DEP_DRIVER, 1},
-        {"library name leading up and back", UP_DRIVER, -1},
-        {"library name leading down and up", DOWN_UP_DRIVER, -1},
-        {"library name with a slash", SLASH_DRIVER, -1},
+        {"library importing a library of its own folder", kDepDriver, 1},
+        {"library name leading up and back", kUpDriver, -1},
+        {"library name leading down and up", kDownUpDriver, -1},
+        {"library name with a slash", kSlashDriver, -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -189,19 +189,19 @@ TEST_F(RegRedirect, FindsAndLoadsTheHelperLibraryByItsFullPath)
         int expected;
         const wchar_t* library;   // file loaded from the driver directory
     } rows[] = {
-        {"driver without a library name", REGREDIRECT_DRIVER, DEFAULT_DRIVER, 1, L"Q_DAUDF1.DLL"},
+        {"driver without a library name", REGREDIRECT_DRIVER, kDefaultDriver, 1, L"Q_DAUDF1.DLL"},
         {"driver name in other letter case", REGREDIRECT_DRIVER, L"qx redirect DEFAULT driver", 1, L"Q_DAUDF1.DLL"},
-        {"driver naming its library", REGREDIRECT_DRIVER, NO20_DRIVER, 1, L"QXHLPNO20.DLL"},
-        {"printer", REGREDIRECT_PRINTER, REDIRECT_PRINTER, 1, L"Q_DAUDF1.DLL"},
+        {"driver naming its library", REGREDIRECT_DRIVER, kNo20Driver, 1, L"QXHLPNO20.DLL"},
+        {"printer", REGREDIRECT_PRINTER, kRedirectPrinter, 1, L"Q_DAUDF1.DLL"},
         {"data file", REGREDIRECT_DATAFILE, dir + L"\\QXRN2DRV.INI", 1, L"QXHLPNO20.DLL"},
         {"library path", REGREDIRECT_LIBPATH, dir + L"\\QXHLPNOOPEN.DLL", 1, L"QXHLPNOOPEN.DLL"},
-        {"driver naming a missing library", REGREDIRECT_DRIVER, MISSING_DRIVER, -1, nullptr},
+        {"driver naming a missing library", REGREDIRECT_DRIVER, kMissingDriver, -1, nullptr},
         {"driver not installed", REGREDIRECT_DRIVER, L"QX Driver Not Installed", -1, nullptr},
         {"printer not installed", REGREDIRECT_PRINTER, L"QX Printer Not Installed", -1, nullptr},
         {"data file without a directory", REGREDIRECT_DATAFILE, L"QXRN2DRV.INI", -1, nullptr},
         {"library path to nothing", REGREDIRECT_LIBPATH, dir + L"\\QXNOTHERE.DLL", -1, nullptr},
         {"empty driver name", REGREDIRECT_DRIVER, L"", -1, nullptr},
-        {"unknown type", 5, DEFAULT_DRIVER, -1, nullptr},
+        {"unknown type", 5, kDefaultDriver, -1, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -226,10 +226,10 @@ TEST_F(RegRedirect, FindsAndLoadsTheHelperLibraryByItsFullPath)
 
 TEST_F(RegRedirect, SecondSwitchReturnsAtOnce)
 {
-    ASSERT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, DEFAULT_DRIVER), 1);
+    ASSERT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, kDefaultDriver), 1);
     const HMODULE hModule = g_hRegLibModule;
     EXPECT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, L"QX Driver Not Installed"), 1);
-    EXPECT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, NO20_DRIVER), 1);
+    EXPECT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, kNo20Driver), 1);
     EXPECT_EQ(g_hRegLibModule, hModule);
     EXPECT_EQ(GetModuleHandleW(L"QXHLPNO20.DLL"), nullptr);
 }
@@ -250,9 +250,9 @@ TEST_F(RegRedirect, TablesBindWholeOrNotAtAll)
         ASSERT_EQ(InitRegRedirect(REGREDIRECT_LIBPATH, (DriverFilesDir() + L"\\" + row.library).c_str()), 1);
         const CRegLibFuncsW& wide = g_pDriverRegLib->m_loaderW.GetFuncs();
         const CRegLibFuncsA& narrow = g_pDriverRegLib->m_loaderA.GetFuncs();
-        for (int n = 1; n <= CRegLibFuncsW::ENTRY_COUNT; ++n)
+        for (int n = 1; n <= CRegLibFuncsW::kEntryCount; ++n)
             EXPECT_EQ(wide.GetEntry(n) != nullptr, row.wideBound) << "wide entry " << n;
-        for (int n = 1; n <= CRegLibFuncsA::ENTRY_COUNT; ++n)
+        for (int n = 1; n <= CRegLibFuncsA::kEntryCount; ++n)
             EXPECT_EQ(narrow.GetEntry(n) != nullptr, row.narrowBound) << "8-bit entry " << n;
         if (row.wideBound) {
             // Entry order follows the ordinal table: entry 1 is ordinal 2, entry 2 is ordinal 4.
@@ -268,8 +268,8 @@ TEST_F(RegRedirect, TablesBindWholeOrNotAtAll)
 
 TEST_F(RegRedirect, RedirectingKeyGoesThroughTheLibrary)
 {
-    ASSERT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, DEFAULT_DRIVER), 1);
-    const wchar_t* pszSubKey = TEST_KEY;
+    ASSERT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, kDefaultDriver), 1);
+    const wchar_t* pszSubKey = kTestKey;
     {
         CRedirectRegKey created(HKEY_CURRENT_USER, pszSubKey, TRUE, 0);
         EXPECT_TRUE(created.IsOpen());
@@ -296,7 +296,7 @@ TEST_F(RegRedirect, RedirectingKeyGoesThroughTheLibrary)
     }
     // The library gets its own copy of the subkey for every call, never the caller's text.
     for (size_t i : {0, 1, 4}) {
-        EXPECT_EQ(log[i].subKey, QxTestNarrow(TEST_KEY));
+        EXPECT_EQ(log[i].subKey, QxTestNarrow(kTestKey));
         EXPECT_NE(log[i].address, reinterpret_cast<uintptr_t>(pszSubKey));
     }
     EXPECT_EQ(log[5].subKey, "(null)");
@@ -305,22 +305,22 @@ TEST_F(RegRedirect, RedirectingKeyGoesThroughTheLibrary)
 
 TEST_F(RegRedirect, PlainKeyAndSwitchedOffRedirectionUseTheSystem)
 {
-    ASSERT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, DEFAULT_DRIVER), 1);
+    ASSERT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, kDefaultDriver), 1);
     {
-        CRegKeyHandle plain(HKEY_CURRENT_USER, TEST_KEY, TRUE, 0);
+        CRegKeyHandle plain(HKEY_CURRENT_USER, kTestKey, TRUE, 0);
         EXPECT_TRUE(plain.IsOpen());
     }
     EXPECT_TRUE(ReadLog().empty());
     TermRegRedirect();
     {
-        CRedirectRegKey key(HKEY_CURRENT_USER, TEST_KEY, FALSE, 0);
+        CRedirectRegKey key(HKEY_CURRENT_USER, kTestKey, FALSE, 0);
         EXPECT_TRUE(key.IsOpen());
-        EXPECT_EQ(key.Create(HKEY_CURRENT_USER, TEST_KEY, nullptr, 0), 0);
+        EXPECT_EQ(key.Create(HKEY_CURRENT_USER, kTestKey, nullptr, 0), 0);
         EXPECT_TRUE(key.IsOpen());
     }
     EXPECT_TRUE(ReadLog().empty());
     HKEY hKey = nullptr;
-    EXPECT_EQ(RedirectRegOpenKeyExW(HKEY_CURRENT_USER, TEST_KEY, 0, KEY_READ, &hKey), ERROR_INVALID_ACCESS);
+    EXPECT_EQ(RedirectRegOpenKeyExW(HKEY_CURRENT_USER, kTestKey, 0, KEY_READ, &hKey), ERROR_INVALID_ACCESS);
     EXPECT_EQ(RedirectRegCloseKey(HKEY_CURRENT_USER), ERROR_INVALID_ACCESS);
 }
 
@@ -328,7 +328,7 @@ TEST_F(RegRedirect, MissingFunctionsGiveError12)
 {
     ASSERT_EQ(InitRegRedirect(REGREDIRECT_LIBPATH, (DriverFilesDir() + L"\\QXHLPNO20.DLL").c_str()), 1);
     {
-        CRedirectRegKey key(HKEY_CURRENT_USER, TEST_KEY, TRUE, 0);
+        CRedirectRegKey key(HKEY_CURRENT_USER, kTestKey, TRUE, 0);
         EXPECT_TRUE(key.IsOpen()) << "create and open work without ordinal 20";
         EXPECT_EQ(RedirectRegCloseKey(key.GetKey()), ERROR_INVALID_ACCESS);
     }
@@ -340,14 +340,14 @@ TEST_F(RegRedirect, MissingFunctionsGiveError12)
     DeleteFileW(m_logPath.c_str());
     ASSERT_EQ(InitRegRedirect(REGREDIRECT_LIBPATH, (DriverFilesDir() + L"\\QXHLPNOOPEN.DLL").c_str()), 1);
     {
-        CRedirectRegKey key(HKEY_CURRENT_USER, TEST_KEY, FALSE, 0);
+        CRedirectRegKey key(HKEY_CURRENT_USER, kTestKey, FALSE, 0);
         EXPECT_FALSE(key.IsOpen());
         EXPECT_EQ(key.GetKey(), nullptr);
-        EXPECT_EQ(key.Create(HKEY_CURRENT_USER, TEST_KEY, nullptr, 0), 0);
+        EXPECT_EQ(key.Create(HKEY_CURRENT_USER, kTestKey, nullptr, 0), 0);
         EXPECT_FALSE(key.IsOpen());
         HKEY hKey = nullptr;
-        EXPECT_EQ(RedirectRegOpenKeyExW(HKEY_CURRENT_USER, TEST_KEY, 0, KEY_READ, &hKey), ERROR_INVALID_ACCESS);
-        CRegKeyHandle plain(HKEY_CURRENT_USER, TEST_KEY, FALSE, 0);
+        EXPECT_EQ(RedirectRegOpenKeyExW(HKEY_CURRENT_USER, kTestKey, 0, KEY_READ, &hKey), ERROR_INVALID_ACCESS);
+        CRegKeyHandle plain(HKEY_CURRENT_USER, kTestKey, FALSE, 0);
         EXPECT_TRUE(plain.IsOpen()) << "the plain wrapper is unaffected";
     }
     EXPECT_TRUE(ReadLog().empty());
@@ -362,7 +362,7 @@ TEST(RegRedirectOldSystemChild, NoRedirectionBeforeNt5)
     info.dwOSVersionInfoSize = sizeof info;
     ASSERT_TRUE(GetVersionExW(&info));
     ASSERT_LT(info.dwMajorVersion, 5u) << "the child must see an older system";
-    EXPECT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, DEFAULT_DRIVER), 0);
+    EXPECT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, kDefaultDriver), 0);
     EXPECT_EQ(g_fRegRedirect, 0);
     EXPECT_EQ(g_hRegLibModule, nullptr);
     CRedirectRegKey key(HKEY_CURRENT_USER, L"Software", FALSE, 0);

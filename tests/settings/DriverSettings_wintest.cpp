@@ -21,7 +21,7 @@
 namespace {
 
 // An installation folder with the model profile and the programs and libraries it names, and setup
-// data for QXT_SETUP_DRIVER that points at it.
+// data for QX_TEST_SETUP_DRIVER that points at it.
 class DriverSettings : public testing::Test {
 protected:
     void SetUp() override
@@ -55,7 +55,7 @@ protected:
     void WriteSetupData(const std::vector<std::wstring>& values)
     {
         std::vector<std::wstring> lines = QxtRegPaths();
-        lines.push_back(QxtDriverValue(QX_VAL_MODELID, QXT_MODEL));
+        lines.push_back(QxtDriverValue(QX_VAL_MODELID, QX_TEST_MODEL));
         lines.insert(lines.end(), values.begin(), values.end());
         ASSERT_TRUE(QxtWriteSetupData(lines));
     }
@@ -69,11 +69,11 @@ protected:
 TEST_F(DriverSettings, ModelAndDriverValuesComeFromTheSetupData)
 {
     std::wstring model = L"?";
-    EXPECT_EQ(GetModelID(QXT_SETUP_PRINTER, QXT_SETUP_DRIVER, model), 1);
-    EXPECT_EQ(model, QXT_MODEL);
-    EXPECT_EQ(GetModelID(L"", QXT_SETUP_DRIVER, model), 1);
+    EXPECT_EQ(GetModelID(QX_TEST_SETUP_PRINTER, QX_TEST_SETUP_DRIVER, model), 1);
+    EXPECT_EQ(model, QX_TEST_MODEL);
+    EXPECT_EQ(GetModelID(L"", QX_TEST_SETUP_DRIVER, model), 1);
     EXPECT_EQ(model, L"") << "without a printer name there is no model ID";
-    EXPECT_EQ(GetModelID(QXT_PRINTER_A, QXT_PLAIN_DRIVER, model), 1);
+    EXPECT_EQ(GetModelID(QX_TEST_PRINTER_A, QX_TEST_PLAIN_DRIVER, model), 1);
     EXPECT_EQ(model, L"");
 
     struct Row {
@@ -86,14 +86,18 @@ TEST_F(DriverSettings, ModelAndDriverValuesComeFromTheSetupData)
         int expected;
         std::wstring text;
     } rows[] = {
-        {"by printer", QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER, QX_VAL_PROFILE, QX_MAX_PATH, 1, m_profile},
-        {"by driver", QXT_SETUP_DRIVER, QXT_MODEL, L"", QX_VAL_PROFILE, QX_MAX_PATH, 1, m_profile},
-        {"by driver, no printer", QXT_SETUP_DRIVER, QXT_MODEL, nullptr, QX_VAL_MODELID, QX_MAX_PATH, 1, QXT_MODEL},
-        {"value not defined", QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER, QX_VAL_Q_SRUN, QX_MAX_PATH, 0, L""},
-        {"no driver name", L"", QXT_MODEL, QXT_SETUP_PRINTER, QX_VAL_PROFILE, QX_MAX_PATH, 0, L""},
-        {"no model ID", QXT_SETUP_DRIVER, L"", QXT_SETUP_PRINTER, QX_VAL_PROFILE, QX_MAX_PATH, 0, L""},
-        {"buffer too small", QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER, QX_VAL_MODELID, 7, 0, L""},
-        {"buffer just enough", QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER, QX_VAL_MODELID, 8, 1, QXT_MODEL},
+        {"by printer", QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER, QX_VAL_PROFILE, QX_MAX_PATH, 1,
+         m_profile},
+        {"by driver", QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, L"", QX_VAL_PROFILE, QX_MAX_PATH, 1, m_profile},
+        {"by driver, no printer", QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, nullptr, QX_VAL_MODELID, QX_MAX_PATH, 1,
+         QX_TEST_MODEL},
+        {"value not defined", QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER, QX_VAL_Q_SRUN, QX_MAX_PATH, 0,
+         L""},
+        {"no driver name", L"", QX_TEST_MODEL, QX_TEST_SETUP_PRINTER, QX_VAL_PROFILE, QX_MAX_PATH, 0, L""},
+        {"no model ID", QX_TEST_SETUP_DRIVER, L"", QX_TEST_SETUP_PRINTER, QX_VAL_PROFILE, QX_MAX_PATH, 0, L""},
+        {"buffer too small", QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER, QX_VAL_MODELID, 7, 0, L""},
+        {"buffer just enough", QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER, QX_VAL_MODELID, 8, 1,
+         QX_TEST_MODEL},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -112,17 +116,17 @@ TEST_F(DriverSettings, InstallPathEndsWithExactlyOneBackslash)
         int expected;
         std::wstring text;
     } rows[] = {
-        {"with backslash", m_dir + L"\\", QXT_MODEL, 1, m_dir + L"\\"},
-        {"without backslash", m_dir, QXT_MODEL, 1, m_dir + L"\\"},
-        {"missing directory", m_dir + L"\\nothing\\", QXT_MODEL, 0, L""},
+        {"with backslash", m_dir + L"\\", QX_TEST_MODEL, 1, m_dir + L"\\"},
+        {"without backslash", m_dir, QX_TEST_MODEL, 1, m_dir + L"\\"},
+        {"missing directory", m_dir + L"\\nothing\\", QX_TEST_MODEL, 0, L""},
         {"no model ID", m_dir, L"", 0, L""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         WriteSetupData({QxtDriverValue(QX_VAL_INSTALLPATH, row.installPath)});
-        for (const wchar_t* pszPrinter : {QXT_SETUP_PRINTER, L""}) {
+        for (const wchar_t* pszPrinter : {QX_TEST_SETUP_PRINTER, L""}) {
             wchar_t szOut[QX_MAX_PATH] = {L'?'};
-            EXPECT_EQ(GetInstallPath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, row.model, pszPrinter), row.expected);
+            EXPECT_EQ(GetInstallPath(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, row.model, pszPrinter), row.expected);
             EXPECT_EQ(std::wstring(szOut), row.text);
         }
     }
@@ -160,7 +164,8 @@ TEST_F(DriverSettings, MonitorProgramFallsBackToTheInstallationDirectory)
         if (!row.defaultPresent)
             DeleteFileW((m_dir + L"\\Q_S20RN1.EXE").c_str());
         wchar_t szOut[QX_MAX_PATH] = {};
-        EXPECT_EQ(GetKVZExePath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), row.expected);
+        EXPECT_EQ(GetKVZExePath(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER),
+                  row.expected);
         if (row.expected == 1) {
             EXPECT_EQ(std::wstring(szOut), row.text);
         }
@@ -177,21 +182,21 @@ TEST_F(DriverSettings, ProfileFromTheDriverKeyOrTheProfileKey)
         int expected;
         std::wstring text;
     } rows[] = {
-        {"driver key", {QxtDriverValue(QX_VAL_PROFILE, m_profile)}, QXT_SETUP_DRIVER, 1, m_profile},
+        {"driver key", {QxtDriverValue(QX_VAL_PROFILE, m_profile)}, QX_TEST_SETUP_DRIVER, 1, m_profile},
         {"driver key names a missing file",
-         {QxtDriverValue(QX_VAL_PROFILE, m_dir + L"\\GONE.INI"), QxtProfileValue(QXT_MODEL, elsewhere)},
-         QXT_SETUP_DRIVER,
+         {QxtDriverValue(QX_VAL_PROFILE, m_dir + L"\\GONE.INI"), QxtProfileValue(QX_TEST_MODEL, elsewhere)},
+         QX_TEST_SETUP_DRIVER,
          1,
          elsewhere},
-        {"profile key only", {QxtProfileValue(QXT_MODEL, elsewhere)}, QXT_SETUP_DRIVER, 1, elsewhere},
-        {"neither", {}, QXT_SETUP_DRIVER, 0, L""},
+        {"profile key only", {QxtProfileValue(QX_TEST_MODEL, elsewhere)}, QX_TEST_SETUP_DRIVER, 1, elsewhere},
+        {"neither", {}, QX_TEST_SETUP_DRIVER, 0, L""},
         {"no driver name", {QxtDriverValue(QX_VAL_PROFILE, m_profile)}, L"", 0, L""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         WriteSetupData(row.values);
         wchar_t szOut[QX_MAX_PATH] = {L'?'};
-        EXPECT_EQ(GetProfilePath(szOut, QX_MAX_PATH, row.driver, QXT_MODEL, QXT_SETUP_PRINTER), row.expected);
+        EXPECT_EQ(GetProfilePath(szOut, QX_MAX_PATH, row.driver, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER), row.expected);
         EXPECT_EQ(std::wstring(szOut), row.text);
     }
 }
@@ -211,52 +216,53 @@ TEST_F(DriverSettings, LibrariesArePlacedInTheInstallationDirectory)
     for (const Fn& fn : fns) {
         SCOPED_TRACE(fn.name);
         wchar_t szOut[QX_MAX_PATH] = {};
-        EXPECT_EQ(fn.fn(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 1);
+        EXPECT_EQ(fn.fn(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER), 1);
         EXPECT_EQ(std::wstring(szOut), m_dir + L"\\" + fn.file);
-        EXPECT_EQ(fn.fn(szOut, 10, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 0) << "does not fit";
+        EXPECT_EQ(fn.fn(szOut, 10, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER), 0) << "does not fit";
     }
 
     WriteProfile(L"UTILITY=QXUTY.DLL");
     wchar_t szOut[QX_MAX_PATH] = {};
-    EXPECT_EQ(GetPrnDllPath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 0) << "no PrnDll";
+    EXPECT_EQ(GetPrnDllPath(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER), 0)
+        << "no PrnDll";
 
     WriteProfile(L"PrnDll=QXPRN.DLL");
     WriteSetupData({QxtDriverValue(QX_VAL_PROFILE, m_profile)});
-    EXPECT_EQ(GetPrnDllPath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 0)
+    EXPECT_EQ(GetPrnDllPath(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER), 0)
         << "no installation directory, no library path";
 
     WriteSetupData({QxtDriverValue(QX_VAL_INSTALLPATH, m_dir), QxtDriverValue(QX_VAL_PROFILE, m_profile)});
     DeleteFileW((m_dir + L"\\QXRESENU.DLL").c_str());
-    EXPECT_EQ(GetResDllPath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 0)
+    EXPECT_EQ(GetResDllPath(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER), 0)
         << "no resource library present";
 }
 
 TEST_F(DriverSettings, SpoolerChecksOfAPrinter)
 {
-    EXPECT_EQ(IsKVZInvalid(QXT_PRINTER_A), 0) << "no KVZSetting";
-    ASSERT_TRUE(QxTestSetPrinterDword(QXT_PRINTER_A, L"KVZSetting", 1));
-    EXPECT_EQ(IsKVZInvalid(QXT_PRINTER_A), 1);
-    ASSERT_TRUE(QxTestSetPrinterDword(QXT_PRINTER_A, L"KVZSetting", 0));
-    EXPECT_EQ(IsKVZInvalid(QXT_PRINTER_A), 0);
+    EXPECT_EQ(IsKVZInvalid(QX_TEST_PRINTER_A), 0) << "no KVZSetting";
+    ASSERT_TRUE(QxTestSetPrinterDword(QX_TEST_PRINTER_A, L"KVZSetting", 1));
+    EXPECT_EQ(IsKVZInvalid(QX_TEST_PRINTER_A), 1);
+    ASSERT_TRUE(QxTestSetPrinterDword(QX_TEST_PRINTER_A, L"KVZSetting", 0));
+    EXPECT_EQ(IsKVZInvalid(QX_TEST_PRINTER_A), 0);
     EXPECT_EQ(IsKVZInvalid(L"QX Printer That Is Not There"), 1);
     EXPECT_EQ(IsKVZInvalid(L""), 0);
     EXPECT_EQ(IsKVZInvalid(nullptr), 0);
 
     wchar_t szDriver[QX_MAX_PATH] = {L'?'};
     wchar_t szPort[QX_MAX_PATH] = {L'?'};
-    EXPECT_EQ(GetPrinterDriverName(QXT_PRINTER_A, szDriver, QX_MAX_PATH), 1);
-    EXPECT_STREQ(szDriver, QXT_PLAIN_DRIVER);
-    EXPECT_EQ(GetPrinterDriverName(QXT_PRINTER_A, szDriver, 5), 0);
+    EXPECT_EQ(GetPrinterDriverName(QX_TEST_PRINTER_A, szDriver, QX_MAX_PATH), 1);
+    EXPECT_STREQ(szDriver, QX_TEST_PLAIN_DRIVER);
+    EXPECT_EQ(GetPrinterDriverName(QX_TEST_PRINTER_A, szDriver, 5), 0);
     EXPECT_STREQ(szDriver, L"");
     EXPECT_EQ(GetPrinterDriverName(L"QX Printer That Is Not There", szDriver, QX_MAX_PATH), 0);
 
-    EXPECT_EQ(GetPrinterDriverPort(QXT_PRINTER_A, szDriver, QX_MAX_PATH, szPort, QX_MAX_PATH), 1);
-    EXPECT_STREQ(szDriver, QXT_PLAIN_DRIVER);
+    EXPECT_EQ(GetPrinterDriverPort(QX_TEST_PRINTER_A, szDriver, QX_MAX_PATH, szPort, QX_MAX_PATH), 1);
+    EXPECT_STREQ(szDriver, QX_TEST_PLAIN_DRIVER);
     EXPECT_STREQ(szPort, L"FILE:");
-    EXPECT_EQ(GetPrinterDriverPort(QXT_PRINTER_A, szDriver, 5, szPort, QX_MAX_PATH), 1) << "the port alone";
+    EXPECT_EQ(GetPrinterDriverPort(QX_TEST_PRINTER_A, szDriver, 5, szPort, QX_MAX_PATH), 1) << "the port alone";
     EXPECT_STREQ(szDriver, L"");
     EXPECT_STREQ(szPort, L"FILE:");
-    EXPECT_EQ(GetPrinterDriverPort(QXT_PRINTER_A, szDriver, 5, szPort, 3), 0);
+    EXPECT_EQ(GetPrinterDriverPort(QX_TEST_PRINTER_A, szDriver, 5, szPort, 3), 0);
     EXPECT_EQ(GetPrinterDriverPort(L"", szDriver, QX_MAX_PATH, szPort, QX_MAX_PATH), 0);
 }
 
@@ -264,13 +270,13 @@ TEST_F(DriverSettings, NewEntryGetsThePrinterLibraryDefaults)
 {
     BOOL fPort = TRUE, fCreated = FALSE;
     wchar_t szPath[QX_MAX_PATH] = {};
-    ASSERT_EQ(GetTargetReg(QXT_SETUP_PRINTER, L"FILE:", QXT_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated), 0);
+    ASSERT_EQ(GetTargetReg(QX_TEST_SETUP_PRINTER, L"FILE:", QX_TEST_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated), 0);
     EXPECT_FALSE(fPort);
     EXPECT_TRUE(fCreated);
     EXPECT_EQ(std::wstring(szPath), std::wstring(QX_REG_QXLTARGET) + L"\\P0000000000000000");
     std::wstring name;
     EXPECT_TRUE(QxTestRegGetString(HKEY_CURRENT_USER, szPath, QX_VAL_NAME, &name));
-    EXPECT_EQ(name, QXT_SETUP_PRINTER);
+    EXPECT_EQ(name, QX_TEST_SETUP_PRINTER);
     struct Value {
         const wchar_t* name;
         DWORD expected;
@@ -304,7 +310,7 @@ TEST_F(DriverSettings, DefaultSettingsResults)
         WriteProfile(row.modelLine);
         BOOL fPort = TRUE, fCreated = TRUE;
         wchar_t szPath[QX_MAX_PATH] = {};
-        EXPECT_EQ(GetTargetReg(QXT_SETUP_PRINTER, L"FILE:", QXT_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated),
+        EXPECT_EQ(GetTargetReg(QX_TEST_SETUP_PRINTER, L"FILE:", QX_TEST_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated),
                   row.expected);
         EXPECT_EQ(fCreated, row.expected == 0);
         DWORD dw = 99;
@@ -313,10 +319,10 @@ TEST_F(DriverSettings, DefaultSettingsResults)
         if (row.library != nullptr) {
             EXPECT_EQ(GetModuleHandleW(row.library), nullptr) << "released";
         }
-        EXPECT_EQ(ApplyDefaultSettings(QXT_SETUP_PRINTER, L"FILE:", QXT_MODEL), row.expected);
+        EXPECT_EQ(ApplyDefaultSettings(QX_TEST_SETUP_PRINTER, L"FILE:", QX_TEST_MODEL), row.expected);
     }
     // A port-name entry has no printer and so no driver: no printer library can be found.
-    EXPECT_EQ(ApplyDefaultSettings(L"", L"USB001", QXT_MODEL), 4);
+    EXPECT_EQ(ApplyDefaultSettings(L"", L"USB001", QX_TEST_MODEL), 4);
 }
 
 TEST_F(DriverSettings, LibraryNamesThatLeaveTheInstallationDirectoryAreRefused)
@@ -352,7 +358,7 @@ TEST_F(DriverSettings, LibraryNamesThatLeaveTheInstallationDirectoryAreRefused)
             WriteProfile(L"PrnDll=QXPRN.DLL");
             ASSERT_TRUE(WritePrivateProfileStringW(key.section, key.key, name.c_str(), m_profile.c_str()));
             wchar_t szOut[QX_MAX_PATH] = {L'?'};
-            EXPECT_EQ(key.fn(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 0);
+            EXPECT_EQ(key.fn(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER), 0);
             EXPECT_STREQ(szOut, L"");
         }
     }
@@ -362,7 +368,7 @@ TEST_F(DriverSettings, LibraryNamesThatLeaveTheInstallationDirectoryAreRefused)
     ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", kLogSwitch, 1));
     ASSERT_EQ(LogInit(log.c_str(), kLogSwitch), 1);
     WriteProfile(L"PrnDll=..\\" + folderName + L"_outside\\QXPRN.DLL");
-    EXPECT_EQ(ApplyDefaultSettings(QXT_SETUP_PRINTER, L"FILE:", QXT_MODEL), 4);
+    EXPECT_EQ(ApplyDefaultSettings(QX_TEST_SETUP_PRINTER, L"FILE:", QX_TEST_MODEL), 4);
     LogInit(nullptr, nullptr);
     RegDeleteKeyValueW(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", kLogSwitch);
     std::string logText;
@@ -379,7 +385,7 @@ TEST_F(DriverSettings, LibraryNamesThatLeaveTheInstallationDirectoryAreRefused)
 TEST_F(DriverSettings, OneBatchAnswersTheStartUpLookupsLikeSeparateLookups)
 {
     WriteSetupData({QxtDriverValue(QX_VAL_INSTALLPATH, m_dir + L"\\"), QxtDriverValue(QX_VAL_PROFILE, m_profile),
-                    QxtDriverValue(QX_VAL_MAPFILENAME, L"QxSettingsMap"), QxtProfileValue(QXT_MODEL, m_profile)});
+                    QxtDriverValue(QX_VAL_MAPFILENAME, L"QxSettingsMap"), QxtProfileValue(QX_TEST_MODEL, m_profile)});
     using PathFn = int (*)(wchar_t*, int, const wchar_t*, const wchar_t*, const wchar_t*);
     struct Row {
         const char* name;
@@ -387,15 +393,15 @@ TEST_F(DriverSettings, OneBatchAnswersTheStartUpLookupsLikeSeparateLookups)
         const wchar_t* printer;
         const wchar_t* driver;
     } rows[] = {
-        {"install path", GetInstallPath, QXT_SETUP_PRINTER, QXT_SETUP_DRIVER},
-        {"install path by driver", GetInstallPath, L"", QXT_SETUP_DRIVER},
-        {"profile", GetProfilePath, QXT_SETUP_PRINTER, QXT_SETUP_DRIVER},
-        {"profile by driver", GetProfilePath, L"", QXT_SETUP_DRIVER},
-        {"profile of a printer without setup data", GetProfilePath, QXT_PRINTER_A, QXT_PLAIN_DRIVER},
-        {"monitor program", GetKVZExePath, QXT_SETUP_PRINTER, QXT_SETUP_DRIVER},
-        {"printer library", GetPrnDllPath, QXT_SETUP_PRINTER, QXT_SETUP_DRIVER},
-        {"resource library", GetResDllPath, QXT_SETUP_PRINTER, QXT_SETUP_DRIVER},
-        {"bitmap library", GetBmpDllPath, QXT_SETUP_PRINTER, QXT_SETUP_DRIVER},
+        {"install path", GetInstallPath, QX_TEST_SETUP_PRINTER, QX_TEST_SETUP_DRIVER},
+        {"install path by driver", GetInstallPath, L"", QX_TEST_SETUP_DRIVER},
+        {"profile", GetProfilePath, QX_TEST_SETUP_PRINTER, QX_TEST_SETUP_DRIVER},
+        {"profile by driver", GetProfilePath, L"", QX_TEST_SETUP_DRIVER},
+        {"profile of a printer without setup data", GetProfilePath, QX_TEST_PRINTER_A, QX_TEST_PLAIN_DRIVER},
+        {"monitor program", GetKVZExePath, QX_TEST_SETUP_PRINTER, QX_TEST_SETUP_DRIVER},
+        {"printer library", GetPrnDllPath, QX_TEST_SETUP_PRINTER, QX_TEST_SETUP_DRIVER},
+        {"resource library", GetResDllPath, QX_TEST_SETUP_PRINTER, QX_TEST_SETUP_DRIVER},
+        {"bitmap library", GetBmpDllPath, QX_TEST_SETUP_PRINTER, QX_TEST_SETUP_DRIVER},
     };
     struct Answers {
         std::vector<std::pair<int, std::wstring>> paths;
@@ -405,21 +411,21 @@ TEST_F(DriverSettings, OneBatchAnswersTheStartUpLookupsLikeSeparateLookups)
         Answers a;
         for (const Row& row : rows) {
             wchar_t szOut[QX_MAX_PATH] = {};
-            const int result = row.fn(szOut, QX_MAX_PATH, row.driver, QXT_MODEL, row.printer);
+            const int result = row.fn(szOut, QX_MAX_PATH, row.driver, QX_TEST_MODEL, row.printer);
             a.paths.emplace_back(result, szOut);
         }
-        GetModelID(QXT_SETUP_PRINTER, QXT_SETUP_DRIVER, a.model);
-        GetModelID(L"", QXT_SETUP_DRIVER, a.modelByDriver);
+        GetModelID(QX_TEST_SETUP_PRINTER, QX_TEST_SETUP_DRIVER, a.model);
+        GetModelID(L"", QX_TEST_SETUP_DRIVER, a.modelByDriver);
         wchar_t szMap[QX_MAX_PATH] = {};
-        GetMapFileName(QXT_SETUP_PRINTER, szMap, QX_MAX_PATH);
+        GetMapFileName(QX_TEST_SETUP_PRINTER, szMap, QX_MAX_PATH);
         a.mapName = szMap;
-        GetMapFileName(QXT_PRINTER_A, szMap, QX_MAX_PATH);
+        GetMapFileName(QX_TEST_PRINTER_A, szMap, QX_MAX_PATH);
         a.plainMapName = szMap;
         return a;
     };
 
     const Answers separate = answerAll();
-    EXPECT_EQ(separate.model, QXT_MODEL);
+    EXPECT_EQ(separate.model, QX_TEST_MODEL);
     EXPECT_EQ(separate.mapName, L"QxSettingsMap");
     EXPECT_EQ(separate.plainMapName, L"KvzV5MapFile_Ink");
     EXPECT_EQ(separate.paths[0], std::make_pair(1, m_dir + L"\\")) << "the table reads values that exist";
@@ -441,17 +447,17 @@ TEST_F(DriverSettings, LookupsAfterABatchReadTheFileAfresh)
     wchar_t szOut[QX_MAX_PATH] = {};
     {
         CSetupDataBatch batch;
-        ASSERT_EQ(GetProfilePath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 1);
+        ASSERT_EQ(GetProfilePath(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER), 1);
         EXPECT_EQ(std::wstring(szOut), m_profile);
         {
             CSetupDataBatch inner;
             EXPECT_EQ(inner.GetLoadCount(), 0u);
         }
         WriteSetupData({QxtDriverValue(QX_VAL_INSTALLPATH, m_dir + L"\\")});
-        EXPECT_EQ(GetProfilePath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 1)
+        EXPECT_EQ(GetProfilePath(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER), 1)
             << "answered from the batch's load, made before the file changed";
         EXPECT_EQ(batch.GetLoadCount(), 1u) << "a nested batch leaves the answers to the outer one";
     }
-    EXPECT_EQ(GetProfilePath(szOut, QX_MAX_PATH, QXT_SETUP_DRIVER, QXT_MODEL, QXT_SETUP_PRINTER), 0)
+    EXPECT_EQ(GetProfilePath(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER), 0)
         << "the file as it is now names no profile";
 }

@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr LANGID USER_LANGUAGE = 0x0409;   // the test prefix's user language
+constexpr LANGID kUserLanguage = 0x0409;   // the test prefix's user language
 
 // A profile with a language table in a folder of its own; resource files exist only where asked.
 class LanguageSection : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(GetUserDefaultLangID(), USER_LANGUAGE) << "the cases below assume an English (US) user";
+        ASSERT_EQ(GetUserDefaultLangID(), kUserLanguage) << "the cases below assume an English (US) user";
         m_dir = QxTestMakeTempFolder(L"qxlang");
         ASSERT_FALSE(m_dir.empty());
         m_profile = m_dir + L"\\KVZSET1.INI";

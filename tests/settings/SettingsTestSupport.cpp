@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr const wchar_t* PLAIN_DRIVER_FILE = L"QXPLNDRV.DLL";
-constexpr const wchar_t* PLAIN_DATA_FILE = L"QXPLNDRV.INI";
-constexpr const wchar_t* SETUP_DRIVER_FILE = L"QXSETDRV.DLL";
-constexpr const wchar_t* SETUP_DATA_FILE = L"QXSETDRV.INI";
-constexpr const wchar_t* SETUP_DATA = L"QXSETDRV.INF";
-constexpr const wchar_t* TEST_PORT = L"FILE:";
+constexpr const wchar_t* kPlainDriverFile = L"QXPLNDRV.DLL";
+constexpr const wchar_t* kPlainDataFile = L"QXPLNDRV.INI";
+constexpr const wchar_t* kSetupDriverFile = L"QXSETDRV.DLL";
+constexpr const wchar_t* kSetupDataFile = L"QXSETDRV.INI";
+constexpr const wchar_t* kSetupData = L"QXSETDRV.INF";
+constexpr const wchar_t* kTestPort = L"FILE:";
 
 std::string Narrow(const std::wstring& text)
 {
@@ -37,16 +37,16 @@ public:
         if (QxtIsRaceChild())
             return;
         TearDownPrinters();
-        ASSERT_TRUE(WriteDriverFiles(PLAIN_DRIVER_FILE, PLAIN_DATA_FILE, "[Plain]\r\n"));
-        ASSERT_TRUE(QxTestAddDriver(QXT_PLAIN_DRIVER, PLAIN_DRIVER_FILE, PLAIN_DATA_FILE, PLAIN_DATA_FILE));
-        const std::string dataFile = "[User Mode Printer Driver Information]\r\nSADatI=" + Narrow(SETUP_DATA) + "\r\n";
-        ASSERT_TRUE(WriteDriverFiles(SETUP_DRIVER_FILE, SETUP_DATA_FILE, dataFile));
-        ASSERT_TRUE(QxTestAddDriver(QXT_SETUP_DRIVER, SETUP_DRIVER_FILE, SETUP_DATA_FILE, SETUP_DATA_FILE));
-        ASSERT_TRUE(QxTestAddPrinter(QXT_PRINTER_A, QXT_PLAIN_DRIVER, TEST_PORT));
-        ASSERT_TRUE(QxTestAddPrinter(QXT_PRINTER_B, QXT_PLAIN_DRIVER, TEST_PORT));
-        ASSERT_TRUE(QxTestAddPrinter(QXT_SETUP_PRINTER, QXT_SETUP_DRIVER, TEST_PORT));
-        for (int n = 0; n < QXT_RACE_PRINTERS; ++n)
-            ASSERT_TRUE(QxTestAddPrinter(QxtRacePrinterName(n).c_str(), QXT_PLAIN_DRIVER, TEST_PORT));
+        ASSERT_TRUE(WriteDriverFiles(kPlainDriverFile, kPlainDataFile, "[Plain]\r\n"));
+        ASSERT_TRUE(QxTestAddDriver(QX_TEST_PLAIN_DRIVER, kPlainDriverFile, kPlainDataFile, kPlainDataFile));
+        const std::string dataFile = "[User Mode Printer Driver Information]\r\nSADatI=" + Narrow(kSetupData) + "\r\n";
+        ASSERT_TRUE(WriteDriverFiles(kSetupDriverFile, kSetupDataFile, dataFile));
+        ASSERT_TRUE(QxTestAddDriver(QX_TEST_SETUP_DRIVER, kSetupDriverFile, kSetupDataFile, kSetupDataFile));
+        ASSERT_TRUE(QxTestAddPrinter(QX_TEST_PRINTER_A, QX_TEST_PLAIN_DRIVER, kTestPort));
+        ASSERT_TRUE(QxTestAddPrinter(QX_TEST_PRINTER_B, QX_TEST_PLAIN_DRIVER, kTestPort));
+        ASSERT_TRUE(QxTestAddPrinter(QX_TEST_SETUP_PRINTER, QX_TEST_SETUP_DRIVER, kTestPort));
+        for (int n = 0; n < QX_TEST_RACE_PRINTERS; ++n)
+            ASSERT_TRUE(QxTestAddPrinter(QxtRacePrinterName(n).c_str(), QX_TEST_PLAIN_DRIVER, kTestPort));
     }
 
     void TearDown() override
@@ -54,18 +54,18 @@ public:
         if (QxtIsRaceChild())
             return;
         TearDownPrinters();
-        QxTestDeleteDriver(QXT_PLAIN_DRIVER);
-        QxTestDeleteDriver(QXT_SETUP_DRIVER);
+        QxTestDeleteDriver(QX_TEST_PLAIN_DRIVER);
+        QxTestDeleteDriver(QX_TEST_SETUP_DRIVER);
         QxtClearKvzData();
     }
 
 private:
     static void TearDownPrinters()
     {
-        QxTestDeletePrinter(QXT_PRINTER_A);
-        QxTestDeletePrinter(QXT_PRINTER_B);
-        QxTestDeletePrinter(QXT_SETUP_PRINTER);
-        for (int n = 0; n < QXT_RACE_PRINTERS; ++n)
+        QxTestDeletePrinter(QX_TEST_PRINTER_A);
+        QxTestDeletePrinter(QX_TEST_PRINTER_B);
+        QxTestDeletePrinter(QX_TEST_SETUP_PRINTER);
+        for (int n = 0; n < QX_TEST_RACE_PRINTERS; ++n)
             QxTestDeletePrinter(QxtRacePrinterName(n).c_str());
     }
 };
@@ -96,12 +96,12 @@ bool QxtWriteSetupData(const std::vector<std::wstring>& installLines)
 {
     std::vector<std::wstring> lines = {L"[Install]"};
     lines.insert(lines.end(), installLines.begin(), installLines.end());
-    return QxtWriteTextFile(QxtDriverFilesDir() + L"\\" + SETUP_DATA, lines);
+    return QxtWriteTextFile(QxtDriverFilesDir() + L"\\" + kSetupData, lines);
 }
 
 std::vector<std::wstring> QxtRegPaths()
 {
-    return {std::wstring(L"REGPATH=DRV,\"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\") + QXT_SETUP_DRIVER +
+    return {std::wstring(L"REGPATH=DRV,\"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\") + QX_TEST_SETUP_DRIVER +
                 L"\"",
             L"REGPATH=PRF,\"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Profile\""};
 }

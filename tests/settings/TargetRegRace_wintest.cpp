@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr const wchar_t* RESULTS_KEY = L"Software\\QxTest\\TargetRegRace";
-constexpr DWORD CHILD_TIMEOUT_MS = 120000;
+constexpr const wchar_t* kResultsKey = L"Software\\QxTest\\TargetRegRace";
+constexpr DWORD kChildTimeoutMs = 120000;
 
 std::wstring Env(const char* pszName)
 {
@@ -41,7 +41,7 @@ CChildResult ReadChildResult(const std::wstring& name)
 {
     CChildResult result;
     std::wstring text;
-    if (!QxTestRegGetString(HKEY_CURRENT_USER, RESULTS_KEY, name.c_str(), &text))
+    if (!QxTestRegGetString(HKEY_CURRENT_USER, kResultsKey, name.c_str(), &text))
         return result;
     const size_t bar = text.find(L'|');
     result.nResult = std::stoi(text.substr(0, bar));
@@ -85,10 +85,10 @@ void RunChildren(const wchar_t* pszMode, const std::vector<std::wstring>& names)
     EXPECT_EQ(processes.size(), names.size());
 
     for (size_t i = 0; i < processes.size(); ++i)
-        EXPECT_EQ(WaitForSingleObject(ready.Get(), CHILD_TIMEOUT_MS), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(ready.Get(), kChildTimeoutMs), WAIT_OBJECT_0);
     SetEvent(gate.Get());
     for (HANDLE hProcess : processes) {
-        EXPECT_EQ(WaitForSingleObject(hProcess, CHILD_TIMEOUT_MS), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(hProcess, kChildTimeoutMs), WAIT_OBJECT_0);
         DWORD code = 1;
         GetExitCodeProcess(hProcess, &code);
         EXPECT_EQ(code, 0u);
@@ -124,7 +124,7 @@ TEST(TargetRegRaceChild, FindOrCreateAtTheGate)
     CKernelHandle ready(OpenSemaphoreW(SEMAPHORE_MODIFY_STATE, FALSE, Env("QX_RACE_READY").c_str()));
     ASSERT_TRUE(gate && ready);
     ReleaseSemaphore(ready.Get(), 1, nullptr);
-    ASSERT_EQ(WaitForSingleObject(gate.Get(), CHILD_TIMEOUT_MS), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(gate.Get(), kChildTimeoutMs), WAIT_OBJECT_0);
 
     wchar_t szPath[QX_MAX_PATH] = {};
     int nResult;
@@ -132,10 +132,10 @@ TEST(TargetRegRaceChild, FindOrCreateAtTheGate)
         nResult = AddTargetReg(name.c_str(), FALSE, szPath, QX_MAX_PATH);
     } else {
         BOOL fPort = FALSE, fCreated = FALSE;
-        nResult = GetTargetReg(name.c_str(), L"FILE:", QXT_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated);
+        nResult = GetTargetReg(name.c_str(), L"FILE:", QX_TEST_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated);
     }
     ASSERT_TRUE(
-        QxTestRegSetString(HKEY_CURRENT_USER, RESULTS_KEY, name.c_str(), std::to_wstring(nResult) + L"|" + szPath));
+        QxTestRegSetString(HKEY_CURRENT_USER, kResultsKey, name.c_str(), std::to_wstring(nResult) + L"|" + szPath));
 }
 
 class TargetRegRace : public testing::Test {
@@ -143,12 +143,12 @@ protected:
     void SetUp() override
     {
         QxtClearKvzData();
-        QxTestRegDeleteTree(HKEY_CURRENT_USER, RESULTS_KEY);
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, kResultsKey);
     }
     void TearDown() override
     {
         QxtClearKvzData();
-        QxTestRegDeleteTree(HKEY_CURRENT_USER, RESULTS_KEY);
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, kResultsKey);
     }
 };
 
@@ -164,7 +164,7 @@ TEST_F(TargetRegRace, InstancesStartingTogetherAllGetTheirEntries)
     // Each creation cleans up first; without serialising, one instance's clean-up deletes another's
     // entry that is created but not yet named, and that instance's start-up fails.
     std::vector<std::wstring> names;
-    for (int n = 0; n < QXT_RACE_PRINTERS; ++n)
+    for (int n = 0; n < QX_TEST_RACE_PRINTERS; ++n)
         names.push_back(QxtRacePrinterName(n));
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -190,14 +190,14 @@ TEST_F(TargetRegRace, CleanUpLeavesAnEntryAloneWhileItsInstanceIsCreatingIt)
     wchar_t szPath[QX_MAX_PATH] = {};
     std::thread other([&nResult, &szPath] {
         BOOL fPort = FALSE, fCreated = FALSE;
-        nResult = GetTargetReg(QXT_PRINTER_A, L"FILE:", QXT_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated);
+        nResult = GetTargetReg(QX_TEST_PRINTER_A, L"FILE:", QX_TEST_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated);
     });
     Sleep(500);   // ample time for an unguarded clean-up to delete the unnamed key
     HKEY hKey = nullptr;
     const bool fStillThere = RegOpenKeyExW(HKEY_CURRENT_USER, unnamed.c_str(), 0, KEY_READ, &hKey) == ERROR_SUCCESS;
     if (hKey)
         RegCloseKey(hKey);
-    const bool fNamed = QxTestRegSetString(HKEY_CURRENT_USER, unnamed.c_str(), QX_VAL_NAME, QXT_PRINTER_B);
+    const bool fNamed = QxTestRegSetString(HKEY_CURRENT_USER, unnamed.c_str(), QX_VAL_NAME, QX_TEST_PRINTER_B);
     ReleaseMutex(lock.Get());
     other.join();
 
@@ -207,5 +207,5 @@ TEST_F(TargetRegRace, CleanUpLeavesAnEntryAloneWhileItsInstanceIsCreatingIt)
     EXPECT_EQ(std::wstring(szPath), std::wstring(QX_REG_QXLTARGET) + L"\\P0000000000000001");
     std::wstring stored;
     EXPECT_TRUE(QxTestRegGetString(HKEY_CURRENT_USER, unnamed.c_str(), QX_VAL_NAME, &stored));
-    EXPECT_EQ(stored, QXT_PRINTER_B);
+    EXPECT_EQ(stored, QX_TEST_PRINTER_B);
 }

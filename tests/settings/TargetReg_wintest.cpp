@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const wchar_t* MISSING_PRINTER = L"QX Printer That Is Not There";
+constexpr const wchar_t* kMissingPrinter = L"QX Printer That Is Not There";
 
 std::wstring EntryPath(BOOL fPortEntry, int nNumber)
 {
@@ -86,23 +86,23 @@ protected:
 TEST_F(TargetReg, MissingTargetIsReportedAndTheFirstEntryIsNumberZero)
 {
     wchar_t szPath[QX_MAX_PATH] = {};
-    EXPECT_EQ(FindTargetReg(QXT_PRINTER_A, FALSE, szPath, QX_MAX_PATH), 4);
-    ASSERT_EQ(AddTargetReg(QXT_PRINTER_A, FALSE, szPath, QX_MAX_PATH), 0);
+    EXPECT_EQ(FindTargetReg(QX_TEST_PRINTER_A, FALSE, szPath, QX_MAX_PATH), 4);
+    ASSERT_EQ(AddTargetReg(QX_TEST_PRINTER_A, FALSE, szPath, QX_MAX_PATH), 0);
     EXPECT_EQ(std::wstring(szPath), std::wstring(QX_REG_QXLTARGET) + L"\\P0000000000000000");
 
     std::wstring name;
     DWORD dwSetting = 99, dwTimer = 99;
     EXPECT_TRUE(QxTestRegGetString(HKEY_CURRENT_USER, szPath, QX_VAL_NAME, &name));
-    EXPECT_EQ(name, QXT_PRINTER_A);
+    EXPECT_EQ(name, QX_TEST_PRINTER_A);
     EXPECT_TRUE(QxTestRegGetDword(HKEY_CURRENT_USER, szPath, QX_VAL_SETTING, &dwSetting));
     EXPECT_TRUE(QxTestRegGetDword(HKEY_CURRENT_USER, szPath, QX_VAL_TIMER, &dwTimer));
     EXPECT_EQ(dwSetting, 0u);
     EXPECT_EQ(dwTimer, 10u);
 
     wchar_t szFound[QX_MAX_PATH] = {};
-    EXPECT_EQ(FindTargetReg(QXT_PRINTER_A, FALSE, szFound, QX_MAX_PATH), 0);
+    EXPECT_EQ(FindTargetReg(QX_TEST_PRINTER_A, FALSE, szFound, QX_MAX_PATH), 0);
     EXPECT_STREQ(szFound, szPath);
-    EXPECT_EQ(FindTargetReg(QXT_PRINTER_B, FALSE, szFound, QX_MAX_PATH), 1);
+    EXPECT_EQ(FindTargetReg(QX_TEST_PRINTER_B, FALSE, szFound, QX_MAX_PATH), 1);
 }
 
 TEST_F(TargetReg, AddTakesTheLowestFreeNumber)
@@ -134,17 +134,17 @@ TEST_F(TargetReg, BuffersTooSmallForTheEntryPath)
 {
     const int cchShort = static_cast<int>(wcslen(QX_REG_QXLTARGET)) + 5;
     std::vector<wchar_t> shortBuffer(cchShort, L'#');
-    EXPECT_EQ(AddTargetReg(QXT_PRINTER_A, FALSE, shortBuffer.data(), cchShort), 5);
+    EXPECT_EQ(AddTargetReg(QX_TEST_PRINTER_A, FALSE, shortBuffer.data(), cchShort), 5);
     // The numbered key stays behind with its name, as the failed creation left it.
     std::wstring name;
     EXPECT_TRUE(QxTestRegGetString(HKEY_CURRENT_USER, EntryPath(FALSE, 0).c_str(), QX_VAL_NAME, &name));
-    EXPECT_EQ(FindTargetReg(QXT_PRINTER_A, FALSE, shortBuffer.data(), cchShort), 1);
+    EXPECT_EQ(FindTargetReg(QX_TEST_PRINTER_A, FALSE, shortBuffer.data(), cchShort), 1);
 
     // Exactly one character short of the terminator, and exactly enough.
     const int cchExact = static_cast<int>(EntryPath(FALSE, 0).size()) + 1;
     std::vector<wchar_t> buffer(cchExact, L'#');
-    EXPECT_EQ(FindTargetReg(QXT_PRINTER_A, FALSE, buffer.data(), cchExact - 1), 1);
-    EXPECT_EQ(FindTargetReg(QXT_PRINTER_A, FALSE, buffer.data(), cchExact), 0);
+    EXPECT_EQ(FindTargetReg(QX_TEST_PRINTER_A, FALSE, buffer.data(), cchExact - 1), 1);
+    EXPECT_EQ(FindTargetReg(QX_TEST_PRINTER_A, FALSE, buffer.data(), cchExact), 0);
     EXPECT_EQ(std::wstring(buffer.data()), EntryPath(FALSE, 0));
 }
 
@@ -157,7 +157,7 @@ TEST_F(TargetReg, GetTargetRegChoosesPrinterOrPortEntries)
         BOOL portEntry;
         const wchar_t* storedName;
     } rows[] = {
-        {"printer name", QXT_PRINTER_A, L"FILE:", FALSE, QXT_PRINTER_A},
+        {"printer name", QX_TEST_PRINTER_A, L"FILE:", FALSE, QX_TEST_PRINTER_A},
         {"empty printer name, port", L"", L"USB001", TRUE, L"USB001"},
         {"no printer name, port", nullptr, L"USB002", TRUE, L"USB002"},
         {"both empty", L"", L"", FALSE, L""},
@@ -169,7 +169,7 @@ TEST_F(TargetReg, GetTargetRegChoosesPrinterOrPortEntries)
         wchar_t szPath[QX_MAX_PATH] = {};
         // The plain test driver names no printer library, so the defaults cannot be applied (4); the
         // entry is made all the same.
-        EXPECT_EQ(GetTargetReg(row.printer, row.port, QXT_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated), 4);
+        EXPECT_EQ(GetTargetReg(row.printer, row.port, QX_TEST_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated), 4);
         EXPECT_EQ(fPort, row.portEntry);
         EXPECT_EQ(fCreated, FALSE);
         EXPECT_EQ(std::wstring(szPath), EntryPath(row.portEntry, 0));
@@ -179,7 +179,7 @@ TEST_F(TargetReg, GetTargetRegChoosesPrinterOrPortEntries)
 
         // A second call finds the same entry and creates nothing.
         wchar_t szAgain[QX_MAX_PATH] = {};
-        EXPECT_EQ(GetTargetReg(row.printer, row.port, QXT_MODEL, &fPort, szAgain, QX_MAX_PATH, &fCreated), 0);
+        EXPECT_EQ(GetTargetReg(row.printer, row.port, QX_TEST_MODEL, &fPort, szAgain, QX_MAX_PATH, &fCreated), 0);
         EXPECT_STREQ(szAgain, szPath);
         EXPECT_EQ(fCreated, FALSE);
         EXPECT_EQ(SubkeysOf(row.portEntry ? QX_REG_QXNTARGET : QX_REG_QXLTARGET).size(), 1u);
@@ -188,14 +188,14 @@ TEST_F(TargetReg, GetTargetRegChoosesPrinterOrPortEntries)
 
 TEST_F(TargetReg, CleanUpRemovesStaleEntriesAndKeepsTheRest)
 {
-    MakeEntry(FALSE, 0, MISSING_PRINTER);   // stale, followed by another stale one
+    MakeEntry(FALSE, 0, kMissingPrinter);   // stale, followed by another stale one
     MakeEntry(FALSE, 1, L"QX Another Missing Printer");
-    MakeEntry(FALSE, 2, QXT_PRINTER_A);     // live
-    MakeEntry(FALSE, 3, L"");               // empty name
-    MakeEntry(FALSE, 4, nullptr);           // no name
-    MakeEntry(FALSE, 5, QXT_PRINTER_B);     // live, after three deletions in a row
-    MakeEntry(TRUE, 0, L"");                // port entry without a name
-    MakeEntry(TRUE, 1, L"NOSUCHPORT99:");   // ports are not checked against the spooler
+    MakeEntry(FALSE, 2, QX_TEST_PRINTER_A);   // live
+    MakeEntry(FALSE, 3, L"");                 // empty name
+    MakeEntry(FALSE, 4, nullptr);             // no name
+    MakeEntry(FALSE, 5, QX_TEST_PRINTER_B);   // live, after three deletions in a row
+    MakeEntry(TRUE, 0, L"");                  // port entry without a name
+    MakeEntry(TRUE, 1, L"NOSUCHPORT99:");     // ports are not checked against the spooler
     MakeEntry(TRUE, 2, nullptr);
 
     EXPECT_EQ(CleanTargetReg(), 0);
@@ -207,9 +207,9 @@ TEST_F(TargetReg, CleanUpMarksEachStaleEntryBeforeDeletingIt)
 {
     // Two stale entries in a row; the second cannot be deleted (a child key stays), so the mark it
     // received before the attempt stays visible, and it shows the entry after a deletion was examined.
-    MakeEntry(FALSE, 0, MISSING_PRINTER);
-    MakeEntry(FALSE, 1, MISSING_PRINTER);
-    MakeEntry(FALSE, 2, QXT_PRINTER_A);
+    MakeEntry(FALSE, 0, kMissingPrinter);
+    MakeEntry(FALSE, 1, kMissingPrinter);
+    MakeEntry(FALSE, 2, QX_TEST_PRINTER_A);
     ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, EntryPath(FALSE, 1).c_str(), QX_VAL_SETTING, 0));
     CLongChildKey stuck(EntryPath(FALSE, 1));
     ASSERT_TRUE(stuck.IsMade());
@@ -226,7 +226,7 @@ TEST_F(TargetReg, CleanUpMarksEachStaleEntryBeforeDeletingIt)
 TEST_F(TargetReg, CleanUpWithoutTargetKeys)
 {
     EXPECT_EQ(CleanTargetReg(), -1);
-    MakeEntry(FALSE, 0, MISSING_PRINTER);
+    MakeEntry(FALSE, 0, kMissingPrinter);
     EXPECT_EQ(CleanTargetReg(), -1) << "no port target key";
     EXPECT_FALSE(KeyExists(EntryPath(FALSE, 0))) << "the printer target was cleaned before that";
 }
@@ -234,7 +234,7 @@ TEST_F(TargetReg, CleanUpWithoutTargetKeys)
 TEST_F(TargetReg, RemoveAndDeleteTrees)
 {
     const std::wstring entry = EntryPath(FALSE, 0);
-    MakeEntry(FALSE, 0, QXT_PRINTER_A);
+    MakeEntry(FALSE, 0, QX_TEST_PRINTER_A);
     ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, (entry + L"\\Child\\Grandchild").c_str(), L"x", 1));
     ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, (entry + L"\\Sibling").c_str(), L"x", 1));
     EXPECT_EQ(RemoveTargetReg(entry.c_str()), 0);
@@ -245,7 +245,7 @@ TEST_F(TargetReg, RemoveAndDeleteTrees)
     EXPECT_EQ(DeleteRegTree(entry.c_str()), -1);
     EXPECT_EQ(DeleteRegTree(L""), -1);
 
-    MakeEntry(FALSE, 1, QXT_PRINTER_A);
+    MakeEntry(FALSE, 1, QX_TEST_PRINTER_A);
     CLongChildKey stuck(EntryPath(FALSE, 1) + L"\\A");
     ASSERT_TRUE(stuck.IsMade());
     EXPECT_EQ(DeleteRegTree(EntryPath(FALSE, 1).c_str()), -1) << "a child that stays ends the deletion";
@@ -257,10 +257,10 @@ TEST_F(TargetReg, RemoveAndDeleteTrees)
 TEST_F(TargetReg, OpenPrinterForUse)
 {
     HANDLE h = nullptr;
-    ASSERT_NE(QX_OpenPrinter(QXT_PRINTER_A, &h, nullptr), 0);
+    ASSERT_NE(QX_OpenPrinter(QX_TEST_PRINTER_A, &h, nullptr), 0);
     ClosePrinter(h);
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
-    ASSERT_NE(QX_OpenPrinter(QXT_PRINTER_A, &h, &defaults), 0);
+    ASSERT_NE(QX_OpenPrinter(QX_TEST_PRINTER_A, &h, &defaults), 0);
     ClosePrinter(h);
-    EXPECT_EQ(QX_OpenPrinter(MISSING_PRINTER, &h, nullptr), 0);
+    EXPECT_EQ(QX_OpenPrinter(kMissingPrinter, &h, nullptr), 0);
 }

@@ -66,7 +66,7 @@ void CProgramInstance::Kill()
 {
     if (IsRunning()) {
         ::TerminateProcess(m_process.Get(), 1);
-        ::WaitForSingleObject(m_process.Get(), kE2EExitMs);
+        ::WaitForSingleObject(m_process.Get(), QX_E2E_EXIT_MS);
     }
 }
 
@@ -92,7 +92,7 @@ BOOL CALLBACK CollectProgramWindow(HWND hWnd, LPARAM lParam)
     ::GetWindowThreadProcessId(hWnd, &pid);
     wchar_t cls[64] = {};
     ::GetClassNameW(hWnd, cls, 64);
-    if ((search->pid == 0 || pid == search->pid) && lstrcmpW(cls, kE2EWindowClass) == 0)
+    if ((search->pid == 0 || pid == search->pid) && lstrcmpW(cls, QX_E2E_WINDOW_CLASS) == 0)
         search->found.push_back(hWnd);
     return TRUE;
 }

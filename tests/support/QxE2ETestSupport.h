@@ -10,8 +10,8 @@
 
 #include "common/QxHandles_win.h"
 
-constexpr DWORD kE2EExitMs = 10000;   // a process ends 1-2 s after its window is gone
-constexpr const wchar_t* kE2EWindowClass = L"TrayIconWClass";
+constexpr DWORD QX_E2E_EXIT_MS = 10000;   // a process ends 1-2 s after its window is gone
+constexpr const wchar_t* QX_E2E_WINDOW_CLASS = L"TrayIconWClass";
 
 // The build's kit folder (driver\, app\ and QXKITINST.EXE).
 std::wstring QxE2EKitDir();
@@ -37,7 +37,7 @@ public:
     bool IsValid() const { return m_process.IsValid(); }
     DWORD Pid() const { return m_pid; }
     // The exit code once the process has ended within timeoutMs, else -1.
-    int WaitExit(DWORD timeoutMs = kE2EExitMs);
+    int WaitExit(DWORD timeoutMs = QX_E2E_EXIT_MS);
     bool IsRunning();
     // The process's window of the program's class, or null.
     HWND Window() const;

@@ -71,28 +71,28 @@ int ReadSetupData(const CInspectOptions& o, CInspectHost& host, std::wstring& pa
     if (!o.m_szInstalled.empty()) {
         if (!host.CanFindInstalled()) {
             Fail(err, L"--installed works on Windows only");
-            return QXI_EXIT_USAGE;
+            return QX_INSPECT_EXIT_USAGE;
         }
         if (!host.FindInstalled(o.m_szInstalled, path, installedDir, error)) {
             Fail(err, o.m_szInstalled + L": " + error);
-            return QXI_EXIT_NOT_FOUND;
+            return QX_INSPECT_EXIT_NOT_FOUND;
         }
     }
     switch (host.ReadWholeFile(path, bytes, error)) {
     case CInspectHost::ERead::Missing:
         Fail(err, path + L": no such file");
-        return QXI_EXIT_NOT_FOUND;
+        return QX_INSPECT_EXIT_NOT_FOUND;
     case CInspectHost::ERead::Unreadable:
         Fail(err, path + L": cannot be read: " + error);
-        return QXI_EXIT_UNREADABLE;
+        return QX_INSPECT_EXIT_UNREADABLE;
     case CInspectHost::ERead::Read:
         break;
     }
     if (bytes.empty()) {
         Fail(err, path + L": the file is empty; the program reads nothing from an empty file");
-        return QXI_EXIT_UNREADABLE;
+        return QX_INSPECT_EXIT_UNREADABLE;
     }
-    return QXI_EXIT_OK;
+    return QX_INSPECT_EXIT_OK;
 }
 
 int Run(const std::vector<std::wstring>& args, CInspectHost& host, std::string& out, std::string& err)
@@ -101,25 +101,25 @@ int Run(const std::vector<std::wstring>& args, CInspectHost& host, std::string& 
     std::wstring error;
     if (!QxiParseOptions(args, o, error)) {
         Fail(err, error + L" (see --help)");
-        return QXI_EXIT_USAGE;
+        return QX_INSPECT_EXIT_USAGE;
     }
     if (o.m_fHelp) {
         out += QxiHelpText();
-        return QXI_EXIT_OK;
+        return QX_INSPECT_EXIT_OK;
     }
     if (o.m_fVersion) {
         out += std::string("qxsdinspect ") + QX_VERSION_STRING + "\n";
-        return QXI_EXIT_OK;
+        return QX_INSPECT_EXIT_OK;
     }
 
     CRunSetup setup;
     if (!ResolvePlatform(o, host, setup, err))
-        return QXI_EXIT_USAGE;
+        return QX_INSPECT_EXIT_USAGE;
     std::wstring path;
     std::wstring installedDir;
     std::string bytes;
     const int read = ReadSetupData(o, host, path, installedDir, bytes, err);
-    if (read != QXI_EXIT_OK)
+    if (read != QX_INSPECT_EXIT_OK)
         return read;
     // An installed driver's folder is the one the program evaluates its data with.
     if (!o.m_szInstalled.empty() && !o.m_fDriverDirGiven)
@@ -132,7 +132,7 @@ int Run(const std::vector<std::wstring>& args, CInspectHost& host, std::string& 
         out += o.m_fJson ? "{\"answer\": " + QxiJsonString(lookup.m_szAnswer) +
                                ", \"why\": " + QxiJsonString(lookup.m_szExplanation) + "}\n"
                          : QxiToUtf8(lookup.m_szAnswer) + "\n";
-        return lookup.m_szAnswer.empty() ? QXI_EXIT_FINDINGS : QXI_EXIT_OK;
+        return lookup.m_szAnswer.empty() ? QX_INSPECT_EXIT_FINDINGS : QX_INSPECT_EXIT_OK;
     }
 
     CMenuRequest request;
@@ -157,10 +157,10 @@ int Run(const std::vector<std::wstring>& args, CInspectHost& host, std::string& 
     out += o.m_fJson ? QxiRenderJson(run) : QxiRenderText(run);
 
     if (!fLoaded)
-        return QXI_EXIT_FINDINGS;
+        return QX_INSPECT_EXIT_FINDINGS;
     if (o.m_fStrict && !inspector.GetWarnings().empty())
-        return QXI_EXIT_FINDINGS;
-    return QXI_EXIT_OK;
+        return QX_INSPECT_EXIT_FINDINGS;
+    return QX_INSPECT_EXIT_OK;
 }
 
 }   // namespace
@@ -171,6 +171,6 @@ int QxiRunInspector(const std::vector<std::wstring>& args, CInspectHost& host, s
         return Run(args, host, out, err);
     } catch (const std::bad_alloc&) {
         err += "qxsdinspect: out of memory\n";
-        return QXI_EXIT_UNREADABLE;
+        return QX_INSPECT_EXIT_UNREADABLE;
     }
 }
