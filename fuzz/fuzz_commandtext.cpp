@@ -5,12 +5,10 @@
 #include "commands/CommandCore.h"
 #include "menu/ExMenuCore.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
+#include "FuzzRequire.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -21,18 +19,7 @@ std::wstring ConsumeValue(FuzzedDataProvider& fdp)
 {
     static const wchar_t kSyntax[] = {L'"', L'/', L' ', L'\n', L'\r', L'\t', L'%', L's',
                                       L'U', L'P', L'1', L':',  L'\\', L'.',  L'-'};
-    const size_t length =
-        fdp.ConsumeBool() ? fdp.ConsumeIntegralInRange<size_t>(0, 12) : fdp.ConsumeIntegralInRange<size_t>(0, 300);
-    std::wstring value;
-    for (size_t i = 0; i < length && fdp.remaining_bytes() > 0; ++i) {
-        wchar_t c;
-        if (fdp.ConsumeBool())
-            c = kSyntax[fdp.ConsumeIntegralInRange<size_t>(0, sizeof kSyntax / sizeof kSyntax[0] - 1)];
-        else
-            c = static_cast<wchar_t>(fdp.ConsumeIntegralInRange<uint32_t>(1, 0xFFFF));
-        value += c;
-    }
-    return value;
+    return QxFuzzText(fdp, fdp.ConsumeBool() ? 12 : 300, kSyntax);
 }
 
 bool Holds(const std::wstring& text, const wchar_t* pszAny)
@@ -46,16 +33,6 @@ bool FitsOption(const std::wstring& value)
     return value.size() < 260;
 }
 
-// Names the broken expectation before aborting, so that a finding says what went wrong.
-void RequireAt(bool condition, const char* pszWhat, int nLine)
-{
-    if (!condition) {
-        std::fprintf(stderr, "expectation failed at line %d: %s\n", nLine, pszWhat);
-        std::abort();
-    }
-}
-#define Require(condition) RequireAt((condition), #condition, __LINE__)
-
 // Length-prefixed values carry any character: every value that fits comes back whole.
 void MonitorParamsReadBack(FuzzedDataProvider& fdp)
 {
@@ -68,8 +45,8 @@ void MonitorParamsReadBack(FuzzedDataProvider& fdp)
     info.ParseOptions(0);
     if (!FitsOption(printer) || !FitsOption(port) || !FitsOption(model))
         return;
-    Require(info.m_szPrinterName == printer && info.m_szPortName == port && info.m_szModelID == model);
-    Require(info.m_fPref == (fPref ? 1 : 0));
+    QX_FUZZ_CHECK(info.m_szPrinterName == printer && info.m_szPortName == port && info.m_szModelID == model);
+    QX_FUZZ_CHECK(info.m_fPref == (fPref ? 1 : 0));
 }
 
 // Plain quoted values cannot carry a double quote or a line break, and the launch refuses such a
@@ -91,8 +68,8 @@ void ExtensionParamsReadBack(FuzzedDataProvider& fdp)
         if (!QxIsPlainOptionValue(*value) || !FitsOption(*value))
             return;
     }
-    Require(info.m_szPrinterName == printer && info.m_szModelID == model && info.m_szDriverName == driver &&
-            info.m_szPortName == port);
+    QX_FUZZ_CHECK(info.m_szPrinterName == printer && info.m_szModelID == model && info.m_szDriverName == driver &&
+                  info.m_szPortName == port);
 }
 
 void FuCommandLineReadsBack(FuzzedDataProvider& fdp)
@@ -104,7 +81,7 @@ void FuCommandLineReadsBack(FuzzedDataProvider& fdp)
     const int named = info.ParseOptions(1);
     if (Holds(program, L"\"/") || Holds(file, L"\"\n") || !FitsOption(file) || file.empty())
         return;
-    Require(named == 1 && info.m_szParamFile == file);
+    QX_FUZZ_CHECK(named == 1 && info.m_szParamFile == file);
 }
 
 void SplitsMakeUpTheirInput(FuzzedDataProvider& fdp)
@@ -114,46 +91,46 @@ void SplitsMakeUpTheirInput(FuzzedDataProvider& fdp)
     std::wstring program;
     std::wstring arguments;
     if (QxSplitAtFirstBlank(value, program, arguments))
-        Require(program + L" " + arguments == value && !Holds(program, L" "));
+        QX_FUZZ_CHECK(program + L" " + arguments == value && !Holds(program, L" "));
     else
-        Require(program == value && arguments.empty() && !Holds(value, L" "));
+        QX_FUZZ_CHECK(program == value && arguments.empty() && !Holds(value, L" "));
 
     std::wstring library;
     int number = -1;
     if (QxParseUtilityValue(value, library, number))
-        Require(value.compare(0, library.size() + 3, library + L" /U") == 0 &&
-                library.find(L" /U") == std::wstring::npos);
+        QX_FUZZ_CHECK(value.compare(0, library.size() + 3, library + L" /U") == 0 &&
+                      library.find(L" /U") == std::wstring::npos);
     else
-        Require(library.empty() && number == 0 && value.find(L" /U") == std::wstring::npos);
+        QX_FUZZ_CHECK(library.empty() && number == 0 && value.find(L" /U") == std::wstring::npos);
 
     // A utility entry made of a library and a number reads back as both.
     const int n = fdp.ConsumeIntegral<int32_t>();
     if (value.find(L" /U") == std::wstring::npos) {
         std::wstring lib2;
         int n2 = 0;
-        Require(QxParseUtilityValue(value + L" /U" + std::to_wstring(n), lib2, n2) && lib2 == value && n2 == n);
+        QX_FUZZ_CHECK(QxParseUtilityValue(value + L" /U" + std::to_wstring(n), lib2, n2) && lib2 == value && n2 == n);
     }
 
     CSplitPath parts;
     if (QxSplitPath(value, parts)) {
-        Require(parts.drive + parts.dir + parts.name + parts.ext == value);
-        Require(!Holds(parts.name + parts.ext, L"\\/") && (parts.ext.empty() || parts.ext[0] == L'.'));
+        QX_FUZZ_CHECK(parts.drive + parts.dir + parts.name + parts.ext == value);
+        QX_FUZZ_CHECK(!Holds(parts.name + parts.ext, L"\\/") && (parts.ext.empty() || parts.ext[0] == L'.'));
         // The extension starts at the last dot of the file name: one dot, or none at all.
-        Require(parts.ext.empty() ? !Holds(parts.name, L".") : !Holds(parts.ext.substr(1), L"."));
-        Require(parts.drive.size() <= QX_SPLIT_MAX_DRIVE && parts.dir.size() <= QX_SPLIT_MAX_PART &&
-                parts.name.size() <= QX_SPLIT_MAX_PART && parts.ext.size() <= QX_SPLIT_MAX_PART);
+        QX_FUZZ_CHECK(parts.ext.empty() ? !Holds(parts.name, L".") : !Holds(parts.ext.substr(1), L"."));
+        QX_FUZZ_CHECK(parts.drive.size() <= QX_SPLIT_MAX_DRIVE && parts.dir.size() <= QX_SPLIT_MAX_PART &&
+                      parts.name.size() <= QX_SPLIT_MAX_PART && parts.ext.size() <= QX_SPLIT_MAX_PART);
     } else {
-        Require(value.size() > QX_SPLIT_MAX_PART);
+        QX_FUZZ_CHECK(value.size() > QX_SPLIT_MAX_PART);
     }
 
     const std::wstring after = QxTextAfterLastBackslash(value);
     const size_t slash = value.rfind(L'\\');
-    Require(slash == std::wstring::npos ? after.empty() : after == value.substr(slash + 1));
+    QX_FUZZ_CHECK(slash == std::wstring::npos ? after.empty() : after == value.substr(slash + 1));
 
     // A decimal number written out reads back.
     const std::wstring digits = std::to_wstring(n);
     bool fOverflow = true;
-    Require(QxParseDecimalLong(digits.c_str(), digits.size(), &fOverflow) == n && !fOverflow);
+    QX_FUZZ_CHECK(QxParseDecimalLong(digits.c_str(), digits.size(), &fOverflow) == n && !fOverflow);
 }
 
 }   // namespace

@@ -3,12 +3,10 @@
 // always have its fixed shape. Labels are the program's own text and pass as they are.
 #include "app/DebugLogCore.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
+#include "FuzzRequire.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -39,16 +37,6 @@ std::wstring ConsumeText(FuzzedDataProvider& fdp, size_t maxLength, bool fContro
     }
     return text;
 }
-
-// Names the broken expectation before aborting, so that a finding says what went wrong.
-void RequireAt(bool condition, const char* pszWhat, int nLine)
-{
-    if (!condition) {
-        std::fprintf(stderr, "expectation failed at line %d: %s\n", nLine, pszWhat);
-        std::abort();
-    }
-}
-#define Require(condition) RequireAt((condition), #condition, __LINE__)
 
 bool IsControlByte(unsigned char b)
 {
@@ -108,17 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The fixed prefix, the label's own bytes, " : ", the value's bytes, one line end.
     const std::string head(prefix);
-    Require(labelLine.compare(0, head.size(), head) == 0);
-    Require(labelLine.size() >= head.size() + 2 && labelLine.compare(labelLine.size() - 2, 2, "\r\n") == 0);
+    QX_FUZZ_CHECK(labelLine.compare(0, head.size(), head) == 0);
+    QX_FUZZ_CHECK(labelLine.size() >= head.size() + 2 && labelLine.compare(labelLine.size() - 2, 2, "\r\n") == 0);
     const std::string labelBytes = labelLine.substr(head.size(), labelLine.size() - head.size() - 2);
     const std::string start = head + labelBytes + " : ";
-    Require(line.compare(0, start.size(), start) == 0);
-    Require(line.size() >= start.size() + 2 && line.compare(line.size() - 2, 2, "\r\n") == 0);
+    QX_FUZZ_CHECK(line.compare(0, start.size(), start) == 0);
+    QX_FUZZ_CHECK(line.size() >= start.size() + 2 && line.compare(line.size() - 2, 2, "\r\n") == 0);
     const std::string valueBytes = line.substr(start.size(), line.size() - start.size() - 2);
 
     // The value cannot end its line or start another: not one control byte in its bytes.
     for (unsigned char b : valueBytes)
-        Require(!IsControlByte(b));
+        QX_FUZZ_CHECK(!IsControlByte(b));
     // Every line feed of the label gives one line end; the value gives none.
     size_t labelFeeds = 0;
     for (wchar_t c : label)
@@ -126,19 +114,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t lineEnds = 0;
     for (size_t i = 0; i + 1 < line.size(); ++i)
         lineEnds += line[i] == '\r' && line[i + 1] == '\n' ? 1 : 0;
-    Require(lineEnds == labelFeeds + 1);
+    QX_FUZZ_CHECK(lineEnds == labelFeeds + 1);
 
     // Nothing is lost: without a backslash of its own, the value reads back from its bytes.
     if (value.find(L'\\') == std::wstring::npos)
-        Require(Unescape(valueBytes) == value);
+        QX_FUZZ_CHECK(Unescape(valueBytes) == value);
     // An ordinary value (no control character, nothing above 255) is written byte for byte.
     bool fOrdinary = true;
     for (wchar_t c : value)
         fOrdinary = fOrdinary && c <= 0xFF && !IsControlByte(static_cast<unsigned char>(c));
     if (fOrdinary) {
-        Require(valueBytes.size() == value.size());
+        QX_FUZZ_CHECK(valueBytes.size() == value.size());
         for (size_t i = 0; i < value.size(); ++i)
-            Require(static_cast<unsigned char>(valueBytes[i]) == value[i]);
+            QX_FUZZ_CHECK(static_cast<unsigned char>(valueBytes[i]) == value[i]);
     }
     return 0;
 }

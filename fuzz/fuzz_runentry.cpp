@@ -5,39 +5,20 @@
 #include "common/QxString.h"
 #include "frame/RunEntry.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
+#include "FuzzRequire.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
+constexpr wchar_t kSyntax[] = {L'"', L'/', L'F', L'U', L' ', L'\\', L':', L'f'};
+
 std::wstring ConsumeText(FuzzedDataProvider& fdp, size_t maxLength)
 {
-    static const wchar_t kSyntax[] = {L'"', L'/', L'F', L'U', L' ', L'\\', L':', L'f'};
-    const size_t length = fdp.ConsumeIntegralInRange<size_t>(0, maxLength);
-    std::wstring text;
-    for (size_t i = 0; i < length && fdp.remaining_bytes() > 0; ++i) {
-        if (fdp.ConsumeBool())
-            text += kSyntax[fdp.ConsumeIntegralInRange<size_t>(0, sizeof kSyntax / sizeof kSyntax[0] - 1)];
-        else
-            text += static_cast<wchar_t>(fdp.ConsumeIntegralInRange<uint32_t>(1, 0xFFFF));
-    }
-    return text;
+    return QxFuzzText(fdp, maxLength, kSyntax);
 }
-
-// Names the broken expectation before aborting, so that a finding says what went wrong.
-void RequireAt(bool condition, const char* pszWhat, int nLine)
-{
-    if (!condition) {
-        std::fprintf(stderr, "expectation failed at line %d: %s\n", nLine, pszWhat);
-        std::abort();
-    }
-}
-#define Require(condition) RequireAt((condition), #condition, __LINE__)
 
 }   // namespace
 
@@ -54,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::wstring command = program + L" " + option + gap + L"\"" + file + L"\"" + rest;
         const std::wstring got = QxParamFileOfRunCommand(command);
         if (program.find(L"/F") == std::wstring::npos && file.find(L'"') == std::wstring::npos)
-            Require(got == file);
+            QX_FUZZ_CHECK(got == file);
 
         // The program of a command made with it, quoted or not, and whether that program is this one.
         const std::wstring folder = ConsumeText(fdp, 40);
@@ -73,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                               upperFolder.find(L".EXE") == std::wstring::npos &&
                                               (folder.empty() || !QxIsBlank(folder[0]));
         if (fPlainPath) {
-            Require(QxProgramOfRunCommand(started) == path);
-            Require(QxIsOwnRunCommand(started) == fOwn);
+            QX_FUZZ_CHECK(QxProgramOfRunCommand(started) == path);
+            QX_FUZZ_CHECK(QxIsOwnRunCommand(started) == fOwn);
         }
         return 0;
     }
@@ -84,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t open = option == std::wstring::npos ? option : command.find(L'"', option);
     const size_t close = open == std::wstring::npos ? open : command.find(L'"', open + 1);
     if (close == std::wstring::npos)
-        Require(got.empty());
+        QX_FUZZ_CHECK(got.empty());
     else
-        Require(got == command.substr(open + 1, close - open - 1) && got.find(L'"') == std::wstring::npos);
+        QX_FUZZ_CHECK(got == command.substr(open + 1, close - open - 1) && got.find(L'"') == std::wstring::npos);
     return 0;
 }
