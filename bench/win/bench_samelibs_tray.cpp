@@ -5,19 +5,12 @@
 // keeps it), and the resource and bitmap libraries (freed again, as the program frees them after start-up).
 //
 //   bench_samelibs_tray.exe <helper library> <resource library> <bitmap library>
-#include <windows.h>
+#include "BenchTray.h"
+
 #include <commctrl.h>
-#include <shellapi.h>
 #include <winspool.h>
 
 namespace {
-
-LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_DESTROY)
-        ::PostQuitMessage(0);
-    return ::DefWindowProcW(hWnd, message, wParam, lParam);
-}
 
 // One function of each system library the program imports, so that the linker keeps the import and the
 // loader maps the library at start, as it does for the program.
@@ -45,29 +38,10 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int)
         return 4;
     ::LocalFree(argv);
 
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = WndProc;
-    wc.hInstance = hInstance;
-    wc.lpszClassName = L"QxSameLibsTray";
-    ::RegisterClassW(&wc);
-    HWND hWnd = ::CreateWindowExW(0, wc.lpszClassName, L"same libraries", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, hInstance, nullptr);
-    NOTIFYICONDATAW nid = {};
-    nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
-    nid.hWnd = hWnd;
-    nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    nid.uCallbackMessage = WM_USER + 100;
-    nid.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-    lstrcpynW(nid.szTip, L"same libraries", 128);
-    if (!::Shell_NotifyIconW(NIM_ADD, &nid))
+    NOTIFYICONDATAW nid;
+    if (!QxBenchAddTray(hInstance, L"QxSameLibsTray", L"same libraries", nid))
         return 1;
     ::FreeLibrary(hBmp);
     ::FreeLibrary(hRes);
-    MSG msg;
-    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-    ::Shell_NotifyIconW(NIM_DELETE, &nid);
-    return 0;
+    return QxBenchRunTray(nid);
 }
