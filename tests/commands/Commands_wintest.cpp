@@ -24,17 +24,6 @@ const wchar_t kCaption[] = L"ORVEX Kavizor 3";
 const wchar_t kErrStatus[] = L"\nUnable to open Printer Status window for this printer.";
 const wchar_t kErrPref[] = L"\nUnable to open Monitoring Preferences window for this printer.";
 
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000)
-{
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    while (!done()) {
-        if (GetTickCount64() > end)
-            return false;
-        Sleep(20);
-    }
-    return true;
-}
-
 std::vector<std::wstring> FilesIn(const std::wstring& folder, const wchar_t* pszPattern)
 {
     std::vector<std::wstring> names;
@@ -91,7 +80,7 @@ class CMessageBoxWatcher {
 public:
     CMessageBoxWatcher()
         : m_thread([this] {
-              WaitUntil(
+              QxTestWaitUntil(
                   [this] {
                       if (m_fStop)
                           return true;
@@ -103,7 +92,7 @@ public:
                       m_text = text;
                       ++m_nBoxes;
                       PostMessageW(box, WM_COMMAND, IDOK, 0);
-                      WaitUntil([box] { return !IsWindow(box); }, 5000);
+                      QxTestWaitUntil([box] { return !IsWindow(box); }, 5000);
                       return false;   // keep watching for further boxes until stopped
                   },
                   60000);
@@ -228,7 +217,7 @@ TEST_F(CommandTest, MonitorProgramGetsTheLengthFormFileWithTheSpoolersPort)
             m_frame.OnMonitoringPreferences();
         else
             m_frame.OnPrinterStatus();
-        ASSERT_TRUE(WaitUntil([&] { return MonitorRuns().size() == before + 1; })) << "the monitor program ran";
+        ASSERT_TRUE(QxTestWaitUntil([&] { return MonitorRuns().size() == before + 1; })) << "the monitor program ran";
         EXPECT_EQ(watcher.Boxes(), 0);
         EXPECT_STREQ(m_frame.m_szPortName, menutest::kPort) << "the spooler's port replaces the old one";
 
@@ -250,7 +239,7 @@ TEST_F(CommandTest, MonitorProgramWithBlanksInItsPathStartsThatProgram)
     const std::wstring exe = folder + L"\\QXTESTMON.EXE";
     ASSERT_TRUE(CopyFileW(m_monitor.c_str(), exe.c_str(), FALSE));
     EXPECT_TRUE(m_frame.StartKVZExe(exe.c_str(), FALSE));
-    ASSERT_TRUE(WaitUntil([&] { return MonitorRuns().size() == 1; }));
+    ASSERT_TRUE(QxTestWaitUntil([&] { return MonitorRuns().size() == 1; }));
     const std::wstring run = MonitorRuns().front();
     EXPECT_EQ(ReadUtf16(m_monOut + L"\\exe-" + run.substr(8, run.size() - 12) + L".txt"), exe);
 }
@@ -317,7 +306,7 @@ TEST_F(CommandTest, ProgramEntriesStartWithOrWithoutAParameterFile)
 {
     ASSERT_TRUE(menutest::WriteSetupData(Values({{L"950", m_extApp + L" DEMO /x"}, {L"951", m_extApp}})));
     m_frame.OnUniAux(950);
-    ASSERT_TRUE(WaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == 1; }));
+    ASSERT_TRUE(QxTestWaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == 1; }));
     CKitLogEntry first = KitStarts(L"QXEXTAPP.EXE")[0];
     EXPECT_EQ(first.Get("text"), std::wstring(L"DEMO /x\n/P \"QX Command Test Printer\"\n/M \"KVZMENU1\"\n") +
                                      L"/D \"QX Command Test Driver\"\n/O \"LPT2:\"");
@@ -327,11 +316,11 @@ TEST_F(CommandTest, ProgramEntriesStartWithOrWithoutAParameterFile)
     EXPECT_STREQ(m_frame.m_szPortName, menutest::kPort);
 
     m_frame.OnUniAux(950);
-    ASSERT_TRUE(WaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == 2; }));
+    ASSERT_TRUE(QxTestWaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == 2; }));
     EXPECT_NE(KitStarts(L"QXEXTAPP.EXE")[1].Get("file"), first.Get("file")) << "a new unique file each time";
 
     m_frame.OnUniAux(951);
-    ASSERT_TRUE(WaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == 3; }));
+    ASSERT_TRUE(QxTestWaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == 3; }));
     const CKitLogEntry plain = KitStarts(L"QXEXTAPP.EXE")[2];
     EXPECT_EQ(plain.Get("file"), L"") << "no parameter file without a blank";
     EXPECT_EQ(plain.Get("exe"), m_extApp);
@@ -343,7 +332,7 @@ TEST_F(CommandTest, UtilityEntriesCallTheirExportAndWinOverTheDriverUpdate)
         Values({{L"921", m_uty + L" /U2"}, {L"922", m_uty + L" /U3 QXDRVUPD.EXE"}, {L"924", m_uty + L" /U4"}})));
     for (UINT nID : {921u, 922u, 924u}) {
         m_frame.OnUniAux(nID);
-        ASSERT_TRUE(WaitUntil([] { return SemaphoreFree(menutest::kPrinter); })) << nID;
+        ASSERT_TRUE(QxTestWaitUntil([] { return SemaphoreFree(menutest::kPrinter); })) << nID;
     }
     std::string log;
     QxTestReadFile(m_utyLog, log);
@@ -377,7 +366,7 @@ TEST_F(CommandTest, DriverUpdateOpensTheProgramPartWithTheRestAsParameters)
         menutest::WriteSetupData(Values({{L"930", L"%sQXDRVUPD.EXE /UPDATE 100%% %s"},
                                          {L"931", m_drvUpd.substr(0, m_drvUpd.size() - 12) + L"qxdrvupd.exe /x"}})));
     m_frame.OnUniAux(930);
-    ASSERT_TRUE(WaitUntil([&] { return KitStarts(L"QXDRVUPD.EXE").size() == 1; }));
+    ASSERT_TRUE(QxTestWaitUntil([&] { return KitStarts(L"QXDRVUPD.EXE").size() == 1; }));
     const CKitLogEntry update = KitStarts(L"QXDRVUPD.EXE")[0];
     EXPECT_EQ(QxTestNarrow(update.Get("exe")), QxTestNarrow(m_drvUpd));
     const std::wstring cmdLine = update.Get("cmdline");
@@ -386,7 +375,7 @@ TEST_F(CommandTest, DriverUpdateOpensTheProgramPartWithTheRestAsParameters)
 
     // The name only in lower case: not a driver update, so a program start with a parameter file.
     m_frame.OnUniAux(931);
-    ASSERT_TRUE(WaitUntil([&] { return KitStarts(L"QXDRVUPD.EXE").size() == 2; }));
+    ASSERT_TRUE(QxTestWaitUntil([&] { return KitStarts(L"QXDRVUPD.EXE").size() == 2; }));
     EXPECT_NE(KitStarts(L"QXDRVUPD.EXE")[1].Get("cmdline").find(L"/FU \""), std::wstring::npos);
 }
 
@@ -433,7 +422,7 @@ TEST_F(CommandTest, UtilityLibraryByFullPathOrFromTheInstallationFolderOnly)
         DeleteFileW(m_utyLog.c_str());
         ASSERT_TRUE(QxTestWriteFile(m_profile, std::string("[KVZMENU1]\r\nUTILITY=") + r.utility + "\r\n"));
         m_frame.OnUniAux(r.id);
-        ASSERT_TRUE(WaitUntil([] { return SemaphoreFree(menutest::kPrinter); }));
+        ASSERT_TRUE(QxTestWaitUntil([] { return SemaphoreFree(menutest::kPrinter); }));
         std::string log;
         QxTestReadFile(m_utyLog, log);
         if (r.call != nullptr) {
@@ -474,7 +463,7 @@ TEST_F(CommandTest, ProgramPartIsAFullPathOrLiesInTheDriverFolder)
         if (r.exe.empty())
             continue;
         ++starts;
-        ASSERT_TRUE(WaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == starts; }));
+        ASSERT_TRUE(QxTestWaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == starts; }));
         EXPECT_EQ(QxTestNarrow(KitStarts(L"QXEXTAPP.EXE").back().Get("exe")), QxTestNarrow(r.exe));
     }
     Sleep(300);
@@ -497,7 +486,7 @@ TEST_F(CommandTest, PlainParameterFileIsNotWrittenForANameWithAQuoteOrALineBreak
     // The same entry with plain names starts once: the refused choices started nothing.
     QxCopy(m_frame.m_szModelID, QX_MAX_PATH, model);
     m_frame.OnUniAux(950);
-    ASSERT_TRUE(WaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == 1; }));
+    ASSERT_TRUE(QxTestWaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == 1; }));
     Sleep(300);
     EXPECT_EQ(KitStarts(L"QXEXTAPP.EXE").size(), 1u);
     EXPECT_EQ(KitStarts(L"QXEXTAPP.EXE")[0].Get("model"), model);

@@ -50,70 +50,29 @@ std::wstring EntryPath(const std::wstring& printer)
     return path;
 }
 
-// A screenshot of the whole screen: its pixels (top-down, 32 bits) and a copy as a BMP file.
-struct CScreenShot {
-    int width = 0;
-    int height = 0;
-    std::vector<DWORD> pixels;
-
-    bool Take()
-    {
-        HDC hScreen = ::GetDC(nullptr);
-        width = ::GetDeviceCaps(hScreen, HORZRES);
-        height = ::GetDeviceCaps(hScreen, VERTRES);
-        HDC hMem = ::CreateCompatibleDC(hScreen);
-        HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, width, height);
-        HGDIOBJ old = ::SelectObject(hMem, hBitmap);
-        const BOOL copied = ::BitBlt(hMem, 0, 0, width, height, hScreen, 0, 0, SRCCOPY);
-        ::SelectObject(hMem, old);
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        pixels.assign(static_cast<size_t>(width) * height, 0);
-        const int rows = ::GetDIBits(hMem, hBitmap, 0, height, pixels.data(), &bi, DIB_RGB_COLORS);
-        ::DeleteObject(hBitmap);
-        ::DeleteDC(hMem);
-        ::ReleaseDC(nullptr, hScreen);
-        return copied && rows == height;
-    }
-    // Pixels of exactly this colour.
-    int Count(COLORREF color) const
-    {
-        const DWORD bgr = (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
-        return static_cast<int>(
-            std::count_if(pixels.begin(), pixels.end(), [&](DWORD p) { return (p & 0xFFFFFF) == bgr; }));
-    }
-    bool SaveBmp(const std::wstring& path) const
-    {
-        BITMAPFILEHEADER fh = {};
-        BITMAPINFOHEADER ih = {};
-        ih.biSize = sizeof(ih);
-        ih.biWidth = width;
-        ih.biHeight = -height;
-        ih.biPlanes = 1;
-        ih.biBitCount = 32;
-        ih.biCompression = BI_RGB;
-        const DWORD cbPixels = static_cast<DWORD>(pixels.size() * 4);
-        fh.bfType = 0x4D42;
-        fh.bfOffBits = sizeof(fh) + sizeof(ih);
-        fh.bfSize = fh.bfOffBits + cbPixels;
-        std::string bytes(reinterpret_cast<const char*>(&fh), sizeof(fh));
-        bytes.append(reinterpret_cast<const char*>(&ih), sizeof(ih));
-        bytes.append(reinterpret_cast<const char*>(pixels.data()), cbPixels);
-        return QxTestWriteFile(path, bytes);
-    }
-};
+BITMAPINFOHEADER ih = {};
+ih.biSize = sizeof(ih);
+ih.biWidth = width;
+ih.biHeight = -height;
+ih.biPlanes = 1;
+ih.biBitCount = 32;
+ih.biCompression = BI_RGB;
+const DWORD cbPixels = static_cast<DWORD>(pixels.size() * 4);
+fh.bfType = 0x4D42;
+fh.bfOffBits = sizeof(fh) + sizeof(ih);
+fh.bfSize = fh.bfOffBits + cbPixels;
+std::string bytes(reinterpret_cast<const char*>(&fh), sizeof(fh));
+bytes.append(reinterpret_cast<const char*>(&ih), sizeof(ih));
+bytes.append(reinterpret_cast<const char*>(pixels.data()), cbPixels);
+return QxTestWriteFile(path, bytes);
+}
+}
+;
 
 // The tests run in a second process of this program on a desktop of their own, a virtual desktop
 // with a taskbar: the icon can be seen in a screenshot there, and the programs the tests start
 // inherit that desktop.
-struct CRunOnOwnDesktop {
-    CRunOnOwnDesktop() { QxE2ERunOnOwnDesktop(L"QxFrameE2E"); }
-} g_runOnOwnDesktop;
+const CQxE2EOwnDesktop g_runOnOwnDesktop(L"QxFrameE2E");
 
 // Every test installs its own printers (with start-up values) and removes them again; the driver and
 // the program's files stay for the whole run.
@@ -157,6 +116,19 @@ protected:
         m_instances.push_back(CProgramInstance::Start(command));
         EXPECT_TRUE(m_instances.back().IsValid());
         return m_instances.back();
+    }
+
+    // Installs the printer and runs it once, so that its entry exists, then switches the icon off in
+    // that entry; the start-up command line and the entry's path.
+    void InstallWithIconDisabled(const std::wstring& printer, std::wstring& command, std::wstring& entry)
+    {
+        command = Install(printer);
+        CProgramInstance& first = Start(command);
+        ASSERT_TRUE(WaitRunning(first));
+        ASSERT_EQ(first.Close(), 0);
+        entry = EntryPath(printer);
+        ASSERT_FALSE(entry.empty());
+        ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, entry.c_str(), L"TrayIconEnable", 0));
     }
 
     std::vector<std::wstring> m_printers;
@@ -205,7 +177,7 @@ TEST_F(FrameE2E, StartShowsTheIconAndClosesCleanly)
 
     // The notification area, kept as an artifact of the run.
     ::Sleep(1000);
-    CScreenShot shot;
+    CQxScreenShot shot;
     ASSERT_TRUE(shot.Take());
     const std::wstring shotPath = QxTestBuildDir() + L"\\frame-e2e-tray.bmp";
     EXPECT_TRUE(shot.SaveBmp(shotPath));
@@ -238,8 +210,9 @@ TEST_F(FrameE2E, SecondStartAsksTheRunningInstanceToRefreshItsIcon)
     EXPECT_TRUE(first.IsRunning());
     EXPECT_EQ(ReadDefaultMapRecord(printer).wndApp3, Stored(first.Window()));
 
-    CScreenShot shot;
-    EXPECT_TRUE(QxE2EWaitUntil([&] { return shot.Take() && shot.Count(kIcon2) > 10 && shot.Count(kIcon0) == 0; }, 5000))
+    CQxScreenShot shot;
+    EXPECT_TRUE(
+        QxTestWaitUntil([&] { return shot.Take() && shot.Count(kIcon2) > 10 && shot.Count(kIcon0) == 0; }, 5000))
         << "the running instance now shows the magenta icon 702";
     EXPECT_EQ(first.Close(), 0);
 }
@@ -328,7 +301,7 @@ TEST_F(FrameE2E, InstancesStartedTogetherForOnePrinterNeverBothRun)
     for (int i = 0; i < 4; ++i)
         Start(command);
     int ended = 0;
-    QxE2EWaitUntil(
+    QxTestWaitUntil(
         [&] {
             ended = 0;
             for (CProgramInstance& instance : m_instances)
@@ -386,13 +359,9 @@ TEST_F(FrameE2E, DeletedPrinterLeavesNoTraceAndTheInstanceEnds)
 TEST_F(FrameE2E, DisabledIconEndsTheInstanceForGood)
 {
     const std::wstring printer = L"QX E2E Disabled";
-    const std::wstring command = Install(printer);
-    CProgramInstance& first = Start(command);
-    ASSERT_TRUE(WaitRunning(first));
-    ASSERT_EQ(first.Close(), 0);
-    const std::wstring entry = EntryPath(printer);
-    ASSERT_FALSE(entry.empty());
-    ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, entry.c_str(), L"TrayIconEnable", 0));
+    std::wstring command;
+    std::wstring entry;
+    ASSERT_NO_FATAL_FAILURE(InstallWithIconDisabled(printer, command, entry));
 
     CProgramInstance& second = Start(command);
     EXPECT_EQ(second.WaitExit(kStartMs), 0);
@@ -411,13 +380,9 @@ TEST_F(FrameE2E, DisabledIconEndsTheInstanceForGood)
 TEST_F(FrameE2E, HardFailureKeepsAFileThatHeldNoOption)
 {
     const std::wstring printer = L"QX E2E Not Ours";
-    const std::wstring command = Install(printer);
-    CProgramInstance& first = Start(command);
-    ASSERT_TRUE(WaitRunning(first));
-    ASSERT_EQ(first.Close(), 0);
-    const std::wstring entry = EntryPath(printer);
-    ASSERT_FALSE(entry.empty());
-    ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, entry.c_str(), L"TrayIconEnable", 0));
+    std::wstring command;
+    std::wstring entry;
+    ASSERT_NO_FATAL_FAILURE(InstallWithIconDisabled(printer, command, entry));
 
     const std::wstring paramFile = QxE2EParamFileOf(command);
     ASSERT_TRUE(QxTestWriteFile(paramFile, std::string("Notes of the user, no option in here.")));
@@ -513,7 +478,7 @@ TEST_F(FrameE2E, NoPrinterCheckWithoutAnInterval)
             const std::vector<std::string> lines = QxE2ELogLinesOf(instance.Pid());
             return std::count(lines.begin(), lines.end(), std::string("CMainFrame::OnTimer : Mask check"));
         };
-        EXPECT_TRUE(QxE2EWaitUntil([&] { return maskChecks() >= 2; }, 6000 + kStartMs));
+        EXPECT_TRUE(QxTestWaitUntil([&] { return maskChecks() >= 2; }, 6000 + kStartMs));
         EXPECT_FALSE(QxE2ELogHas(instance.Pid(), "CMainFrame::OnTimer : Printer check"));
         EXPECT_EQ(instance.Close(), 0);
     }

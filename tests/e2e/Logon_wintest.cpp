@@ -21,9 +21,7 @@
 
 namespace {
 
-struct CRunOnOwnDesktop {
-    CRunOnOwnDesktop() { QxE2ERunOnOwnDesktop(L"QxLogonE2E"); }
-} g_runOnOwnDesktop;
+const CQxE2EOwnDesktop g_runOnOwnDesktop(L"QxLogonE2E");
 
 constexpr DWORD kStartMs = 120000;   // an upper bound for a loaded machine, not a speed goal
 constexpr const wchar_t* kProgram = L"Q_S40IC.EXE";
@@ -162,7 +160,7 @@ TEST_F(LogonE2E, TwentyPrintersStartedTogetherEachRunOnceAndEndCleanly)
         if (i < kSecondCopies)
             Start(commands[i]);
     }
-    const bool allUp = QxE2EWaitUntil([&] { return ShownIcons() >= kPrinters; }, kStartMs, 20);
+    const bool allUp = QxTestWaitUntil([&] { return ShownIcons() >= kPrinters; }, kStartMs, 20);
     const DWORD elapsed = ::GetTickCount() - start;
     ASSERT_TRUE(allUp) << ShownIcons() << " icons shown";
     std::printf("logon with %d printers (+%d second starts): all %d icons shown after %lu ms\n", kPrinters,
@@ -170,7 +168,7 @@ TEST_F(LogonE2E, TwentyPrintersStartedTogetherEachRunOnceAndEndCleanly)
 
     // The second starts end by themselves; exactly one instance per printer stays.
     int ended = 0;
-    QxE2EWaitUntil(
+    QxTestWaitUntil(
         [&] {
             ended = 0;
             for (CProgramInstance& instance : m_instances)
@@ -250,7 +248,7 @@ TEST_F(LogonE2E, PrinterKnownOnlyByItsPortOutlivesThePrinterCheck)
     ASSERT_TRUE(QxE2EWaitRunning(instance, 15000));
 
     // The profile's printer check runs every 5000 ms.
-    EXPECT_TRUE(QxE2EWaitUntil([&] { return QxE2ELogHas(instance.Pid(), "CMainFrame::ChkDelPrn : start"); }, 8000))
+    EXPECT_TRUE(QxTestWaitUntil([&] { return QxE2ELogHas(instance.Pid(), "CMainFrame::ChkDelPrn : start"); }, 8000))
         << "a printer check has run";
     ::Sleep(1000);
     EXPECT_TRUE(instance.IsRunning());

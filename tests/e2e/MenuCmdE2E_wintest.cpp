@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "KitTestSupport.h"
+#include "QxE2ETestSupport.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
 
@@ -24,17 +25,6 @@ const wchar_t kPort[] = L"LPT3:";
 const wchar_t kAppDir[] = L"C:\\Program Files\\ORVEX\\KVZ3";
 const wchar_t kCaption[] = L"ORVEX Kavizor 3";
 constexpr UINT kTrayNotify = 1124;
-
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000)
-{
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    while (!done()) {
-        if (GetTickCount64() > end)
-            return false;
-        Sleep(50);
-    }
-    return true;
-}
 
 // Visible top-level windows of a process with the given class (or any class when null) and title
 // (or any title when null).
@@ -96,88 +86,6 @@ std::string UnixBuildDir()
     GetEnvironmentVariableA("QX_BUILD_DIR", buf, sizeof(buf));
     return buf;
 }
-
-// A 24-bit screen shot of the whole screen, kept as a BMP file.
-class CScreenShot {
-public:
-    bool Take()
-    {
-        m_width = GetSystemMetrics(SM_CXSCREEN);
-        m_height = GetSystemMetrics(SM_CYSCREEN);
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = m_width;
-        bi.bmiHeader.biHeight = -m_height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP bitmap = CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        const BOOL ok = BitBlt(memory, 0, 0, m_width, m_height, screen, 0, 0, SRCCOPY);
-        GdiFlush();
-        m_pixels.assign(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + m_width * m_height);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
-        return ok != FALSE;
-    }
-    COLORREF At(int x, int y) const
-    {
-        const DWORD p = m_pixels[static_cast<size_t>(y) * m_width + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    // Topmost row inside rc that holds the colour, or -1.
-    int FirstRowWith(const RECT& rc, COLORREF color) const
-    {
-        for (int y = rc.top; y < rc.bottom; ++y)
-            for (int x = rc.left; x < rc.right; ++x)
-                if (At(x, y) == color)
-                    return y;
-        return -1;
-    }
-    // Leftmost and rightmost columns in rc holding the colour.
-    bool InkSpan(const RECT& rc, COLORREF color, int* pLeft, int* pRight) const
-    {
-        *pLeft = rc.right;
-        *pRight = -1;
-        for (int y = rc.top; y < rc.bottom; ++y)
-            for (int x = rc.left; x < rc.right; ++x)
-                if (At(x, y) == color) {
-                    *pLeft = std::min(*pLeft, x);
-                    *pRight = std::max(*pRight, x);
-                }
-        return *pRight >= 0;
-    }
-    bool SaveBmp(const std::wstring& path) const
-    {
-        BITMAPFILEHEADER fh = {};
-        BITMAPINFOHEADER ih = {};
-        ih.biSize = sizeof(ih);
-        ih.biWidth = m_width;
-        ih.biHeight = -m_height;
-        ih.biPlanes = 1;
-        ih.biBitCount = 32;
-        const DWORD cbPixels = static_cast<DWORD>(m_pixels.size() * 4);
-        fh.bfType = 0x4D42;
-        fh.bfOffBits = sizeof(fh) + sizeof(ih);
-        fh.bfSize = fh.bfOffBits + cbPixels;
-        std::string bytes(reinterpret_cast<const char*>(&fh), sizeof(fh));
-        bytes.append(reinterpret_cast<const char*>(&ih), sizeof(ih));
-        // The screen leaves the fourth byte 0, which viewers take for "fully transparent".
-        std::vector<DWORD> opaque(m_pixels);
-        for (DWORD& p : opaque)
-            p |= 0xFF000000u;
-        bytes.append(reinterpret_cast<const char*>(opaque.data()), cbPixels);
-        return QxTestWriteFile(path, bytes);
-    }
-
-private:
-    int m_width = 0, m_height = 0;
-    std::vector<DWORD> m_pixels;
-};
 
 // Width of the printer name in the menu font, plain or bold.
 int MenuTextWidth(const wchar_t* pszText, bool fBold)
@@ -244,7 +152,7 @@ protected:
         CloseHandle(pi.hThread);
         s_process = pi.hProcess;
         s_pid = pi.dwProcessId;
-        return WaitUntil(
+        return QxTestWaitUntil(
             [] {
                 std::vector<HWND> w = WindowsOf(s_pid, L"TrayIconWClass", L"KVZ3 TrayIcon");
                 s_hWnd = w.empty() ? nullptr : w.front();
@@ -278,7 +186,7 @@ protected:
     }
     static bool WaitLog(const wchar_t* pszProg, const wchar_t* pszEvent, size_t count)
     {
-        return WaitUntil([&] { return Log(pszProg, pszEvent).size() >= count; });
+        return QxTestWaitUntil([&] { return Log(pszProg, pszEvent).size() >= count; });
     }
     void SetUp() override { ASSERT_TRUE(StartInstance()) << "the program did not start"; }
 
@@ -300,7 +208,7 @@ TEST_F(MenuCmdE2E, RightButtonShowsThePopupWithPrinterItemAndOwnerDrawnEntries)
     SetCursorPos(300, 120);
     PostMessageW(s_hWnd, kTrayNotify, 0, WM_RBUTTONDOWN);
     std::vector<HWND> popups;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(QxTestWaitUntil([&] {
         popups = VisibleWindowsOf(s_pid, L"#32768", nullptr);
         return !popups.empty();
     })) << "no popup";
@@ -308,7 +216,7 @@ TEST_F(MenuCmdE2E, RightButtonShowsThePopupWithPrinterItemAndOwnerDrawnEntries)
     RECT rc = {};
     GetWindowRect(popups.front(), &rc);
 
-    CScreenShot shot;
+    CQxScreenShot shot;
     ASSERT_TRUE(shot.Take());
     const std::wstring artifacts = QxTestBuildDir() + L"\\artifacts";
     CreateDirectoryW(artifacts.c_str(), nullptr);
@@ -320,7 +228,7 @@ TEST_F(MenuCmdE2E, RightButtonShowsThePopupWithPrinterItemAndOwnerDrawnEntries)
                 UnixBuildDir().c_str(), rc.left, rc.top, rc.right, rc.bottom);
 
     PostMessageW(s_hWnd, WM_CANCELMODE, 0, 0);
-    EXPECT_TRUE(WaitUntil([&] { return VisibleWindowsOf(s_pid, L"#32768", nullptr).empty(); }));
+    EXPECT_TRUE(QxTestWaitUntil([&] { return VisibleWindowsOf(s_pid, L"#32768", nullptr).empty(); }));
 
     EXPECT_GE(rc.left, 300 - 2) << "tracked at the cursor";
     EXPECT_GE(rc.top, 120 - 2);
@@ -403,7 +311,7 @@ TEST_F(MenuCmdE2E, StatusAndPreferencesCommandsWriteTheLengthFormFile)
         }
         PostMessageW(s_hWnd, WM_COMMAND, r.command, 0);
         std::wstring cmdFile;
-        ASSERT_TRUE(WaitUntil([&] {
+        ASSERT_TRUE(QxTestWaitUntil([&] {
             WIN32_FIND_DATAW d;
             HANDLE f = FindFirstFileW((s_monOut + L"\\cmdline-*.txt").c_str(), &d);
             if (f == INVALID_HANDLE_VALUE)
@@ -445,7 +353,7 @@ TEST_F(MenuCmdE2E, MissingMonitorProgramGivesTheMessageBox)
     for (const Row& r : rows) {
         PostMessageW(s_hWnd, WM_COMMAND, r.command, 0);
         std::vector<HWND> boxes;
-        const bool shown = WaitUntil([&] {
+        const bool shown = QxTestWaitUntil([&] {
             boxes = VisibleWindowsOf(s_pid, nullptr, kCaption);
             return !boxes.empty();
         });
@@ -458,7 +366,7 @@ TEST_F(MenuCmdE2E, MissingMonitorProgramGivesTheMessageBox)
         EXPECT_NE(GetDlgItem(boxes.front(), IDOK), nullptr) << "an OK button";
         EXPECT_EQ(GetDlgItem(boxes.front(), IDCANCEL), nullptr) << "only an OK button";
         PostMessageW(boxes.front(), WM_COMMAND, IDOK, 0);
-        EXPECT_TRUE(WaitUntil([&] { return VisibleWindowsOf(s_pid, nullptr, kCaption).empty(); }));
+        EXPECT_TRUE(QxTestWaitUntil([&] { return VisibleWindowsOf(s_pid, nullptr, kCaption).empty(); }));
     }
     ASSERT_TRUE(CopyFileW((KitTestAppOut() + L"\\Q_S20RN1.EXE").c_str(), installed.c_str(), FALSE));
 }
@@ -490,7 +398,7 @@ TEST_F(MenuCmdE2E, UtilityEntryCallsItsExportOnceEvenWhenChosenTwice)
             n += e.Get("export") == L"UtCleanHeadW" ? 1 : 0;
         return n;
     };
-    ASSERT_TRUE(WaitUntil([&] { return cleanHead(L"return") == 1; }));
+    ASSERT_TRUE(QxTestWaitUntil([&] { return cleanHead(L"return") == 1; }));
     Sleep(1000);
     EXPECT_EQ(cleanHead(L"call"), 1u);
     for (const CKitLogEntry& e : Log(L"QXUTY.DLL", L"call")) {
@@ -510,7 +418,7 @@ TEST_F(MenuCmdE2E, ClosingWaitsForTheRunningUtility)
             n += e.Get("export") == L"UtPrintNozzleTestPatternW" ? 1 : 0;
         return n;
     };
-    ASSERT_TRUE(WaitUntil([&] { return nozzle(L"call") == 1; }));
+    ASSERT_TRUE(QxTestWaitUntil([&] { return nozzle(L"call") == 1; }));
     PostMessageW(s_hWnd, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitInstanceEnded());
     // A process that ended during the call could not have written its return.

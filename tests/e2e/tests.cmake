@@ -12,7 +12,7 @@ qx_win_test(NAME frame_e2e_wintests TIMEOUT 900
 # The tray popup and its commands: the program started from its start-up entry.
 qx_win_test(NAME menucmd_e2e_wintests TIMEOUT 400
             SOURCES MenuCmdE2E_wintest.cpp
-            LIBS qxkittestsupport qxkitcommon gdi32
+            LIBS qxe2etestsupport qxkittestsupport qxkitcommon gdi32
             DEPENDS ${QX_E2E_DEPENDS} qxtestmon)
 
 # A logon: many printers installed, their instances started together.

@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -172,7 +173,7 @@ bool QxE2ELogHas(DWORD pid, const std::string& body)
 
 bool QxE2EWaitRunning(CProgramInstance& instance, DWORD timeoutMs)
 {
-    return QxE2EWaitUntil(
+    return QxTestWaitUntil(
         [&] { return QxE2ELogHas(instance.Pid(), "MainFrame.StartUp() : Result : 1") && instance.Window(); },
         timeoutMs);
 }
@@ -206,4 +207,87 @@ std::wstring QxE2EParamFileOf(const std::wstring& command)
         return {};
     const size_t end = command.find(L'"', option + 5);
     return command.substr(option + 5, end - option - 5);
+}
+
+bool CQxScreenShot::Take()
+{
+    m_width = ::GetSystemMetrics(SM_CXSCREEN);
+    m_height = ::GetSystemMetrics(SM_CYSCREEN);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = m_width;
+    bi.bmiHeader.biHeight = -m_height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    const BOOL ok = ::BitBlt(memory, 0, 0, m_width, m_height, screen, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    m_pixels.assign(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + m_width * m_height);
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return ok != FALSE;
+}
+
+COLORREF CQxScreenShot::At(int x, int y) const
+{
+    const DWORD p = m_pixels[static_cast<size_t>(y) * m_width + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+int CQxScreenShot::Count(COLORREF color) const
+{
+    const DWORD bgr = (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+    return static_cast<int>(
+        std::count_if(m_pixels.begin(), m_pixels.end(), [&](DWORD p) { return (p & 0xFFFFFF) == bgr; }));
+}
+
+int CQxScreenShot::FirstRowWith(const RECT& rc, COLORREF color) const
+{
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            if (At(x, y) == color)
+                return y;
+    return -1;
+}
+
+bool CQxScreenShot::InkSpan(const RECT& rc, COLORREF color, int* pLeft, int* pRight) const
+{
+    *pLeft = rc.right;
+    *pRight = -1;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            if (At(x, y) == color) {
+                *pLeft = std::min(*pLeft, x);
+                *pRight = std::max(*pRight, x);
+            }
+    return *pRight >= 0;
+}
+
+bool CQxScreenShot::SaveBmp(const std::wstring& path) const
+{
+    BITMAPFILEHEADER fh = {};
+    BITMAPINFOHEADER ih = {};
+    ih.biSize = sizeof(ih);
+    ih.biWidth = m_width;
+    ih.biHeight = -m_height;
+    ih.biPlanes = 1;
+    ih.biBitCount = 32;
+    const DWORD cbPixels = static_cast<DWORD>(m_pixels.size() * 4);
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof(fh) + sizeof(ih);
+    fh.bfSize = fh.bfOffBits + cbPixels;
+    std::string bytes(reinterpret_cast<const char*>(&fh), sizeof(fh));
+    bytes.append(reinterpret_cast<const char*>(&ih), sizeof(ih));
+    // The screen leaves the fourth byte 0, which viewers take for "fully transparent".
+    std::vector<DWORD> opaque(m_pixels);
+    for (DWORD& p : opaque)
+        p |= 0xFF000000u;
+    bytes.append(reinterpret_cast<const char*>(opaque.data()), cbPixels);
+    return QxTestWriteFile(path, bytes);
 }

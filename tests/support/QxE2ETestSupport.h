@@ -60,20 +60,6 @@ std::wstring QxE2ELogPath();
 std::vector<std::string> QxE2ELogLinesOf(DWORD pid);
 bool QxE2ELogHas(DWORD pid, const std::string& body);
 
-// Polls until pred holds or timeoutMs passes; true when it held.
-template <class Pred>
-bool QxE2EWaitUntil(Pred pred, DWORD timeoutMs, DWORD pollMs = 50)
-{
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        if (pred())
-            return true;
-        if (::GetTickCount() - start > timeoutMs)
-            return false;
-        ::Sleep(pollMs);
-    }
-}
-
 // True once the instance has logged a successful start-up and owns its window.
 bool QxE2EWaitRunning(CProgramInstance& instance, DWORD timeoutMs);
 
@@ -81,3 +67,27 @@ bool QxE2EWaitRunning(CProgramInstance& instance, DWORD timeoutMs);
 // so icons can be seen, deleting one is fast, and started programs inherit that desktop) and ends
 // with its exit code; returns at once in that second process. Call it before any test runs.
 void QxE2ERunOnOwnDesktop(const wchar_t* pszDesktop);
+// The same from the constructor of a global object of the test file, so that it runs before any test.
+struct CQxE2EOwnDesktop {
+    explicit CQxE2EOwnDesktop(const wchar_t* pszDesktop) { QxE2ERunOnOwnDesktop(pszDesktop); }
+};
+
+// A screenshot of the whole screen: its pixels (top-down, 32 bits), what they show, and a copy as a
+// BMP file.
+class CQxScreenShot {
+public:
+    bool Take();
+    COLORREF At(int x, int y) const;
+    // Pixels of exactly this colour.
+    int Count(COLORREF color) const;
+    // Topmost row inside rc that holds the colour, or -1.
+    int FirstRowWith(const RECT& rc, COLORREF color) const;
+    // Leftmost and rightmost columns in rc holding the colour; false when none does.
+    bool InkSpan(const RECT& rc, COLORREF color, int* pLeft, int* pRight) const;
+    bool SaveBmp(const std::wstring& path) const;
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<DWORD> m_pixels;
+};

@@ -21,6 +21,24 @@ bool QxTestReadFile(const std::wstring& path, std::string& bytes);
 bool QxTestFileExists(const std::wstring& path);
 std::string QxTestNarrow(const std::wstring& text);   // ASCII-only narrowing for messages
 
+// How long a test waits for what another thread or process does, unless it says otherwise: a deadline
+// for a loaded machine, not a speed goal.
+constexpr DWORD QX_TEST_WAIT_MS = 20000;
+
+// Polls until pred holds or timeoutMs passes; true when it held.
+template <class Pred>
+bool QxTestWaitUntil(Pred pred, DWORD timeoutMs = QX_TEST_WAIT_MS, DWORD pollMs = 50)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        if (pred())
+            return true;
+        if (::GetTickCount() - start > timeoutMs)
+            return false;
+        ::Sleep(pollMs);
+    }
+}
+
 // Deletes a registry tree; true when it is gone afterwards.
 bool QxTestRegDeleteTree(HKEY hRoot, const wchar_t* pszSubKey);
 bool QxTestRegSetDword(HKEY hRoot, const wchar_t* pszSubKey, const wchar_t* pszValue, DWORD dwData);

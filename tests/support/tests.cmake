@@ -7,7 +7,7 @@ if(QX_WINDOWS)
 
   add_library(qxe2etestsupport STATIC ${CMAKE_CURRENT_LIST_DIR}/QxE2ETestSupport.cpp)
   target_include_directories(qxe2etestsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(qxe2etestsupport PUBLIC qxtestsupport qwin)
+  target_link_libraries(qxe2etestsupport PUBLIC qxtestsupport qwin gdi32)
 endif()
 
 # Copies of the driver libraries (helper, printer, utility) that import QXTSTDEP.DLL, all in
