@@ -9,6 +9,7 @@
 #include "common/QxHandles_win.h"
 #include "common/QxLibrary_win.h"
 #include "common/QxPathName.h"
+#include "settings/DriverKey.h"
 #include "settings/RegLayout.h"
 #include "setupdata/CSetupData.h"
 
@@ -67,7 +68,7 @@ BOOL CUtyCall::IsUtyCallMenu(const wchar_t* pszDriverName, const wchar_t* pszPri
         return FALSE;
 
     wchar_t szDriverKey[QX_MAX_PATH] = {};
-    if (!QxCopy(szDriverKey, QX_MAX_PATH, QX_REG_DRIVER_PREFIX) || !QxAppend(szDriverKey, QX_MAX_PATH, pszDriverName))
+    if (!QxFormatDriverKey(szDriverKey, QX_MAX_PATH, pszDriverName))
         return FALSE;
 
     CSetupData setupData;
