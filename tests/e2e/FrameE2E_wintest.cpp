@@ -50,25 +50,6 @@ std::wstring EntryPath(const std::wstring& printer)
     return path;
 }
 
-BITMAPINFOHEADER ih = {};
-ih.biSize = sizeof(ih);
-ih.biWidth = width;
-ih.biHeight = -height;
-ih.biPlanes = 1;
-ih.biBitCount = 32;
-ih.biCompression = BI_RGB;
-const DWORD cbPixels = static_cast<DWORD>(pixels.size() * 4);
-fh.bfType = 0x4D42;
-fh.bfOffBits = sizeof(fh) + sizeof(ih);
-fh.bfSize = fh.bfOffBits + cbPixels;
-std::string bytes(reinterpret_cast<const char*>(&fh), sizeof(fh));
-bytes.append(reinterpret_cast<const char*>(&ih), sizeof(ih));
-bytes.append(reinterpret_cast<const char*>(pixels.data()), cbPixels);
-return QxTestWriteFile(path, bytes);
-}
-}
-;
-
 // The tests run in a second process of this program on a desktop of their own, a virtual desktop
 // with a taskbar: the icon can be seen in a screenshot there, and the programs the tests start
 // inherit that desktop.
