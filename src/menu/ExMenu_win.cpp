@@ -102,8 +102,8 @@ bool ReadSeparatorSlots(const CMainFrame& frame, const wchar_t* pszMenuKey, CSep
 void ReadEntryName(const CMainFrame& frame, const CExMenuPlan& plan, UINT nID, wchar_t (&szName)[QX_MAX_PATH])
 {
     szName[0] = L'\0';
-    if (frame.m_hResDll != nullptr)
-        ::LoadStringW(frame.m_hResDll, nID, szName, QX_MAX_PATH);
+    if (frame.m_hResDll)
+        ::LoadStringW(frame.m_hResDll.Get(), nID, szName, QX_MAX_PATH);
     LogWriteStr(L"MenuName", szName);
     if (nID == plan.nInkOrderID && !plan.fInkOrderEnabled)
         szName[0] = L'\0';
@@ -114,14 +114,14 @@ void ReadEntryName(const CMainFrame& frame, const CExMenuPlan& plan, UINT nID, w
 bool AppendEntry(CMainFrame& frame, const CExMenuPlan& plan, HMENU hMenu, UINT nID, const wchar_t* pszName)
 {
     CExMenuItem& item = frame.m_pExMenu[nID - ID_EXMENU_FIRST];
-    item.m_hBitmap = frame.m_hBmpDll != nullptr ? ::LoadBitmapW(frame.m_hBmpDll, MAKEINTRESOURCEW(nID)) : nullptr;
-    LogWriteInt(L"Bmp Handle", static_cast<long long>(reinterpret_cast<intptr_t>(item.m_hBitmap)));
+    item.m_hBitmap.Reset(frame.m_hBmpDll != nullptr ? ::LoadBitmapW(frame.m_hBmpDll, MAKEINTRESOURCEW(nID)) : nullptr);
+    LogWriteInt(L"Bmp Handle", static_cast<long long>(reinterpret_cast<intptr_t>(item.m_hBitmap.Get())));
     item.m_nID = nID;
     LogWriteInt(L"ID", nID);
     if (!QxCopy(item.m_szMenuName, QX_MAX_PATH, pszName))
         return false;
     // Only entries with a picture carry the shield; remember the test for their drawing.
-    if (item.m_hBitmap != nullptr)
+    if (item.m_hBitmap)
         item.m_nDriverUpdate = (plan.fDriverUpdate && frame.IsDriverUpdateMenu(nID, plan.szUpdateName)) ? 1 : 0;
 
     const BOOL fAppended = ::AppendMenuW(hMenu, MF_OWNERDRAW, nID, reinterpret_cast<const wchar_t*>(item.m_szMenuName));
