@@ -12,6 +12,7 @@
 #include "regredirect/RegRedirect_win.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
+#include "setupdata/CPrinterHandle_win.h"
 
 namespace {
 
@@ -50,15 +51,13 @@ int CMainFrame::ChkDelPrn()
     LogWrite(L"enter : QX_OpenPrinter");
     HANDLE hPrinter = nullptr;
     const int opened = QX_OpenPrinter(m_szPrinterName, &hPrinter, nullptr);
+    CPrinterHandle printer;
+    printer.Attach(hPrinter);
     LogWrite(L"exit : QX_OpenPrinter");
     LogWriteInt(L"result", opened);
-    if (opened != 0) {
-        if (hPrinter != nullptr)
-            ::ClosePrinter(hPrinter);
+    if (opened != 0)
         return 1;
-    }
-    if (hPrinter != nullptr)
-        ::ClosePrinter(hPrinter);
+    printer.Close();
 
     if (m_nPrinterTimer != 0) {
         ::KillTimer(m_hWnd, m_nPrinterTimer);
@@ -82,12 +81,12 @@ int CMainFrame::DisableIconReg()
     FindTargetReg(RecordName(), fPortEntry, szEntry, QX_MAX_PATH);
     if (szEntry[0] == L'\0')
         return 0;
-    HKEY hKey = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, szEntry, 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS)
+    CUniqueRegKey key;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, szEntry, 0, KEY_ALL_ACCESS, key.Put()) != ERROR_SUCCESS)
         return 0;
     const DWORD dwZero = 0;
-    const LONG written = ::RegSetValueExW(hKey, QX_VAL_TRAYICONENABLE, 0, REG_DWORD,
+    const LONG written = ::RegSetValueExW(key.Get(), QX_VAL_TRAYICONENABLE, 0, REG_DWORD,
                                           reinterpret_cast<const BYTE*>(&dwZero), sizeof(dwZero));
-    ::RegCloseKey(hKey);
+    key.Reset();
     return written == ERROR_SUCCESS ? 1 : 0;
 }

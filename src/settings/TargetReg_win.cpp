@@ -5,7 +5,9 @@
 #include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"
+#include "settings/PrinterInfo_win.h"
 #include "settings/RegLayout.h"
+#include "setupdata/CPrinterHandle_win.h"
 
 #include <cwchar>
 #include <new>
@@ -90,20 +92,14 @@ std::vector<std::wstring> SubkeyNames(HKEY hKey)
 bool IsPrinterStale(const wchar_t* pszPrinterName)
 {
     HANDLE hPrinter = nullptr;
-    if (!QX_OpenPrinter(pszPrinterName, &hPrinter, nullptr))
+    const int opened = QX_OpenPrinter(pszPrinterName, &hPrinter, nullptr);
+    CPrinterHandle printer;
+    printer.Attach(hPrinter);
+    if (!opened)
         return true;
-    bool fStale = false;
-    DWORD cbNeeded = 0;
-    GetPrinterW(hPrinter, 2, nullptr, 0, &cbNeeded);
-    if (cbNeeded > 0) {
-        std::vector<BYTE> info(cbNeeded, 0);
-        if (GetPrinterW(hPrinter, 2, info.data(), cbNeeded, &cbNeeded)) {
-            const PRINTER_INFO_2W* pInfo = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-            fStale = !HasText(pInfo->pDriverName) || !HasText(pInfo->pPrintProcessor);
-        }
-    }
-    ClosePrinter(hPrinter);
-    return fStale;
+    std::vector<BYTE> info;
+    const PRINTER_INFO_2W* pInfo = QxReadPrinterInfo2(printer.Get(), info);
+    return pInfo != nullptr && (!HasText(pInfo->pDriverName) || !HasText(pInfo->pPrintProcessor));
 }
 
 enum class CEntryKind { Printer, Port };
