@@ -13,12 +13,12 @@ namespace {
 TEST(PrinterInfo, LevelTwoOfAnOpenPrinter)
 {
     CPrinterHandle printer;
-    ASSERT_TRUE(printer.Open(QXT_PRINTER_A));
+    ASSERT_TRUE(printer.Open(QX_TEST_PRINTER_A));
     std::vector<BYTE> info;
     const PRINTER_INFO_2W* pInfo = QxReadPrinterInfo2(printer.Get(), info);
     ASSERT_NE(pInfo, nullptr);
     EXPECT_EQ(reinterpret_cast<const BYTE*>(pInfo), info.data()) << "the texts live in the caller's buffer";
-    EXPECT_STREQ(pInfo->pDriverName, QXT_PLAIN_DRIVER);
+    EXPECT_STREQ(pInfo->pDriverName, QX_TEST_PLAIN_DRIVER);
     EXPECT_STREQ(pInfo->pPortName, L"FILE:");
     EXPECT_NE(pInfo->pPrintProcessor, nullptr);
 }
