@@ -6,8 +6,10 @@
 #include "common/QxHandles_win.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"
+#include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
+#include "setupdata/CPrinterHandle_win.h"
 #include "setupdata/CSetupData.h"
 
 #include <winspool.h>
@@ -42,17 +44,17 @@ std::wstring LookUp(const wchar_t* pszPrinterName, const wchar_t* pszDriverName,
 bool ReadPrinterInfo2(const wchar_t* pszPrinterName, std::vector<BYTE>& info)
 {
     HANDLE hPrinter = nullptr;
-    if (!QX_OpenPrinter(pszPrinterName, &hPrinter, nullptr))
+    const int opened = QX_OpenPrinter(pszPrinterName, &hPrinter, nullptr);
+    CPrinterHandle printer;
+    printer.Attach(hPrinter);
+    if (!opened || !printer.IsOpen())
         return false;
-    bool fRead = false;
     DWORD cbNeeded = 0;
-    GetPrinterW(hPrinter, 2, nullptr, 0, &cbNeeded);
-    if (cbNeeded > 0) {
-        info.assign(cbNeeded, 0);
-        fRead = GetPrinterW(hPrinter, 2, info.data(), cbNeeded, &cbNeeded) != FALSE;
-    }
-    ClosePrinter(hPrinter);
-    return fRead;
+    GetPrinterW(printer.Get(), 2, nullptr, 0, &cbNeeded);
+    if (cbNeeded == 0)
+        return false;
+    info.assign(cbNeeded, 0);
+    return GetPrinterW(printer.Get(), 2, info.data(), cbNeeded, &cbNeeded) != FALSE;
 }
 
 // A library named by key in the profile's model section, placed in the installation directory.
@@ -223,15 +225,17 @@ int IsKVZInvalid(const wchar_t* pszPrinterName)
 {
     if (!HasText(pszPrinterName))
         return 0;
-    HANDLE hPrinter = nullptr;
-    if (!QX_OpenPrinter(pszPrinterName, &hPrinter, nullptr))
+    CPrinterHandle printer;
+    const int state = QxProbePrinter(pszPrinterName, &printer, nullptr);
+    if (state == QX_PRINTER_GONE)
         return 1;
+    if (state != QX_PRINTER_PRESENT || !printer.IsOpen())
+        return -1;
     DWORD dwValue = 0;
     DWORD dwType = 0;
     DWORD cbNeeded = 0;
-    const DWORD r = GetPrinterDataW(hPrinter, const_cast<wchar_t*>(QX_PRNDATA_KVZSETTING), &dwType,
+    const DWORD r = GetPrinterDataW(printer.Get(), const_cast<wchar_t*>(QX_PRNDATA_KVZSETTING), &dwType,
                                     reinterpret_cast<BYTE*>(&dwValue), sizeof dwValue, &cbNeeded);
-    ClosePrinter(hPrinter);
     return (r == ERROR_SUCCESS && dwValue == 1) ? 1 : 0;
 }
 

@@ -5,7 +5,9 @@
 #include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"
+#include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
+#include "setupdata/CPrinterHandle_win.h"
 
 #include <cwchar>
 #include <new>
@@ -79,25 +81,41 @@ std::vector<std::wstring> SubkeyNames(HKEY hKey)
     return names;
 }
 
-// True when a printer-name entry's printer is gone or has lost its driver or print processor. A
-// printer whose information cannot be read completely is kept.
+// True when a printer-name entry's printer is proven gone (PrinterPresence_win.h), or opens and has lost its
+// driver or print processor. No certain answer from the spooler, or information that cannot be read
+// completely, keeps the entry.
 bool IsPrinterStale(const wchar_t* pszPrinterName)
 {
-    HANDLE hPrinter = nullptr;
-    if (!QX_OpenPrinter(pszPrinterName, &hPrinter, nullptr))
-        return true;
-    bool fStale = false;
+    CPrinterHandle printer;
+    const int state = QxProbePrinter(pszPrinterName, &printer, nullptr);
+    if (state != QX_PRINTER_PRESENT || !printer.IsOpen())
+        return state == QX_PRINTER_GONE;
     DWORD cbNeeded = 0;
-    GetPrinterW(hPrinter, 2, nullptr, 0, &cbNeeded);
-    if (cbNeeded > 0) {
-        std::vector<BYTE> info(cbNeeded, 0);
-        if (GetPrinterW(hPrinter, 2, info.data(), cbNeeded, &cbNeeded)) {
-            const PRINTER_INFO_2W* pInfo = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-            fStale = !HasText(pInfo->pDriverName) || !HasText(pInfo->pPrintProcessor);
-        }
+    GetPrinterW(printer.Get(), 2, nullptr, 0, &cbNeeded);
+    if (cbNeeded == 0)
+        return false;
+    std::vector<BYTE> info(cbNeeded, 0);
+    if (!GetPrinterW(printer.Get(), 2, info.data(), cbNeeded, &cbNeeded))
+        return false;
+    const PRINTER_INFO_2W* pInfo = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    return !HasText(pInfo->pDriverName) || !HasText(pInfo->pPrintProcessor);
+}
+
+// Whether one entry of a target key is stale; an entry that cannot be examined (its key does not
+// open, memory runs out) is kept.
+bool IsEntryStale(HKEY hTarget, const std::wstring& name, bool fCheckPrinter)
+{
+    try {
+        CUniqueRegKey entry;
+        if (RegOpenKeyExW(hTarget, name.c_str(), 0, KEY_ALL_ACCESS, entry.Put()) != ERROR_SUCCESS)
+            return false;
+        wchar_t szName[NAME_VALUE_BYTES / sizeof(wchar_t) + 1] = {};
+        const bool fNamed = ReadName(entry.Get(), szName) && szName[0] != L'\0';
+        entry.Reset();
+        return !fNamed || (fCheckPrinter && IsPrinterStale(szName));
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    ClosePrinter(hPrinter);
-    return fStale;
 }
 
 enum class CEntryKind { Printer, Port };
@@ -111,16 +129,7 @@ int CleanTarget(CEntryKind kind)
     if (RegOpenKeyExW(HKEY_CURRENT_USER, pszTarget, 0, KEY_ALL_ACCESS, target.Put()) != ERROR_SUCCESS)
         return -1;
     for (const std::wstring& name : SubkeyNames(target.Get())) {
-        bool fStale = false;
-        {
-            CUniqueRegKey entry;
-            if (RegOpenKeyExW(target.Get(), name.c_str(), 0, KEY_ALL_ACCESS, entry.Put()) != ERROR_SUCCESS)
-                continue;
-            wchar_t szName[NAME_VALUE_BYTES / sizeof(wchar_t) + 1] = {};
-            const bool fNamed = ReadName(entry.Get(), szName) && szName[0] != L'\0';
-            fStale = !fNamed || (kind == CEntryKind::Printer && IsPrinterStale(szName));
-        }
-        if (!fStale)
+        if (!IsEntryStale(target.Get(), name, kind == CEntryKind::Printer))
             continue;
         wchar_t szPath[QX_MAX_PATH] = {};
         if (!JoinKeyPath(szPath, QX_MAX_PATH, pszTarget, name.c_str()))
@@ -162,7 +171,7 @@ private:
 int QX_OpenPrinter(const wchar_t* pszPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefaults)
 {
     PRINTER_DEFAULTSW useOnly = {nullptr, nullptr, PRINTER_ACCESS_USE};
-    return OpenPrinterW(const_cast<wchar_t*>(pszPrinterName), phPrinter, pDefaults ? pDefaults : &useOnly);
+    return g_pfnQxOpenPrinter(const_cast<wchar_t*>(pszPrinterName), phPrinter, pDefaults ? pDefaults : &useOnly);
 }
 
 int FindTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath, int cchEntryPath)

@@ -46,3 +46,11 @@ void CPrinterHandle::Close()
         m_hPrinter = nullptr;
     }
 }
+
+void CPrinterHandle::Attach(HANDLE hPrinter)
+{
+    if (hPrinter == m_hPrinter)
+        return;
+    Close();
+    m_hPrinter = hPrinter;
+}

@@ -22,6 +22,8 @@ public:
     bool Open(const std::wstring& printerName, HANDLE* phPrinter = nullptr, DWORD access = PRINTER_ACCESS_USE);
     // Closes the held handle (ClosePrinter) and forgets it; nothing when none is held.
     void Close();
+    // Closes any held handle and takes hPrinter (a handle opened elsewhere, or null).
+    void Attach(HANDLE hPrinter);
     // The held handle, or null.
     HANDLE Get() const { return m_hPrinter; }
     bool IsOpen() const { return m_hPrinter != nullptr; }
