@@ -95,8 +95,7 @@ bool NamesParamFile(const std::wstring& command, const wchar_t* pszParamFile)
     if (!options.ParseOptions(1))
         return false;
     const std::wstring& named = options.m_szParamFile;
-    return ::CompareStringOrdinal(named.c_str(), static_cast<int>(named.size()), pszParamFile, -1, TRUE) ==
-           CSTR_EQUAL;
+    return ::CompareStringOrdinal(named.c_str(), static_cast<int>(named.size()), pszParamFile, -1, TRUE) == CSTR_EQUAL;
 }
 
 }   // namespace

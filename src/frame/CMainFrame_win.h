@@ -29,19 +29,18 @@ public:
     CMainFrame& operator=(const CMainFrame&) = delete;
 
     // --- life cycle (frame/) ---
-    int Create(const wchar_t* pszClassName, const wchar_t* pszTitle, DWORD dwStyle, HINSTANCE hInstance,
-               LPVOID pParam);
-    int StartUp();              // 1 running, 0 nothing to run, -1 hard failure
-    int LoadRegSet();           // 1 when the tray icon is enabled for this printer
+    int Create(const wchar_t* pszClassName, const wchar_t* pszTitle, DWORD dwStyle, HINSTANCE hInstance, LPVOID pParam);
+    int StartUp();      // 1 running, 0 nothing to run, -1 hard failure
+    int LoadRegSet();   // 1 when the tray icon is enabled for this printer
     int LoadResDll(const wchar_t* pszPath);
-    void FreeResDlls();                   // frees the resource and bitmap libraries of start-up
-    const wchar_t* RecordName() const;    // the printer name, or the port name when it is empty
+    void FreeResDlls();                  // frees the resource and bitmap libraries of start-up
+    const wchar_t* RecordName() const;   // the printer name, or the port name when it is empty
 
     // --- window procedure, timers, tray icon (frame/) ---
     int SetTrayIcon(int nIndex, BOOL fAdd);
     void OnTimer(UINT_PTR nTimerId);
     int OnIconSelChange();
-    void OnTaskbarCreated();    // the shell restarted: add the icon again
+    void OnTaskbarCreated();   // the shell restarted: add the icon again
     void CheckUtyCall();
 
     // --- single instance and removal check (frame/) ---
@@ -92,7 +91,7 @@ public:
     int m_fIconInstall;
     HICON m_hIcon[3];
     int m_nIconSel;
-    NOTIFYICONDATAW m_nid;          // used in its 936-byte (version 2) layout: cbSize = NOTIFYICONDATAW_V2_SIZE
+    NOTIFYICONDATAW m_nid;   // used in its 936-byte (version 2) layout: cbSize = NOTIFYICONDATAW_V2_SIZE
     HMODULE m_hResDll;
     HMODULE m_hBmpDll;
     int m_fBmpDllLoaded;

@@ -20,8 +20,14 @@
 
 namespace {
 
-bool HasText(const wchar_t* psz) { return psz != nullptr && psz[0] != L'\0'; }
-std::wstring Text(const wchar_t* psz) { return psz ? std::wstring(psz) : std::wstring(); }
+bool HasText(const wchar_t* psz)
+{
+    return psz != nullptr && psz[0] != L'\0';
+}
+std::wstring Text(const wchar_t* psz)
+{
+    return psz ? std::wstring(psz) : std::wstring();
+}
 
 // "Software\ORVEX\KVZ3\Driver\" + driver name, at most 259 characters.
 bool DriverKeyPath(const wchar_t* pszDriverName, std::wstring& keyPath)
@@ -65,8 +71,7 @@ int GetProfileLibraryPath(wchar_t* pszOut, int cchOut, const wchar_t* pszKey, co
         return 0;
     pszOut[0] = L'\0';
     wchar_t szProfile[QX_MAX_PATH] = {};
-    if (GetProfilePath(szProfile, QX_MAX_PATH, pszDriverName, pszModelID, pszPrinterName) != 1 ||
-        szProfile[0] == L'\0')
+    if (GetProfilePath(szProfile, QX_MAX_PATH, pszDriverName, pszModelID, pszPrinterName) != 1 || szProfile[0] == L'\0')
         return 0;
     wchar_t szLibrary[QX_MAX_PATH] = {};
     if (pszKey != nullptr) {
@@ -95,7 +100,7 @@ int GetProfileLibraryPath(wchar_t* pszOut, int cchOut, const wchar_t* pszKey, co
                : 0;
 }
 
-}  // namespace
+}   // namespace
 
 int GetModelID(const wchar_t* pszPrinterName, const wchar_t* pszDriverName, std::wstring& modelID)
 {
@@ -138,8 +143,8 @@ int GetInstallPath(wchar_t* pszOut, int cchOut, const wchar_t* pszDriverName, co
     if (!HasText(pszModelID))
         return 0;
     wchar_t szDirectory[QX_MAX_PATH] = {};
-    if (GetDriverRegValue(szDirectory, QX_MAX_PATH, QX_VAL_INSTALLPATH, pszDriverName, pszModelID,
-                          pszPrinterName) != 1 ||
+    if (GetDriverRegValue(szDirectory, QX_MAX_PATH, QX_VAL_INSTALLPATH, pszDriverName, pszModelID, pszPrinterName) !=
+            1 ||
         szDirectory[0] == L'\0')
         return 0;
     const size_t cch = QxLength(szDirectory, QX_MAX_PATH);

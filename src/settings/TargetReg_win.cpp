@@ -24,9 +24,15 @@ constexpr DWORD NAME_VALUE_BYTES = 520;
 
 constexpr DWORD TARGET_LOCK_WAIT_MS = 30000;
 
-const wchar_t* TargetPath(BOOL fPortEntry) { return fPortEntry ? QX_REG_QXNTARGET : QX_REG_QXLTARGET; }
+const wchar_t* TargetPath(BOOL fPortEntry)
+{
+    return fPortEntry ? QX_REG_QXNTARGET : QX_REG_QXLTARGET;
+}
 
-bool HasText(const wchar_t* psz) { return psz != nullptr && psz[0] != L'\0'; }
+bool HasText(const wchar_t* psz)
+{
+    return psz != nullptr && psz[0] != L'\0';
+}
 
 // "%s\%s" into a buffer of cch characters; false when it does not fit.
 bool JoinKeyPath(wchar_t* pszOut, size_t cch, const wchar_t* pszParent, const wchar_t* pszChild)
@@ -166,7 +172,7 @@ private:
     bool m_fOwned = false;
 };
 
-}  // namespace
+}   // namespace
 
 int QX_OpenPrinter(const wchar_t* pszPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefaults)
 {
@@ -196,8 +202,8 @@ int FindTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath
         const bool fRead = ReadName(entry.Get(), szName);
         entry.Reset();
         if (fRead && lstrcmpiW(szName, pszWanted) == 0) {
-            const bool fFits = cchEntryPath > 0 &&
-                               JoinKeyPath(pszEntryPath, static_cast<size_t>(cchEntryPath), pszTarget, szKey);
+            const bool fFits =
+                cchEntryPath > 0 && JoinKeyPath(pszEntryPath, static_cast<size_t>(cchEntryPath), pszTarget, szKey);
             return fFits ? 0 : 1;
         }
     }

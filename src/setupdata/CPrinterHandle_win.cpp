@@ -10,8 +10,7 @@ CPrinterHandle::~CPrinterHandle()
 }
 
 CPrinterHandle::CPrinterHandle(CPrinterHandle&& other) noexcept : m_hPrinter(std::exchange(other.m_hPrinter, nullptr))
-{
-}
+{}
 
 CPrinterHandle& CPrinterHandle::operator=(CPrinterHandle&& other) noexcept
 {

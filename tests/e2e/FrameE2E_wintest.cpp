@@ -32,7 +32,10 @@ constexpr DWORD kExitMs = kE2EExitMs;
 constexpr COLORREF kIcon0 = RGB(0xFF, 0xC0, 0x00);
 constexpr COLORREF kIcon2 = RGB(0xC0, 0x00, 0xC0);
 
-bool WaitRunning(CProgramInstance& instance) { return QxE2EWaitRunning(instance, kStartMs); }
+bool WaitRunning(CProgramInstance& instance)
+{
+    return QxE2EWaitRunning(instance, kStartMs);
+}
 
 uint32_t Stored(HWND hWnd)
 {
@@ -122,8 +125,8 @@ struct CScreenShot {
     int Count(COLORREF color) const
     {
         const DWORD bgr = (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
-        return static_cast<int>(std::count_if(pixels.begin(), pixels.end(),
-                                              [&](DWORD p) { return (p & 0xFFFFFF) == bgr; }));
+        return static_cast<int>(
+            std::count_if(pixels.begin(), pixels.end(), [&](DWORD p) { return (p & 0xFFFFFF) == bgr; }));
     }
     bool SaveBmp(const std::wstring& path) const
     {
@@ -220,9 +223,13 @@ TEST_F(FrameE2E, StartShowsTheIconAndClosesCleanly)
     EXPECT_EQ(lines[1], "CTrayIconApp::InitInstance");
     const std::wstring args = command.substr(command.find(L".EXE\"") + 6);
     EXPECT_EQ(lines[2], "CmdLine : " + QxTestNarrow(args));
-    const char* fields[] = {"cmdInfo.m_szPrinterName : QX E2E Start", "cmdInfo.m_szDriverName : ORVEX KVZ3 Demo",
-                            "cmdInfo.m_szPortName : USB001", "cmdInfo.m_szModelID : KVZDEMO1",
-                            "cmdInfo.m_IconFrom : 1", "cmdInfo.m_fRemove : 0", "cmdInfo.m_fIconInstall : 0"};
+    const char* fields[] = {"cmdInfo.m_szPrinterName : QX E2E Start",
+                            "cmdInfo.m_szDriverName : ORVEX KVZ3 Demo",
+                            "cmdInfo.m_szPortName : USB001",
+                            "cmdInfo.m_szModelID : KVZDEMO1",
+                            "cmdInfo.m_IconFrom : 1",
+                            "cmdInfo.m_fRemove : 0",
+                            "cmdInfo.m_fIconInstall : 0"};
     auto at = std::find(lines.begin(), lines.end(), fields[0]);
     ASSERT_NE(at, lines.end());
     for (const char* field : fields) {
@@ -501,17 +508,17 @@ TEST_F(FrameE2E, HardFailuresOfTheStartEndWithCodeZeroAndChangeNothing)
     const std::string longModel(260, 'M');
     ASSERT_TRUE(QxTestWriteDriverFile(L"QXHFDRV.DLL", "driver"));
     ASSERT_TRUE(QxTestWriteDriverFile(L"QXHFCFG.TXT", "config"));
-    ASSERT_TRUE(QxTestWriteDriverFile(L"QXHFNOHL.INI",
-                                      "[User Mode Printer Driver Information]\r\nQXAUDF01=QXNOHELP.DLL\r\n"));
-    ASSERT_TRUE(QxTestWriteDriverFile(L"QXHFNOMD.INI",
-                                      "[User Mode Printer Driver Information]\r\nQXAUDF01=Q_DAUDF1.DLL\r\n"));
+    ASSERT_TRUE(
+        QxTestWriteDriverFile(L"QXHFNOHL.INI", "[User Mode Printer Driver Information]\r\nQXAUDF01=QXNOHELP.DLL\r\n"));
+    ASSERT_TRUE(
+        QxTestWriteDriverFile(L"QXHFNOMD.INI", "[User Mode Printer Driver Information]\r\nQXAUDF01=Q_DAUDF1.DLL\r\n"));
     ASSERT_TRUE(QxTestWriteDriverFile(
         L"QXHFLONG.INI", "[User Mode Printer Driver Information]\r\nSADatI=QXHFLONG.INF\r\nQXAUDF01=Q_DAUDF1.DLL\r\n"));
     // The setup data is not a driver file: it must lie where the spooler keeps the installed ones.
     ASSERT_TRUE(QxTestWriteFile(QxTestDriverDir() + L"\\3\\QXHFLONG.INF",
-                                      "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\"
-                                      "QX E2E Long Model Driver\"\r\nREGENTER = DRV, \"ModelID\", \"" +
-                                          longModel + "\"\r\n"));
+                                "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\"
+                                "QX E2E Long Model Driver\"\r\nREGENTER = DRV, \"ModelID\", \"" +
+                                    longModel + "\"\r\n"));
     ASSERT_TRUE(QxTestAddDriver(kNoHelper, L"QXHFDRV.DLL", L"QXHFNOHL.INI", L"QXHFCFG.TXT"));
     ASSERT_TRUE(QxTestAddDriver(kLongModel, L"QXHFDRV.DLL", L"QXHFLONG.INI", L"QXHFCFG.TXT"));
     ASSERT_TRUE(QxTestAddDriver(kNoModel, L"QXHFDRV.DLL", L"QXHFNOMD.INI", L"QXHFCFG.TXT"));

@@ -99,7 +99,8 @@ protected:
     // The printer's start-up value and its monitored-printer entry with the icon switched on.
     void Arrange()
     {
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, kPrinter, L"\"Q_S40IC.EXE\" " + std::wstring(kArgs)));
+        ASSERT_TRUE(
+            QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, kPrinter, L"\"Q_S40IC.EXE\" " + std::wstring(kArgs)));
         QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
         wchar_t path[QX_MAX_PATH] = {};
         ASSERT_EQ(AddTargetReg(kPrinter, FALSE, path, QX_MAX_PATH), 0);

@@ -13,8 +13,7 @@
 CTestFrame::CTestFrame() : m_pFrame(new CMainFrame)
 {
     g_pMainFrame = m_pFrame.get();
-    m_pFrame->Create(kFrameClass, kFrameTitle, WS_MINIMIZE | WS_OVERLAPPEDWINDOW, ::GetModuleHandleW(nullptr),
-                     nullptr);
+    m_pFrame->Create(kFrameClass, kFrameTitle, WS_MINIMIZE | WS_OVERLAPPEDWINDOW, ::GetModuleHandleW(nullptr), nullptr);
 }
 
 CTestFrame::~CTestFrame()

@@ -98,5 +98,5 @@ private:
     std::string m_output;
 };
 
-std::wstring TestDllPath(const wchar_t* pszName);   // a file of the tests folder of the build
+std::wstring TestDllPath(const wchar_t* pszName);    // a file of the tests folder of the build
 std::wstring UniqueName(const wchar_t* pszPrefix);   // a name no other test or run uses

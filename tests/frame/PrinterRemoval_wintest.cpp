@@ -140,9 +140,9 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
 {
     struct Row {
         const char* what;
-        bool longCommand;    // start-up data over 260 bytes: the file is not found
-        bool withFile;       // the command names the file after /FU
-        bool entrySubkey;    // the entry has a key of its own below it
+        bool longCommand;         // start-up data over 260 bytes: the file is not found
+        bool withFile;            // the command names the file after /FU
+        bool entrySubkey;         // the entry has a key of its own below it
         const wchar_t* program;   // what the start-up value starts
         bool fileGone;
         bool runGone;
@@ -152,10 +152,9 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
         {"start-up data too long", true, true, false, L"\"Q_S40IC.EXE\"", false, true, true},
         {"no /F in the command", false, false, false, L"\"Q_S40IC.EXE\"", false, true, true},
         {"entry with a subkey", false, true, true, L"\"Q_S40IC.EXE\"", true, true, false},
-        {"our program in a folder, unquoted", false, true, false, L"C:\\Program Files\\KVZ3\\q_s40ic.exe", true,
-         true, true},
-        {"another program's value of that name", false, true, false, L"\"C:\\Tools\\Backup.exe\"", false, false,
+        {"our program in a folder, unquoted", false, true, false, L"C:\\Program Files\\KVZ3\\q_s40ic.exe", true, true,
          true},
+        {"another program's value of that name", false, true, false, L"\"C:\\Tools\\Backup.exe\"", false, false, true},
         {"another program that names ours", false, true, false, L"\"C:\\Tools\\Run.exe\" Q_S40IC.EXE", false, false,
          true},
     };
@@ -273,7 +272,11 @@ TEST_F(PrinterRemoval, PrinterCheckAndTrayGateCloseOnlyForAPrinterProvenGone)
         const char* what;
         int (*pfnRun)(CMainFrame&);   // the handler's result where it has one
     } triggers[] = {
-        {"printer-check timer", [](CMainFrame& f) { f.OnTimer(TIMER_PRINTER_CHECK); return 0; }},
+        {"printer-check timer",
+         [](CMainFrame& f) {
+             f.OnTimer(TIMER_PRINTER_CHECK);
+             return 0;
+         }},
         {"double click", [](CMainFrame& f) { return f.OnTrayNotify(0, WM_LBUTTONDBLCLK); }},
         {"right press", [](CMainFrame& f) { return f.OnTrayNotify(0, WM_RBUTTONDOWN); }},
     };
@@ -486,10 +489,10 @@ TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
     };
     CTrayIconApp app;
     for (const Row& row : rows) {
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, mention.c_str(),
-                                       L"\"Backup.exe\" /X \"" + fileB + L"\""));
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, longer.c_str(),
-                                       L"\"Q.EXE\" /FU \"" + fileB + L".bak\""));
+        ASSERT_TRUE(
+            QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, mention.c_str(), L"\"Backup.exe\" /X \"" + fileB + L"\""));
+        ASSERT_TRUE(
+            QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, longer.c_str(), L"\"Q.EXE\" /FU \"" + fileB + L".bak\""));
         ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, a.c_str(), L"\"Q.EXE\" /FU \"" + fileA + L"\""));
         ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, b.c_str(), L"\"Q.EXE\" /FU \"" + fileB + L"\""));
         app.DeleteStartupReg(row.name.c_str(), row.paramFile.c_str());

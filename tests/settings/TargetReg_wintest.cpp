@@ -82,7 +82,7 @@ protected:
     void TearDown() override { QxtClearKvzData(); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(TargetReg, MissingTargetIsReportedAndTheFirstEntryIsNumberZero)
 {
@@ -119,7 +119,7 @@ TEST_F(TargetReg, AddTakesTheLowestFreeNumber)
 
 TEST_F(TargetReg, FindIgnoresCaseAndTakesTheFirstInEnumerationOrder)
 {
-    MakeEntry(FALSE, 0, nullptr);             // no "Name": never matches
+    MakeEntry(FALSE, 0, nullptr);   // no "Name": never matches
     MakeEntry(FALSE, 1, L"Printer Mixed");
     MakeEntry(FALSE, 2, L"PRINTER MIXED");
     for (const wchar_t* pszWanted : {L"printer mixed", L"PRINTER MIXED", L"Printer Mixed"}) {
@@ -189,14 +189,14 @@ TEST_F(TargetReg, GetTargetRegChoosesPrinterOrPortEntries)
 
 TEST_F(TargetReg, CleanUpRemovesStaleEntriesAndKeepsTheRest)
 {
-    MakeEntry(FALSE, 0, MISSING_PRINTER);      // stale, followed by another stale one
+    MakeEntry(FALSE, 0, MISSING_PRINTER);   // stale, followed by another stale one
     MakeEntry(FALSE, 1, L"QX Another Missing Printer");
-    MakeEntry(FALSE, 2, QXT_PRINTER_A);        // live
-    MakeEntry(FALSE, 3, L"");                  // empty name
-    MakeEntry(FALSE, 4, nullptr);              // no name
-    MakeEntry(FALSE, 5, QXT_PRINTER_B);        // live, after three deletions in a row
-    MakeEntry(TRUE, 0, L"");                   // port entry without a name
-    MakeEntry(TRUE, 1, L"NOSUCHPORT99:");      // ports are not checked against the spooler
+    MakeEntry(FALSE, 2, QXT_PRINTER_A);     // live
+    MakeEntry(FALSE, 3, L"");               // empty name
+    MakeEntry(FALSE, 4, nullptr);           // no name
+    MakeEntry(FALSE, 5, QXT_PRINTER_B);     // live, after three deletions in a row
+    MakeEntry(TRUE, 0, L"");                // port entry without a name
+    MakeEntry(TRUE, 1, L"NOSUCHPORT99:");   // ports are not checked against the spooler
     MakeEntry(TRUE, 2, nullptr);
 
     EXPECT_EQ(CleanTargetReg(), 0);
@@ -213,9 +213,9 @@ TEST_F(TargetReg, CleanUpRemovesOnlyPrintersProvenGone)
         SCOPED_TRACE(row.what);
         QxtClearKvzData();
         MakeEntry(FALSE, 0, printer.c_str());
-        MakeEntry(FALSE, 1, QXT_PRINTER_A);    // live
-        MakeEntry(FALSE, 2, L"");              // stale by its name alone
-        MakeEntry(TRUE, 0, nullptr);           // port entry without a name
+        MakeEntry(FALSE, 1, QXT_PRINTER_A);   // live
+        MakeEntry(FALSE, 2, L"");             // stale by its name alone
+        MakeEntry(TRUE, 0, nullptr);          // port entry without a name
         CSpoolerAnswers spooler;
         spooler.Fail(printer, row);
 
