@@ -13,7 +13,7 @@
 
 struct CBenchSide {
     std::string m_name;
-    std::function<bool()> m_cycle;  // one cycle; false when its answer is wrong
+    std::function<bool()> m_cycle;   // one cycle; false when its answer is wrong
     std::vector<double> m_ms;        // per round: milliseconds of one cycle
     bool m_fAllRight = true;
 };
@@ -40,7 +40,8 @@ inline std::string BenchLoadAverage()
         if (FILE* f = std::fopen(path, "r")) {
             char text[64] = {};
             double a = 0, b = 0, c = 0;
-            const bool ok = std::fgets(text, sizeof text, f) != nullptr && std::sscanf(text, "%lf %lf %lf", &a, &b, &c) == 3;
+            const bool ok =
+                std::fgets(text, sizeof text, f) != nullptr && std::sscanf(text, "%lf %lf %lf", &a, &b, &c) == 3;
             std::fclose(f);
             if (ok) {
                 char out[64];
@@ -78,8 +79,8 @@ inline void RunInterleaved(std::vector<CBenchSide>& sides, int rounds, double tu
 
 // One line per side: median, fastest and slowest round, and the ratio of medians to side yardstick.
 // bytes (when not 0) gives a throughput. False when a side gave a wrong answer.
-inline bool PrintInterleaved(const char* title, const std::vector<CBenchSide>& sides, size_t yardstick,
-                             size_t bytes, const std::string& loadBefore)
+inline bool PrintInterleaved(const char* title, const std::vector<CBenchSide>& sides, size_t yardstick, size_t bytes,
+                             const std::string& loadBefore)
 {
     std::printf("%s  (%zu rounds, sides interleaved; load average before %s, after %s)\n", title,
                 sides.empty() ? size_t(0) : sides[0].m_ms.size(), loadBefore.c_str(), BenchLoadAverage().c_str());

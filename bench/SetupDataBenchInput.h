@@ -59,7 +59,8 @@ inline CSetupDataBenchInput MakeSetupDataBenchInputWide(size_t paths, size_t ent
             const std::string v = n + "_" + std::to_string(e);
             switch (e % 4) {
             case 0:
-                t += "REGENTER = P" + n + ", \"Exe" + v + "\", DRIVERDIR+\"\\QXBENCH" + v + ".EXE\", WINNT, BUILD64\r\n";
+                t +=
+                    "REGENTER = P" + n + ", \"Exe" + v + "\", DRIVERDIR+\"\\QXBENCH" + v + ".EXE\", WINNT, BUILD64\r\n";
                 break;
             case 1:
                 t += "REGENTER = P" + n + ",\"Text" + v + "\",\"Say \"\"hello\"\", with a comma\",ALL  // quoted\r\n";
@@ -68,7 +69,8 @@ inline CSetupDataBenchInput MakeSetupDataBenchInputWide(size_t paths, size_t ent
                 t += "REGENTER = P" + n + ", \"Count" + v + "\", 0x" + std::to_string(e) + "\r\n";
                 break;
             default:
-                t += "REGENTER = P" + n + ", \"Lib" + v + "\", SYSTEMDIR+\"\\qxbench" + v + ".dll\", WIN2000, WINNT40\r\n";
+                t += "REGENTER = P" + n + ", \"Lib" + v + "\", SYSTEMDIR+\"\\qxbench" + v +
+                     ".dll\", WIN2000, WINNT40\r\n";
                 break;
             }
         }
@@ -76,7 +78,8 @@ inline CSetupDataBenchInput MakeSetupDataBenchInputWide(size_t paths, size_t ent
     }
     const std::string last = std::to_string(paths - 1) + "_0";
     const std::string lastPath = std::to_string(paths - 1);
-    input.m_szKeyPath = L"software\\orvex\\kvz3\\driver\\bench " + std::wstring(lastPath.begin(), lastPath.end()) + L"\\menu";
+    input.m_szKeyPath =
+        L"software\\orvex\\kvz3\\driver\\bench " + std::wstring(lastPath.begin(), lastPath.end()) + L"\\menu";
     input.m_szValueName = L"exe" + std::wstring(last.begin(), last.end());
     input.m_szSuffix = L"\\QXBENCH" + std::wstring(last.begin(), last.end()) + L".EXE";
     return input;

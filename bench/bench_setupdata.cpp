@@ -120,7 +120,7 @@ bool Compare(const char* title, const std::string& path, const std::wstring& key
     return PrintInterleaved(title, sides, 1, bytes.size(), load);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -142,8 +142,8 @@ int main(int argc, char** argv)
         {"400 keys of 40 values", MakeSetupDataBenchInputWide(400, 40)},
     };
     const char* tmp = std::getenv("TMPDIR");
-    const std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/qx_bench_setupdata_" +
-                             std::to_string(::getpid()) + ".inf";
+    const std::string path =
+        std::string(tmp != nullptr ? tmp : "/tmp") + "/qx_bench_setupdata_" + std::to_string(::getpid()) + ".inf";
     bool ok = true;
     int n = 0;
     for (const Input& in : inputs) {

@@ -8,12 +8,12 @@
 #include <string_view>
 
 // Stops the run with a message: the fuzzer records the input that led here.
-#define QX_FUZZ_CHECK(cond)                                                         \
-    do {                                                                            \
-        if (!(cond)) {                                                              \
-            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            std::abort();                                                           \
-        }                                                                           \
+#define QX_FUZZ_CHECK(cond)                                                                                            \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);                             \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 // The bytes as characters, one per byte (as the reader makes them).

@@ -76,8 +76,7 @@ private:
             k = j - 1;
         return number;
     }
-    int Extract(int64_t nameStart, int64_t nameEnd, int64_t k, int64_t n, std::wstring& name,
-                std::wstring& value) const
+    int Extract(int64_t nameStart, int64_t nameEnd, int64_t k, int64_t n, std::wstring& name, std::wstring& value) const
     {
         std::wstring v;
         if (n > 0) {
@@ -118,12 +117,12 @@ private:
 std::wstring Fields(const CTrayCmdInfo& i)
 {
     std::wstring f;
-    for (const std::wstring* s : {&i.m_szPrinterName, &i.m_szDriverName, &i.m_szPortName, &i.m_szModelID,
-                                  &i.m_szParamFile, &i.m_szJ, &i.m_szQXM, &i.m_szT, &i.m_szL, &i.m_szN, &i.m_szIC,
-                                  &i.m_szX, &i.m_szPS, &i.m_szRP})
+    for (const std::wstring* s :
+         {&i.m_szPrinterName, &i.m_szDriverName, &i.m_szPortName, &i.m_szModelID, &i.m_szParamFile, &i.m_szJ,
+          &i.m_szQXM, &i.m_szT, &i.m_szL, &i.m_szN, &i.m_szIC, &i.m_szX, &i.m_szPS, &i.m_szRP})
         f += *s + L'\x1F';
-    for (int n : {i.m_fRemove, i.m_fS, i.m_fPref, i.m_fC, i.m_fU, i.m_fIconInstall, i.m_IconFrom, i.m_fSPL,
-                  i.m_nHWND, i.m_fDP, i.m_fA, i.m_fPPOP, i.m_fBSR, i.m_fTD})
+    for (int n : {i.m_fRemove, i.m_fS, i.m_fPref, i.m_fC, i.m_fU, i.m_fIconInstall, i.m_IconFrom, i.m_fSPL, i.m_nHWND,
+                  i.m_fDP, i.m_fA, i.m_fPPOP, i.m_fBSR, i.m_fTD})
         f += std::to_wstring(n) + L'\x1F';
     return f;
 }

@@ -19,10 +19,10 @@ namespace {
 // made likely.
 std::wstring ConsumeValue(FuzzedDataProvider& fdp)
 {
-    static const wchar_t kSyntax[] = {L'"', L'/', L' ', L'\n', L'\r', L'\t', L'%', L's', L'U', L'P', L'1', L':',
-                                      L'\\', L'.', L'-'};
-    const size_t length = fdp.ConsumeBool() ? fdp.ConsumeIntegralInRange<size_t>(0, 12)
-                                            : fdp.ConsumeIntegralInRange<size_t>(0, 300);
+    static const wchar_t kSyntax[] = {L'"', L'/', L' ', L'\n', L'\r', L'\t', L'%', L's',
+                                      L'U', L'P', L'1', L':',  L'\\', L'.',  L'-'};
+    const size_t length =
+        fdp.ConsumeBool() ? fdp.ConsumeIntegralInRange<size_t>(0, 12) : fdp.ConsumeIntegralInRange<size_t>(0, 300);
     std::wstring value;
     for (size_t i = 0; i < length && fdp.remaining_bytes() > 0; ++i) {
         wchar_t c;
@@ -35,10 +35,16 @@ std::wstring ConsumeValue(FuzzedDataProvider& fdp)
     return value;
 }
 
-bool Holds(const std::wstring& text, const wchar_t* pszAny) { return text.find_first_of(pszAny) != std::wstring::npos; }
+bool Holds(const std::wstring& text, const wchar_t* pszAny)
+{
+    return text.find_first_of(pszAny) != std::wstring::npos;
+}
 
 // The option reader takes values of at most 259 characters.
-bool FitsOption(const std::wstring& value) { return value.size() < 260; }
+bool FitsOption(const std::wstring& value)
+{
+    return value.size() < 260;
+}
 
 // Names the broken expectation before aborting, so that a finding says what went wrong.
 void RequireAt(bool condition, const char* pszWhat, int nLine)
@@ -115,7 +121,8 @@ void SplitsMakeUpTheirInput(FuzzedDataProvider& fdp)
     std::wstring library;
     int number = -1;
     if (QxParseUtilityValue(value, library, number))
-        Require(value.compare(0, library.size() + 3, library + L" /U") == 0 && library.find(L" /U") == std::wstring::npos);
+        Require(value.compare(0, library.size() + 3, library + L" /U") == 0 &&
+                library.find(L" /U") == std::wstring::npos);
     else
         Require(library.empty() && number == 0 && value.find(L" /U") == std::wstring::npos);
 

@@ -50,7 +50,10 @@ void RequireAt(bool condition, const char* pszWhat, int nLine)
 }
 #define Require(condition) RequireAt((condition), #condition, __LINE__)
 
-bool IsControlByte(unsigned char b) { return b < 0x20 || (b >= 0x7F && b <= 0x9F); }
+bool IsControlByte(unsigned char b)
+{
+    return b < 0x20 || (b >= 0x7F && b <= 0x9F);
+}
 
 int HexValue(char c)
 {

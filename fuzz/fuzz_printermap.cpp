@@ -33,7 +33,10 @@ bool EqualNoCaseAscii(const std::wstring& a, const std::wstring& b)
 }
 
 uint32_t g_liveMask = 0;
-bool IsLive(uint32_t wnd) { return ((g_liveMask >> (wnd % 32)) & 1u) != 0; }
+bool IsLive(uint32_t wnd)
+{
+    return ((g_liveMask >> (wnd % 32)) & 1u) != 0;
+}
 
 // The model: the record layout read byte by byte.
 class CModel {
@@ -163,8 +166,8 @@ private:
 std::wstring ConsumeName(FuzzedDataProvider& fdp)
 {
     static const wchar_t kAlphabet[] = {L'a', L'A', L'b', L'B', L' ', L'\\', 0x00E9, 0x00FF, 0x263A, 0xD800};
-    const size_t length = fdp.ConsumeBool() ? fdp.ConsumeIntegralInRange<size_t>(0, 6)
-                                            : fdp.ConsumeIntegralInRange<size_t>(500, 530);
+    const size_t length =
+        fdp.ConsumeBool() ? fdp.ConsumeIntegralInRange<size_t>(0, 6) : fdp.ConsumeIntegralInRange<size_t>(500, 530);
     std::wstring name;
     for (size_t i = 0; i < length; ++i)
         name += kAlphabet[fdp.ConsumeIntegralInRange<size_t>(0, sizeof kAlphabet / sizeof kAlphabet[0] - 1)];

@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         // The program of a command made with it, quoted or not, and whether that program is this one.
         const std::wstring folder = ConsumeText(fdp, 40);
-        const std::wstring exe = fdp.ConsumeBool() ? L"Q_S40IC.EXE" : fdp.ConsumeBool() ? L"q_s40ic.exe" : L"Q_S41IC.EXE";
+        const std::wstring exe = fdp.ConsumeBool()   ? L"Q_S40IC.EXE"
+                                 : fdp.ConsumeBool() ? L"q_s40ic.exe"
+                                                     : L"Q_S41IC.EXE";
         const std::wstring path = folder + L"\\" + exe;
         const bool fOwn = exe != L"Q_S41IC.EXE";
         const bool fQuoted = fdp.ConsumeBool();

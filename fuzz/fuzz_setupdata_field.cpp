@@ -44,7 +44,7 @@ std::wstring ModelField(const std::wstring& value, size_t index)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

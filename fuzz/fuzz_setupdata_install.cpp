@@ -24,7 +24,8 @@ std::wstring Dump(const CSetupDataReg& reg)
 {
     std::wstring out;
     for (size_t i = 0; const CRegPathItem* p = reg.GetPathTable().GetAt(i); ++i)
-        out.append(p->GetName()).append(L"|").append(p->GetPath()).append(L"|") += std::to_wstring(p->GetLine()) + L"\n";
+        out.append(p->GetName()).append(L"|").append(p->GetPath()).append(L"|") +=
+            std::to_wstring(p->GetLine()) + L"\n";
     for (size_t i = 0; const CRegEnterItem* e = reg.GetEntryTable().GetAt(i); ++i) {
         out.append(e->GetName()).append(L"|").append(e->GetValueName()).append(L"|").append(e->GetString());
         out += L"|" + std::to_wstring(e->GetType()) + L"|" + std::to_wstring(e->GetNumber()) + L"|" +
@@ -125,7 +126,7 @@ std::wstring ModelDump(const char* text, size_t size, const std::wstring& driver
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

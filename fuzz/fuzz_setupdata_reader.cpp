@@ -61,7 +61,7 @@ std::vector<std::wstring> ModelValues(CSetupDataFile& file, const std::wstring& 
     return values;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

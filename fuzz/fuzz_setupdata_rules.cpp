@@ -41,7 +41,7 @@ bool ModelNumber(const std::wstring& datum, int32_t& number)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,7 +4,7 @@
 # is chosen after clang is there.
 #   QX_DEPS_LIST=1  print the packages that would be required, one a line, and install nothing
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang googletest libgtest-dev libgmock-dev libbenchmark-dev
+pkgs=(cmake ninja-build g++ clang clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev
       g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 xvfb xdotool x11-apps x11-utils
       imagemagick python3 zip util-linux)
 

@@ -19,6 +19,9 @@ step "native core tests" ctest --test-dir build/native --output-on-failure
 
 step "script tests" bash "$root/tests/scripts/scripts_test.sh"
 
+# A source file whose formatting differs from .clang-format is named here; clang-format -i FILE mends it.
+step "source formatting" "$root/scripts/check-format.sh"
+
 # Windows tests: the project's own prefix, a persistent server, and a display for windows and the tray.
 # The server and the display are stopped however the run ends; a second run in this checkout waits
 # for the first one's session instead of sharing (and then killing) its server.

@@ -61,7 +61,7 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

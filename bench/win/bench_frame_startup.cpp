@@ -167,7 +167,8 @@ int wmain(int argc, wchar_t** argv)
     // The debug log stays off, as it is for users (unless asked for, to see where time goes).
     const bool keepLog = argc > 2 && lstrcmpW(argv[2], L"--keep-log") == 0;
     HKEY hKey = nullptr;
-    if (!keepLog && ::RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", 0, KEY_ALL_ACCESS, &hKey) == ERROR_SUCCESS) {
+    if (!keepLog &&
+        ::RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", 0, KEY_ALL_ACCESS, &hKey) == ERROR_SUCCESS) {
         ::RegDeleteValueW(hKey, L"Q_SIC");
         ::RegCloseKey(hKey);
     }
@@ -176,8 +177,12 @@ int wmain(int argc, wchar_t** argv)
         return 1;
     CSideSamples sides[] = {
         {"minimal", L"\"" + ExeDir() + L"\\bench_minimal_tray.exe\"", L"QxMinimalTray", 0, {}, {}},
-        {"same libraries", L"\"" + ExeDir() + L"\\bench_samelibs_tray.exe\"" + SameLibrariesArguments(),
-         L"QxSameLibsTray", 0, {}, {}},
+        {"same libraries",
+         L"\"" + ExeDir() + L"\\bench_samelibs_tray.exe\"" + SameLibrariesArguments(),
+         L"QxSameLibsTray",
+         0,
+         {},
+         {}},
         {"program", program, L"TrayIconWClass", kProgramStartDelayMs, {}, {}},
     };
     const std::string loadBefore = BenchLoadAverage();

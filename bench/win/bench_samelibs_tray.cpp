@@ -22,9 +22,9 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 // One function of each system library the program imports, so that the linker keeps the import and the
 // loader maps the library at start, as it does for the program.
 void* volatile g_imports[] = {
-    reinterpret_cast<void*>(&::OpenPrinterW),     // spooler client
-    reinterpret_cast<void*>(&::CreateSolidBrush),  // GDI
-    reinterpret_cast<void*>(&::RegOpenKeyExW),     // registry
+    reinterpret_cast<void*>(&::OpenPrinterW),       // spooler client
+    reinterpret_cast<void*>(&::CreateSolidBrush),   // GDI
+    reinterpret_cast<void*>(&::RegOpenKeyExW),      // registry
 };
 
 }   // namespace

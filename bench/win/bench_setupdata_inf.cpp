@@ -122,7 +122,7 @@ bool Compare(const char* title, const std::wstring& path, const std::wstring& dr
     return ok;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

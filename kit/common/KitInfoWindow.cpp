@@ -52,7 +52,7 @@ LRESULT CALLBACK InfoWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-} // namespace
+}   // namespace
 
 int KitExitDelayMs()
 {
@@ -80,8 +80,8 @@ int KitShowInfoWindow(HINSTANCE hInstance, const std::wstring& title, const std:
 
     CInfoText text{lines};
     int height = 70 + 20 * static_cast<int>(lines.size());
-    HWND hWnd = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                460, height, nullptr, nullptr, hInstance, &text);
+    HWND hWnd = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 460,
+                                height, nullptr, nullptr, hInstance, &text);
     if (hWnd == nullptr)
         return -1;
     ShowWindow(hWnd, SW_SHOWNORMAL);

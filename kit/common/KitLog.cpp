@@ -47,14 +47,16 @@ std::wstring KitUnixToWinPath(const std::wstring& path)
     return out;
 }
 
-std::wstring KitLogPath() { return KitUnixToWinPath(KitGetEnv(L"QX_KIT_LOG")); }
+std::wstring KitLogPath()
+{
+    return KitUnixToWinPath(KitGetEnv(L"QX_KIT_LOG"));
+}
 
 std::string KitToUtf8(const std::wstring& text)
 {
     if (text.empty())
         return std::string();
-    int cb = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                 nullptr);
+    int cb = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(cb > 0 ? cb : 0, '\0');
     if (cb > 0)
         WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], cb, nullptr, nullptr);
@@ -84,11 +86,21 @@ static std::string Escape(const std::wstring& value)
     std::string out;
     for (char c : in) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -136,8 +148,7 @@ int KitLogEvent(const wchar_t* pszProg, const wchar_t* pszEvent, const CKitLogFi
     if (path.empty())
         return 0;
     std::string line = "prog=" + Escape(pszProg) + "\tevent=" + Escape(pszEvent) +
-                       "\tpid=" + std::to_string(GetCurrentProcessId()) +
-                       "\ttick=" + std::to_string(GetTickCount64());
+                       "\tpid=" + std::to_string(GetCurrentProcessId()) + "\ttick=" + std::to_string(GetTickCount64());
     for (const auto& f : fields)
         line += "\t" + f.first + "=" + Escape(f.second);
     line += "\r\n";

@@ -34,7 +34,7 @@ std::wstring ModulePath()
     return n > 0 && n <= MAX_PATH ? std::wstring(path, n) : std::wstring();
 }
 
-} // namespace
+}   // namespace
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR pszCmdLine, int)
 {

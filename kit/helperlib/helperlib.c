@@ -46,8 +46,8 @@ LONG WINAPI QxHlpCreateKeyA(HKEY hParent, LPCSTR pszSubKey, DWORD dwReserved, LP
 LONG WINAPI QxHlpCreateKeyW(HKEY hParent, LPCWSTR pszSubKey, DWORD dwReserved, LPWSTR pszClass, DWORD dwOptions,
                             REGSAM sam, LPSECURITY_ATTRIBUTES pSecurity, PHKEY phKey, LPDWORD pdwDisposition)
 {
-    LONG r = RegCreateKeyExW(hParent, pszSubKey, dwReserved, pszClass, dwOptions, sam, pSecurity, phKey,
-                             pdwDisposition);
+    LONG r =
+        RegCreateKeyExW(hParent, pszSubKey, dwReserved, pszClass, dwOptions, sam, pSecurity, phKey, pdwDisposition);
     LogKeyCall("create", pszSubKey, r);
     return r;
 }
@@ -74,4 +74,7 @@ LONG WINAPI QxHlpCloseKey(HKEY hKey)
 }
 
 /* Exported for completeness; this system never calls them. */
-LONG WINAPI QxHlpNotImplemented(void) { return ERROR_CALL_NOT_IMPLEMENTED; }
+LONG WINAPI QxHlpNotImplemented(void)
+{
+    return ERROR_CALL_NOT_IMPLEMENTED;
+}

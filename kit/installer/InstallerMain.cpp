@@ -32,8 +32,14 @@
 
 namespace {
 
-void Print(const std::wstring& text) { std::fputs((KitToUtf8(text) + "\n").c_str(), stdout); }
-void PrintError(const std::wstring& text) { std::fputs(("QXKITINST: " + KitToUtf8(text) + "\n").c_str(), stderr); }
+void Print(const std::wstring& text)
+{
+    std::fputs((KitToUtf8(text) + "\n").c_str(), stdout);
+}
+void PrintError(const std::wstring& text)
+{
+    std::fputs(("QXKITINST: " + KitToUtf8(text) + "\n").c_str(), stderr);
+}
 
 struct CArgs {
     std::wstring m_command;
@@ -203,7 +209,7 @@ void Usage()
                L"       QXKITINST start-all");
 }
 
-} // namespace
+}   // namespace
 
 int wmain(int argc, wchar_t** argv)
 {

@@ -51,7 +51,10 @@ std::wstring ErrorText(const wchar_t* pszWhat, DWORD code)
     return std::wstring(pszWhat) + L" (error " + std::to_wstring(code) + L")";
 }
 
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool SameContent(const std::wstring& a, const std::wstring& b)
 {
@@ -92,7 +95,7 @@ bool CopyOver(const std::wstring& source, const std::wstring& target, std::wstri
 
 bool CreateFolders(const std::wstring& dir)
 {
-    for (size_t pos = dir.find(L'\\', 3); ; pos = dir.find(L'\\', pos + 1)) {
+    for (size_t pos = dir.find(L'\\', 3);; pos = dir.find(L'\\', pos + 1)) {
         std::wstring part = dir.substr(0, pos);
         if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
             return false;
@@ -143,7 +146,7 @@ std::vector<wchar_t> DependentFiles()
     return list;
 }
 
-} // namespace
+}   // namespace
 
 const std::vector<std::wstring>& KitDriverFiles()
 {
@@ -154,9 +157,9 @@ const std::vector<std::wstring>& KitDriverFiles()
 
 const std::vector<std::wstring>& KitAppFiles()
 {
-    static const std::vector<std::wstring> files = {
-        L"Q_S40IC.EXE",  L"Q_S20RN1.EXE", L"KVZDEMO1.INI", L"QXRESENU.DLL", L"QXRESDEU.DLL", L"QXBMP.DLL",
-        L"QXPRN.DLL",    L"QXUTY.DLL",    L"QXDRVUPD.EXE", L"QXEXTAPP.EXE"};
+    static const std::vector<std::wstring> files = {L"Q_S40IC.EXE",  L"Q_S20RN1.EXE", L"KVZDEMO1.INI", L"QXRESENU.DLL",
+                                                    L"QXRESDEU.DLL", L"QXBMP.DLL",    L"QXPRN.DLL",    L"QXUTY.DLL",
+                                                    L"QXDRVUPD.EXE", L"QXEXTAPP.EXE"};
     return files;
 }
 
@@ -463,7 +466,7 @@ bool SetDword(HKEY h, const wchar_t* pszName, DWORD value)
            ERROR_SUCCESS;
 }
 
-} // namespace
+}   // namespace
 
 int KitWritePortEntry(const std::wstring& port, DWORD iconSel, std::wstring& entryPath, std::wstring& error)
 {

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-extern const wchar_t kKitDriverName[];   // "ORVEX KVZ3 Demo"
-extern const wchar_t kKitModelID[];      // "KVZDEMO1"
-extern const wchar_t kKitAppDir[];       // "C:\Program Files\ORVEX\KVZ3" (the setup data's InstallPath)
-extern const wchar_t kKitRunKey[];       // HKCU "software\Microsoft\Windows\CurrentVersion\Run"
-extern const wchar_t kKitProgramName[];  // "Q_S40IC.EXE"
+extern const wchar_t kKitDriverName[];    // "ORVEX KVZ3 Demo"
+extern const wchar_t kKitModelID[];       // "KVZDEMO1"
+extern const wchar_t kKitAppDir[];        // "C:\Program Files\ORVEX\KVZ3" (the setup data's InstallPath)
+extern const wchar_t kKitRunKey[];        // HKCU "software\Microsoft\Windows\CurrentVersion\Run"
+extern const wchar_t kKitProgramName[];   // "Q_S40IC.EXE"
 
 // Files of <kit>\driver that go to the spooler's driver folder, and of <kit>\app for the
 // installation folder. Files the build did not produce are reported and skipped.

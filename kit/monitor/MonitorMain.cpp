@@ -27,7 +27,7 @@ void ParseOptions(CTrayCmdInfo& info, const std::wstring& text)
     }
 }
 
-} // namespace
+}   // namespace
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR pszCmdLine, int)
 {

@@ -1,4 +1,7 @@
 /* A printer library without PrSetRegDefaultValue (test variant of the reference driver kit). */
 #include <windows.h>
 
-__declspec(dllexport) int __cdecl PrGetLibraryVersion(void) { return 1; }
+__declspec(dllexport) int __cdecl PrGetLibraryVersion(void)
+{
+    return 1;
+}

@@ -46,8 +46,8 @@ static int SetDefaultsByName(const wchar_t* pszTarget, const wchar_t* pszName)
 }
 
 __declspec(dllexport) int __cdecl PrSetRegDefaultValue(const wchar_t* pszPrinterName, const wchar_t* pszDriverName,
-                                                        const wchar_t* pszPortName, const wchar_t* pszModelID,
-                                                        int nReserved1, int nReserved2, int nReserved3)
+                                                       const wchar_t* pszPortName, const wchar_t* pszModelID,
+                                                       int nReserved1, int nReserved2, int nReserved3)
 {
 #ifdef QX_PRN_RESULT
     (void)SetDefaultsByName;

@@ -108,7 +108,7 @@ int CloseAll(DWORD pid, DWORD timeoutMs)
     return result;
 }
 
-} // namespace
+}   // namespace
 
 int wmain(int argc, wchar_t** argv)
 {

@@ -11,17 +11,17 @@
 
 namespace {
 
-std::wstring Arg(const wchar_t* psz) { return psz != nullptr ? psz : L"(null)"; }
+std::wstring Arg(const wchar_t* psz)
+{
+    return psz != nullptr ? psz : L"(null)";
+}
 
 int RunUtility(const wchar_t* pszExport, const wchar_t* pszPrinter, const wchar_t* pszArg2, const wchar_t* pszArg3,
                const wchar_t* pszArg4)
 {
-    CKitLogFields fields = {{"export", pszExport},
-                            {"printer", Arg(pszPrinter)},
-                            {"arg2", Arg(pszArg2)},
-                            {"arg3", Arg(pszArg3)},
-                            {"arg4", Arg(pszArg4)},
-                            {"thread", std::to_wstring(GetCurrentThreadId())}};
+    CKitLogFields fields = {{"export", pszExport},  {"printer", Arg(pszPrinter)},
+                            {"arg2", Arg(pszArg2)}, {"arg3", Arg(pszArg3)},
+                            {"arg4", Arg(pszArg4)}, {"thread", std::to_wstring(GetCurrentThreadId())}};
     KitLogEvent(L"QXUTY.DLL", L"call", fields);
     long sleepMs = std::wcstol(KitGetEnv(L"QX_KIT_UTY_SLEEP_MS").c_str(), nullptr, 10);
     if (sleepMs > 0)
@@ -30,13 +30,13 @@ int RunUtility(const wchar_t* pszExport, const wchar_t* pszPrinter, const wchar_
     return 1;
 }
 
-} // namespace
+}   // namespace
 
-#define QX_UTILITY_EXPORT(name)                                                                             \
-    extern "C" int __stdcall name(const wchar_t* pszPrinter, const wchar_t* pszArg2, const wchar_t* pszArg3, \
-                                  const wchar_t* pszArg4)                                                     \
-    {                                                                                                         \
-        return RunUtility(L## #name, pszPrinter, pszArg2, pszArg3, pszArg4);                                  \
+#define QX_UTILITY_EXPORT(name)                                                                                        \
+    extern "C" int __stdcall name(const wchar_t* pszPrinter, const wchar_t* pszArg2, const wchar_t* pszArg3,           \
+                                  const wchar_t* pszArg4)                                                              \
+    {                                                                                                                  \
+        return RunUtility(L## #name, pszPrinter, pszArg2, pszArg3, pszArg4);                                           \
     }
 
 QX_UTILITY_EXPORT(UtPrintNozzleTestPatternW)

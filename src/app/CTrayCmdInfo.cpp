@@ -33,7 +33,10 @@ constexpr size_t kMaxNameChars = CTrayCmdTokenizer::kNameBufferChars - 1;
 constexpr uint64_t kMaxDeclaredLength = 0x7FFFFFFF;
 constexpr int kValueBufferChars = QX_MAX_PATH;
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
 
 bool EndsName(wchar_t c)
 {
@@ -51,9 +54,9 @@ struct CText {
 struct COptionPos {
     size_t nNameStart;
     size_t nNameEnd;
-    size_t k;            // last character of the prefix (the one before the opening quote), or the
-                         // character that ended the name when there is no prefix
-    uint64_t nLength;    // declared length, 0 for the plain form
+    size_t k;           // last character of the prefix (the one before the opening quote), or the
+                        // character that ended the name when there is no prefix
+    uint64_t nLength;   // declared length, 0 for the plain form
 };
 
 // Digits between the name and the next '"', "/" or LF, with k moved to the last character scanned.
@@ -163,8 +166,7 @@ int CopyRange(const CText& text, size_t start, size_t length, wchar_t* pszOut)
 
 }   // namespace
 
-int CTrayCmdTokenizer::NextToken(CCursor& cursor, wchar_t* pszName, int cchName, wchar_t* pszValue,
-                                 int cchValue) const
+int CTrayCmdTokenizer::NextToken(CCursor& cursor, wchar_t* pszName, int cchName, wchar_t* pszValue, int cchValue) const
 {
     ClearOutput(pszName, cchName);
     ClearOutput(pszValue, cchValue);
@@ -187,8 +189,7 @@ int CTrayCmdTokenizer::NextToken(CCursor& cursor, wchar_t* pszName, int cchName,
     return CopyRange(text, start, length, pszValue);
 }
 
-int CTrayCmdTokenizer::GetToken(int index, wchar_t* pszName, int cchName, wchar_t* pszValue,
-                                int cchValue) const
+int CTrayCmdTokenizer::GetToken(int index, wchar_t* pszName, int cchName, wchar_t* pszValue, int cchValue) const
 {
     ClearOutput(pszName, cchName);
     ClearOutput(pszValue, cchValue);

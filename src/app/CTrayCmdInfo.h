@@ -27,9 +27,9 @@ protected:
     // re-scan the text from its start for each one. GetToken(index) is NextToken called index + 1
     // times on a fresh cursor.
     struct CCursor {
-        size_t nPos = 0;         // next character to look at
-        int fOutside = 1;        // 1 outside double quotes
-        uint64_t nLength = 0;    // declared length of the most recent option (0: plain form)
+        size_t nPos = 0;        // next character to look at
+        int fOutside = 1;       // 1 outside double quotes
+        uint64_t nLength = 0;   // declared length of the most recent option (0: plain form)
     };
     // The same contract as GetToken for the next option after the cursor, which moves past it.
     int NextToken(CCursor& cursor, wchar_t* pszName, int cchName, wchar_t* pszValue, int cchValue) const;

@@ -40,7 +40,10 @@ bool CanOpenForReading(const std::wstring& path)
     return file.IsValid();
 }
 
-bool FitsPathBuffer(const std::wstring& path) { return path.size() < static_cast<size_t>(QX_MAX_PATH); }
+bool FitsPathBuffer(const std::wstring& path)
+{
+    return path.size() < static_cast<size_t>(QX_MAX_PATH);
+}
 
 }   // namespace
 

@@ -35,9 +35,15 @@ int Emit(const std::wstring& body)
 
 }   // namespace
 
-void QxLogSetSink(QxLogSink sink) { s_sink.store(sink, std::memory_order_release); }
+void QxLogSetSink(QxLogSink sink)
+{
+    s_sink.store(sink, std::memory_order_release);
+}
 
-bool QxLogIsOn() { return s_sink.load(std::memory_order_acquire) != nullptr; }
+bool QxLogIsOn()
+{
+    return s_sink.load(std::memory_order_acquire) != nullptr;
+}
 
 std::wstring QxLogEscapeValue(const wchar_t* pszValue)
 {

@@ -174,8 +174,12 @@ int LogInit(const wchar_t* pszPath, const wchar_t* pszValueName, const wchar_t* 
     return 1;
 }
 
-void LogSetTurnWait(unsigned int nMilliseconds) { s_nTurnWaitMs.store(nMilliseconds, std::memory_order_relaxed); }
+void LogSetTurnWait(unsigned int nMilliseconds)
+{
+    s_nTurnWaitMs.store(nMilliseconds, std::memory_order_relaxed);
+}
 
 // No write ever leaves its file open (each one closes it before returning), so there is nothing to
 // close here; the function stays for the shape of the start-up and shut-down sequence.
-void LogClose() {}
+void LogClose()
+{}

@@ -37,13 +37,12 @@ bool PlaceUtilityLibrary(const std::wstring& library, const wchar_t* pszInstallD
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 CUtyCall::CUtyCall()
     : m_szUtyArg3(), m_szUtyArg4(), m_szUtyPrinter(), m_szUtyArg2(), m_szUtyDll(), m_nUtyNo(0), m_hUtySem(nullptr),
       m_hUtyThread(nullptr), m_fUtySemHeld(FALSE)
-{
-}
+{}
 
 CUtyCall::~CUtyCall()
 {

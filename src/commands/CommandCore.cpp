@@ -25,7 +25,7 @@ std::wstring LengthOption(const wchar_t* pszName, const std::wstring& value)
     return pszName + std::to_wstring(value.size()) + L" " + Quoted(value);
 }
 
-}  // namespace
+}   // namespace
 
 std::wstring QxFormatMonitorParams(const std::wstring& printer, const std::wstring& port, const std::wstring& modelID,
                                    bool fPreferences)
@@ -39,11 +39,10 @@ std::wstring QxFormatMonitorParams(const std::wstring& printer, const std::wstri
 }
 
 std::wstring QxFormatExtensionParams(const std::wstring& arguments, const std::wstring& printer,
-                                     const std::wstring& modelID, const std::wstring& driver,
-                                     const std::wstring& port)
+                                     const std::wstring& modelID, const std::wstring& driver, const std::wstring& port)
 {
-    return arguments + L"\n/P " + Quoted(printer) + L"\n/M " + Quoted(modelID) + L"\n/D " + Quoted(driver) +
-           L"\n/O " + Quoted(port);
+    return arguments + L"\n/P " + Quoted(printer) + L"\n/M " + Quoted(modelID) + L"\n/D " + Quoted(driver) + L"\n/O " +
+           Quoted(port);
 }
 
 bool QxIsPlainOptionValue(const std::wstring& value)
@@ -60,8 +59,8 @@ bool QxPlaceExtensionProgram(const std::wstring& program, const std::wstring& dr
         path = program;
         return true;
     }
-    if (driverDir.empty() || program.find(L"..") != std::wstring::npos ||
-        program.find(L':') != std::wstring::npos || program[0] == L'\\' || program[0] == L'/')
+    if (driverDir.empty() || program.find(L"..") != std::wstring::npos || program.find(L':') != std::wstring::npos ||
+        program[0] == L'\\' || program[0] == L'/')
         return false;
     path = driverDir + L"\\" + program;
     return true;
@@ -150,9 +149,18 @@ std::wstring QxUtilitySemaphoreName(const std::wstring& printer)
 const char* QxUtilityExportName(int number)
 {
     static const char* const kExports[] = {
-        "UtPrintNozzleTestPatternW", "UtCleanHeadW",      "UtAlignGapW",     "WndInkReplacementW",
-        "UtInkReplacementW",         "UtSetupW",          "UtAbsInkRepW",    "UtSetupfromKvzW",
-        "UtAlignCutterW",            "UtCleanCutterW",    "UtAutoCleanHeadW", "UtSetupAutoCleanHeadW",
+        "UtPrintNozzleTestPatternW",
+        "UtCleanHeadW",
+        "UtAlignGapW",
+        "WndInkReplacementW",
+        "UtInkReplacementW",
+        "UtSetupW",
+        "UtAbsInkRepW",
+        "UtSetupfromKvzW",
+        "UtAlignCutterW",
+        "UtCleanCutterW",
+        "UtAutoCleanHeadW",
+        "UtSetupAutoCleanHeadW",
         "WndMaintenanceTankReplacementW",
     };
     constexpr int kCount = static_cast<int>(sizeof(kExports) / sizeof(kExports[0]));

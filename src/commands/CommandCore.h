@@ -11,8 +11,7 @@ std::wstring QxFormatMonitorParams(const std::wstring& printer, const std::wstri
 
 // Parameter file for an extension program: "%s\n/P "%s"\n/M "%s"\n/D "%s"\n/O "%s"".
 std::wstring QxFormatExtensionParams(const std::wstring& arguments, const std::wstring& printer,
-                                     const std::wstring& modelID, const std::wstring& driver,
-                                     const std::wstring& port);
+                                     const std::wstring& modelID, const std::wstring& driver, const std::wstring& port);
 
 // A value that the plain form can carry: between double quotes on a line of its own, so it must hold
 // neither a double quote nor a line break (either would let it add options of its own).

@@ -96,15 +96,15 @@ void LaunchProgram(CMainFrame& frame, const std::wstring& value)
     frame.StartExe(writable.data(), programPath.c_str());
 }
 
-}  // namespace
+}   // namespace
 
 void CMainFrame::OnUniAux(UINT nID)
 {
     LogWriteInt(L"CMainFrame::OnAux : id", nID);
     try {
         wchar_t szMenuKey[QX_MAX_PATH] = {};
-        if (!QxCopy(szMenuKey, QX_MAX_PATH, QX_REG_DRIVER_PREFIX) || !QxAppend(szMenuKey, QX_MAX_PATH, m_szDriverName) ||
-            !QxAppend(szMenuKey, QX_MAX_PATH, QX_REG_MENU_SUFFIX))
+        if (!QxCopy(szMenuKey, QX_MAX_PATH, QX_REG_DRIVER_PREFIX) ||
+            !QxAppend(szMenuKey, QX_MAX_PATH, m_szDriverName) || !QxAppend(szMenuKey, QX_MAX_PATH, QX_REG_MENU_SUFFIX))
             return;
         CSetupData setupData;
         const std::wstring value = setupData.GetRegValue(m_szPrinterName, szMenuKey, std::to_wstring(nID));

@@ -26,7 +26,7 @@ void OpenMonitorWindow(CMainFrame& frame, BOOL fPref, const wchar_t* pszErrText)
     ::MessageBoxW(frame.m_hWnd, pszErrText, frame.m_szCaption, MB_OK);
 }
 
-}  // namespace
+}   // namespace
 
 void CMainFrame::OnPrinterStatus()
 {
@@ -82,7 +82,8 @@ BOOL CMainFrame::StartExe(wchar_t* pszCmdLine, const wchar_t* pszProgram)
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    const BOOL created = ::CreateProcessW(pszProgram, pszCmdLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    const BOOL created =
+        ::CreateProcessW(pszProgram, pszCmdLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
     if (created) {
         // Nothing waits for the started program.
         ::CloseHandle(pi.hThread);

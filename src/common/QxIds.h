@@ -5,19 +5,19 @@
 // Resources of the resource and bitmap libraries (addressed by number only).
 constexpr unsigned IDI_TRAY_FIRST = 700;   // three 16x16 tray icons: 700, 701, 702
 constexpr int QX_TRAY_ICON_COUNT = 3;
-constexpr unsigned IDR_TRAY_MENU = 801;    // its first submenu is the tray popup
+constexpr unsigned IDR_TRAY_MENU = 801;   // its first submenu is the tray popup
 
 // Menu commands.
-constexpr unsigned ID_PRINTER_STATUS = 900;         // printer status window (the printer item)
-constexpr unsigned ID_MONITORING_PREFERENCES = 901; // monitoring preferences
-constexpr unsigned ID_EXMENU_FIRST = 920;           // extension entries 920..998
+constexpr unsigned ID_PRINTER_STATUS = 900;           // printer status window (the printer item)
+constexpr unsigned ID_MONITORING_PREFERENCES = 901;   // monitoring preferences
+constexpr unsigned ID_EXMENU_FIRST = 920;             // extension entries 920..998
 constexpr unsigned ID_EXMENU_LAST = 998;
-constexpr unsigned ID_UNIAUX_LAST = 999;            // extension dispatch accepts up to 999
-constexpr int QX_EXMENU_MAX = 79;                   // records 0..78 for ids 920..998
+constexpr unsigned ID_UNIAUX_LAST = 999;   // extension dispatch accepts up to 999
+constexpr int QX_EXMENU_MAX = 79;          // records 0..78 for ids 920..998
 
 // Private window messages.
-constexpr unsigned WM_TRAYNOTIFY = 0x0400 + 100;     // 1124: tray icon callback
-constexpr unsigned WM_ICONSELCHANGE = 0x0400 + 200;  // 1224: re-read the icon selection
+constexpr unsigned WM_TRAYNOTIFY = 0x0400 + 100;      // 1124: tray icon callback
+constexpr unsigned WM_ICONSELCHANGE = 0x0400 + 200;   // 1224: re-read the icon selection
 
 // The main window of every instance, found by class (and title) by later instances and other programs.
 constexpr const wchar_t* QX_MAIN_WINDOW_CLASS = L"TrayIconWClass";

@@ -6,7 +6,10 @@ namespace {
 
 using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
 
-bool IsFullPath(const wchar_t* pszPath) { return pszPath != nullptr && QxIsFullPath(pszPath); }
+bool IsFullPath(const wchar_t* pszPath)
+{
+    return pszPath != nullptr && QxIsFullPath(pszPath);
+}
 
 FARPROC KernelExport(const char* pszName)
 {
@@ -16,9 +19,12 @@ FARPROC KernelExport(const char* pszName)
 
 // The LOAD_LIBRARY_SEARCH_* flags came with the same system update as AddDllDirectory; a system without
 // it refuses them. Looked up at run time, so that such a system still starts the program.
-bool HasSearchFlags() { return KernelExport("AddDllDirectory") != nullptr; }
+bool HasSearchFlags()
+{
+    return KernelExport("AddDllDirectory") != nullptr;
+}
 
-}  // namespace
+}   // namespace
 
 int QxRestrictLibrarySearch()
 {

@@ -1,7 +1,6 @@
 #include "frame/PrinterMapCore.h"
 
-CPrinterMapView::CPrinterMapView(uint8_t* pBytes, size_t cbBytes)
-    : m_p(pBytes), m_nSlots(0)
+CPrinterMapView::CPrinterMapView(uint8_t* pBytes, size_t cbBytes) : m_p(pBytes), m_nSlots(0)
 {
     if (pBytes == nullptr)
         return;

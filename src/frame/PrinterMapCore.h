@@ -20,15 +20,15 @@
 constexpr size_t QX_MAP_SIZE = 527000;
 constexpr size_t QX_MAP_RECORD_SIZE = 1054;
 constexpr int QX_MAP_RECORD_COUNT = 500;
-constexpr size_t QX_MAP_NAME_UNITS = 520;          // name field, terminator included
-constexpr size_t QX_MAP_NAME_MAX = 519;            // characters a name may have
+constexpr size_t QX_MAP_NAME_UNITS = 520;   // name field, terminator included
+constexpr size_t QX_MAP_NAME_MAX = 519;     // characters a name may have
 constexpr size_t QX_MAP_OFFSET_RESERVED = 1040;
 constexpr size_t QX_MAP_OFFSET_WND_APP12 = 1042;
 constexpr size_t QX_MAP_OFFSET_WND_APP0 = 1046;
 constexpr size_t QX_MAP_OFFSET_WND_APP3 = 1050;
 constexpr uint16_t QX_MAP_END_MARKER = 0x00FF;
 constexpr uint32_t QX_MAP_WND_CLAIMED = 0xFFFFFFFFu;
-constexpr int QX_MAP_APPSEL_TRAYICON = 3;          // this program's selector
+constexpr int QX_MAP_APPSEL_TRAYICON = 3;   // this program's selector
 constexpr const wchar_t* QX_MAP_DEFAULT_NAME = L"KvzV5MapFile_Ink";
 
 static_assert(QX_MAP_RECORD_SIZE * QX_MAP_RECORD_COUNT == QX_MAP_SIZE, "map size");
@@ -57,7 +57,7 @@ public:
     uint16_t ReadReserved(int slot) const;
     // Window slot offset for a selector, or 0 when the selector selects no slot.
     static size_t WindowOffset(int appSel);
-    uint32_t ReadWindow(int slot, int appSel) const;   // 0 when appSel selects no slot
+    uint32_t ReadWindow(int slot, int appSel) const;        // 0 when appSel selects no slot
     void WriteWindow(int slot, int appSel, uint32_t wnd);   // nothing when appSel selects no slot
     // Reserved field and all three window slots to 0.
     void ClearFields(int slot);
@@ -78,8 +78,8 @@ void QxMapInitNew(CPrinterMapView& view);
 
 // Outcome of the check-and-claim walk.
 struct QxMapCheckResult {
-    int nResult = 2;                  // 0 the slot is now the caller's, 1 a live window holds it, 2 error
-    uint32_t nWindow = 0;             // the live window when nResult is 1
+    int nResult = 2;                       // 0 the slot is now the caller's, 1 a live window holds it, 2 error
+    uint32_t nWindow = 0;                  // the live window when nResult is 1
     const wchar_t* pszExitLog = nullptr;   // the exit line to log, or null for none
 };
 
@@ -90,8 +90,7 @@ QxMapCheckResult QxMapCheckPrinter(CPrinterMapView& view, const std::wstring& na
 
 // Stores wnd in the selector's slot of the record name: 0 stored, -2 the end of the list came first,
 // 1 every slot walked without finding either.
-int QxMapSetWindow(CPrinterMapView& view, const std::wstring& name, int appSel, uint32_t wnd,
-                   QxMapNameEqualFn equal);
+int QxMapSetWindow(CPrinterMapView& view, const std::wstring& name, int appSel, uint32_t wnd, QxMapNameEqualFn equal);
 
 // Clears the selector's slot of the record name, and frees the record when no other program holds a
 // slot in it. True when the record was found.

@@ -69,8 +69,7 @@ public:
     explicit CWholeMapView(HANDLE hMap)
         : m_view(hMap != nullptr ? ::MapViewOfFile(hMap, FILE_MAP_ALL_ACCESS, 0, 0, QX_MAP_SIZE) : nullptr),
           m_records(static_cast<uint8_t*>(m_view.Get()), m_view ? QX_MAP_SIZE : 0)
-    {
-    }
+    {}
     bool IsMapped() const { return m_view.IsValid(); }
     CPrinterMapView& Records() { return m_records; }
 
@@ -177,8 +176,7 @@ int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName,
                       HWND* phWndOut, HANDLE* phMapOut)
 {
     wchar_t szMapName[QX_MAX_PATH] = {};
-    return MultiExecuteCheck(pszPrinterName, pszPortName, nAppSel, nValue, phWndOut, phMapOut, szMapName,
-                             QX_MAX_PATH);
+    return MultiExecuteCheck(pszPrinterName, pszPortName, nAppSel, nValue, phWndOut, phMapOut, szMapName, QX_MAX_PATH);
 }
 
 int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName, int nAppSel, LONG nValue,

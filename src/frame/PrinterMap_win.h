@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-
 // Length of the map name put in pszBuffer (the driver's "MapFileName", else "KvzV5MapFile_Ink"), or 0.
 int GetMapFileName(const wchar_t* pszName, wchar_t* pszBuffer, int cchBuffer);
 // The map, created (with an empty list) or opened; null on failure.

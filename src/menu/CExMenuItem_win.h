@@ -10,9 +10,9 @@ public:
     CExMenuItem() = default;
     virtual ~CExMenuItem() = default;
 
-    UINT m_nID = 0;                          // command id; 0 until the entry is appended
-    HBITMAP m_hBitmap = nullptr;             // picture from the bitmap library, or null
-    wchar_t m_szMenuName[QX_MAX_PATH] = {};  // its address is the owner-drawn item's data
+    UINT m_nID = 0;                           // command id; 0 until the entry is appended
+    HBITMAP m_hBitmap = nullptr;              // picture from the bitmap library, or null
+    wchar_t m_szMenuName[QX_MAX_PATH] = {};   // its address is the owner-drawn item's data
     // Whether the entry is the driver-update entry, remembered when the menu is built so that drawing
     // does not read the setup data again: 1 yes, 0 no, -1 not known yet.
     int m_nDriverUpdate = -1;

@@ -27,7 +27,7 @@ size_t TextLength(const wchar_t* pText, size_t cch)
     return pText == nullptr ? 0 : QxLength(pText, cch);
 }
 
-}  // namespace
+}   // namespace
 
 int32_t QxParseDecimalLong(const wchar_t* pText, size_t cchText, bool* pfOverflow)
 {

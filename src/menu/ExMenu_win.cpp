@@ -76,7 +76,7 @@ bool OpenMachineKey(const wchar_t* pszKey, CUniqueRegKey& key)
     return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, pszKey, 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
 }
 
-}  // namespace
+}   // namespace
 
 BOOL CMainFrame::AddExMenu(HMENU hMenu)
 {
@@ -137,8 +137,7 @@ BOOL CMainFrame::AddExMenu(HMENU hMenu)
                 ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
 
             CExMenuItem& item = m_pExMenu[index];
-            item.m_hBitmap =
-                m_hBmpDll != nullptr ? ::LoadBitmapW(m_hBmpDll, MAKEINTRESOURCEW(nID)) : nullptr;
+            item.m_hBitmap = m_hBmpDll != nullptr ? ::LoadBitmapW(m_hBmpDll, MAKEINTRESOURCEW(nID)) : nullptr;
             LogWriteInt(L"Bmp Handle", static_cast<long long>(reinterpret_cast<intptr_t>(item.m_hBitmap)));
             item.m_nID = nID;
             LogWriteInt(L"ID", nID);
@@ -148,8 +147,8 @@ BOOL CMainFrame::AddExMenu(HMENU hMenu)
             if (item.m_hBitmap != nullptr)
                 item.m_nDriverUpdate = (fDriverUpdate && IsDriverUpdateMenu(nID, szUpdateName)) ? 1 : 0;
 
-            const BOOL fAppended = ::AppendMenuW(hMenu, MF_OWNERDRAW, nID,
-                                                 reinterpret_cast<const wchar_t*>(item.m_szMenuName));
+            const BOOL fAppended =
+                ::AppendMenuW(hMenu, MF_OWNERDRAW, nID, reinterpret_cast<const wchar_t*>(item.m_szMenuName));
             LogWriteInt(L"AppendMenu", fAppended);
         }
         return TRUE;

@@ -35,7 +35,7 @@ long long HandleNumber(const void* p)
     return static_cast<long long>(reinterpret_cast<intptr_t>(p));
 }
 
-}  // namespace
+}   // namespace
 
 void CMainFrame::OnMeasureItem(WPARAM, MEASUREITEMSTRUCT* pMeasure)
 {
@@ -47,8 +47,8 @@ void CMainFrame::OnMeasureItem(WPARAM, MEASUREITEMSTRUCT* pMeasure)
     CDcHandle ic(::CreateICW(L"DISPLAY", nullptr, nullptr, nullptr));
     SIZE extent = {};
     if (ic)
-        ::GetTextExtentPoint32W(ic.Get(), pItem->m_szMenuName, static_cast<int>(QxLength(pItem->m_szMenuName, QX_MAX_PATH)),
-                                &extent);
+        ::GetTextExtentPoint32W(ic.Get(), pItem->m_szMenuName,
+                                static_cast<int>(QxLength(pItem->m_szMenuName, QX_MAX_PATH)), &extent);
     // The bitmap does not enter the size.
     pMeasure->itemWidth = static_cast<UINT>(::GetSystemMetrics(SM_CXMENUCHECK) + extent.cx);
     pMeasure->itemHeight = static_cast<UINT>(::GetSystemMetrics(SM_CYMENU));
@@ -133,8 +133,8 @@ long Qx_SHGetStockSmallIconInfo(HDC hdc, int nLeft, int nTop, int nWidth, int nH
     LogWriteInt(L"hiconShield", HandleNumber(info.hIcon));
     CIconHandle shield(hRes == S_OK ? info.hIcon : nullptr);
 
-    const BOOL bDraw = ::DrawIconEx(hdc, nLeft + kShieldInset, nTop + kShieldInset, shield.Get(), nWidth - kShieldShrink,
-                                    nHeight - kShieldShrink, 0, nullptr, DI_NORMAL);
+    const BOOL bDraw = ::DrawIconEx(hdc, nLeft + kShieldInset, nTop + kShieldInset, shield.Get(),
+                                    nWidth - kShieldShrink, nHeight - kShieldShrink, 0, nullptr, DI_NORMAL);
     LogWriteInt(L"LastError", ::GetLastError());
     LogWriteInt(L"bDraw", bDraw);
     return hRes;

@@ -11,7 +11,7 @@ bool IsKeyDown(int nVirtKey)
     return (::GetAsyncKeyState(nVirtKey) & 0x8000) != 0;
 }
 
-}  // namespace
+}   // namespace
 
 int CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)
 {

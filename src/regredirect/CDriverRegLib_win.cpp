@@ -63,7 +63,7 @@ private:
     bool m_fFailed = false;
 };
 
-}  // namespace
+}   // namespace
 
 CDriverRegLib::~CDriverRegLib()
 {
@@ -71,10 +71,22 @@ CDriverRegLib::~CDriverRegLib()
     m_loaderW.Unload();
 }
 
-int LoadRegLibByPrinter(const wchar_t* pszPrinterName) { return LoadRegLib(REGREDIRECT_PRINTER, pszPrinterName); }
-int LoadRegLibByDriver(const wchar_t* pszDriverName) { return LoadRegLib(REGREDIRECT_DRIVER, pszDriverName); }
-int LoadRegLibByDataFile(const wchar_t* pszDataFilePath) { return LoadRegLib(REGREDIRECT_DATAFILE, pszDataFilePath); }
-int LoadRegLibByPath(const wchar_t* pszLibraryPath) { return LoadRegLib(REGREDIRECT_LIBPATH, pszLibraryPath); }
+int LoadRegLibByPrinter(const wchar_t* pszPrinterName)
+{
+    return LoadRegLib(REGREDIRECT_PRINTER, pszPrinterName);
+}
+int LoadRegLibByDriver(const wchar_t* pszDriverName)
+{
+    return LoadRegLib(REGREDIRECT_DRIVER, pszDriverName);
+}
+int LoadRegLibByDataFile(const wchar_t* pszDataFilePath)
+{
+    return LoadRegLib(REGREDIRECT_DATAFILE, pszDataFilePath);
+}
+int LoadRegLibByPath(const wchar_t* pszLibraryPath)
+{
+    return LoadRegLib(REGREDIRECT_LIBPATH, pszLibraryPath);
+}
 
 LONG RedirectRegCreateKeyExW(HKEY hParent, const wchar_t* pszSubKey, DWORD dwReserved, wchar_t* pszClass,
                              DWORD dwOptions, REGSAM samAccess, SECURITY_ATTRIBUTES* pSecurity, HKEY* phKey,

@@ -12,12 +12,21 @@ namespace {
 constexpr DWORD ENUM_NAME_CCH = 256;
 constexpr DWORD ENUM_DATA_BYTES = 512;
 
-REGSAM OpenAccess(REGSAM samAccess) { return samAccess ? samAccess : KEY_READ; }
-REGSAM CreateAccess(REGSAM samAccess) { return samAccess ? samAccess : KEY_ALL_ACCESS; }
+REGSAM OpenAccess(REGSAM samAccess)
+{
+    return samAccess ? samAccess : KEY_READ;
+}
+REGSAM CreateAccess(REGSAM samAccess)
+{
+    return samAccess ? samAccess : KEY_ALL_ACCESS;
+}
 
-std::wstring TextOr(const wchar_t* psz) { return psz ? std::wstring(psz) : std::wstring(); }
+std::wstring TextOr(const wchar_t* psz)
+{
+    return psz ? std::wstring(psz) : std::wstring();
+}
 
-}  // namespace
+}   // namespace
 
 CRegKeyHandle::CRegKeyHandle(HKEY hParent, const wchar_t* pszSubKey, BOOL fCreate, REGSAM samAccess)
 {
@@ -27,7 +36,10 @@ CRegKeyHandle::CRegKeyHandle(HKEY hParent, const wchar_t* pszSubKey, BOOL fCreat
         Open(hParent, pszSubKey, samAccess);
 }
 
-CRegKeyHandle::~CRegKeyHandle() { CRegKeyHandle::Close(); }
+CRegKeyHandle::~CRegKeyHandle()
+{
+    CRegKeyHandle::Close();
+}
 
 int CRegKeyHandle::Open(HKEY hParent, const wchar_t* pszSubKey, REGSAM samAccess)
 {
@@ -74,8 +86,8 @@ std::wstring CRegKeyHandle::QueryString(const wchar_t* pszValueName, const wchar
         const uint64_t cbBuffer = static_cast<uint64_t>(cbSize) + 2;
         std::vector<wchar_t> buffer(static_cast<size_t>((cbBuffer + 1) / sizeof(wchar_t)), L'\0');
         DWORD cbRead = cbSize;
-        if (RegQueryValueExW(m_hKey, pszValueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()),
-                             &cbRead) != ERROR_SUCCESS)
+        if (RegQueryValueExW(m_hKey, pszValueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &cbRead) !=
+            ERROR_SUCCESS)
             return TextOr(pszDefault);
         return std::wstring(buffer.data());
     } catch (const std::bad_alloc&) {
@@ -123,7 +135,10 @@ CRedirectRegKey::CRedirectRegKey(HKEY hParent, const wchar_t* pszSubKey, BOOL fC
     }
 }
 
-CRedirectRegKey::~CRedirectRegKey() { Close(); }
+CRedirectRegKey::~CRedirectRegKey()
+{
+    Close();
+}
 
 int CRedirectRegKey::Create(HKEY hParent, const wchar_t* pszSubKey, const wchar_t* pszClass, REGSAM samAccess)
 {

@@ -29,11 +29,17 @@ Pfn As(FARPROC pfn)
     return reinterpret_cast<Pfn>(reinterpret_cast<void*>(pfn));
 }
 
-}  // namespace
+}   // namespace
 
-CRegLibFuncsW::~CRegLibFuncsW() { Clear(); }
+CRegLibFuncsW::~CRegLibFuncsW()
+{
+    Clear();
+}
 
-int CRegLibFuncsW::Bind(HMODULE hModule) { return BindOrdinals(hModule, WIDE_ORDINALS, m_pfn, ENTRY_COUNT); }
+int CRegLibFuncsW::Bind(HMODULE hModule)
+{
+    return BindOrdinals(hModule, WIDE_ORDINALS, m_pfn, ENTRY_COUNT);
+}
 
 void CRegLibFuncsW::Clear()
 {
@@ -46,13 +52,25 @@ FARPROC CRegLibFuncsW::GetEntry(int nEntry) const
     return (nEntry >= 1 && nEntry <= ENTRY_COUNT) ? m_pfn[nEntry - 1] : nullptr;
 }
 
-PFN_REGLIBCREATEKEYEXW CRegLibFuncsW::GetCreateKey() const { return As<PFN_REGLIBCREATEKEYEXW>(m_pfn[0]); }
+PFN_REGLIBCREATEKEYEXW CRegLibFuncsW::GetCreateKey() const
+{
+    return As<PFN_REGLIBCREATEKEYEXW>(m_pfn[0]);
+}
 
-PFN_REGLIBOPENKEYEXW CRegLibFuncsW::GetOpenKey() const { return As<PFN_REGLIBOPENKEYEXW>(m_pfn[1]); }
+PFN_REGLIBOPENKEYEXW CRegLibFuncsW::GetOpenKey() const
+{
+    return As<PFN_REGLIBOPENKEYEXW>(m_pfn[1]);
+}
 
-CRegLibFuncsA::~CRegLibFuncsA() { Clear(); }
+CRegLibFuncsA::~CRegLibFuncsA()
+{
+    Clear();
+}
 
-int CRegLibFuncsA::Bind(HMODULE hModule) { return BindOrdinals(hModule, NARROW_ORDINALS, m_pfn, ENTRY_COUNT); }
+int CRegLibFuncsA::Bind(HMODULE hModule)
+{
+    return BindOrdinals(hModule, NARROW_ORDINALS, m_pfn, ENTRY_COUNT);
+}
 
 void CRegLibFuncsA::Clear()
 {
@@ -65,4 +83,7 @@ FARPROC CRegLibFuncsA::GetEntry(int nEntry) const
     return (nEntry >= 1 && nEntry <= ENTRY_COUNT) ? m_pfn[nEntry - 1] : nullptr;
 }
 
-PFN_REGLIBCLOSEKEY CRegLibFuncsA::GetCloseKey() const { return As<PFN_REGLIBCLOSEKEY>(m_pfn[9]); }
+PFN_REGLIBCLOSEKEY CRegLibFuncsA::GetCloseKey() const
+{
+    return As<PFN_REGLIBCLOSEKEY>(m_pfn[9]);
+}

@@ -8,8 +8,8 @@
 using PFN_REGLIBCREATEKEYEXW = LONG(WINAPI*)(HKEY hParent, const wchar_t* pszSubKey, DWORD dwReserved,
                                              wchar_t* pszClass, DWORD dwOptions, REGSAM samAccess,
                                              SECURITY_ATTRIBUTES* pSecurity, HKEY* phKey, DWORD* pdwDisposition);
-using PFN_REGLIBOPENKEYEXW = LONG(WINAPI*)(HKEY hParent, const wchar_t* pszSubKey, DWORD dwOptions,
-                                           REGSAM samAccess, HKEY* phKey);
+using PFN_REGLIBOPENKEYEXW = LONG(WINAPI*)(HKEY hParent, const wchar_t* pszSubKey, DWORD dwOptions, REGSAM samAccess,
+                                           HKEY* phKey);
 using PFN_REGLIBCLOSEKEY = LONG(WINAPI*)(HKEY hKey);
 
 // Wide table: ordinals 2, 4, 6, 9, 11, 13, 15, 17, 19 in entry order.

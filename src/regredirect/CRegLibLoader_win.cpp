@@ -6,7 +6,10 @@
 
 HMODULE g_hRegLibModule = nullptr;
 
-CRegLibLoaderW::~CRegLibLoaderW() { Unload(); }
+CRegLibLoaderW::~CRegLibLoaderW()
+{
+    Unload();
+}
 
 int CRegLibLoaderW::Load(CRegLibLocator& locator)
 {
@@ -41,7 +44,10 @@ void CRegLibLoaderW::Unload()
     }
 }
 
-CRegLibLoaderA::~CRegLibLoaderA() { Unload(); }
+CRegLibLoaderA::~CRegLibLoaderA()
+{
+    Unload();
+}
 
 int CRegLibLoaderA::Bind()
 {

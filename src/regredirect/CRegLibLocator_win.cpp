@@ -50,9 +50,10 @@ std::wstring DataFileIn(const std::wstring& directory, const wchar_t* pszDataFil
     return JoinPath(directory, dataFile);
 }
 
-}  // namespace
+}   // namespace
 
-CRegLibLocator::CRegLibLocator(int nType, const wchar_t* pszName) : m_nType(nType), m_szName(HeapCopy(pszName)) {}
+CRegLibLocator::CRegLibLocator(int nType, const wchar_t* pszName) : m_nType(nType), m_szName(HeapCopy(pszName))
+{}
 
 const std::wstring& CRegLibLocator::GetDriverDir()
 {

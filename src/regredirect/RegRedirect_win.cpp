@@ -9,7 +9,7 @@ namespace {
 
 constexpr DWORD NT5_MAJOR_VERSION = 5;
 
-}  // namespace
+}   // namespace
 
 int InitRegRedirect(int nType, const wchar_t* pszName)
 {

@@ -11,13 +11,15 @@ namespace {
 
 // The printer library's export: four texts and three zeros; the caller removes the arguments.
 using PFN_PRSETREGDEFAULTVALUE = int(__cdecl*)(const wchar_t* pszPrinterName, const wchar_t* pszDriverName,
-                                               const wchar_t* pszPortName, const wchar_t* pszModelID, int, int,
-                                               int);
+                                               const wchar_t* pszPortName, const wchar_t* pszModelID, int, int, int);
 constexpr const char* PRSETREGDEFAULTVALUE_EXPORT = "PrSetRegDefaultValue";
 
-const wchar_t* OrEmpty(const wchar_t* psz) { return psz ? psz : L""; }
+const wchar_t* OrEmpty(const wchar_t* psz)
+{
+    return psz ? psz : L"";
+}
 
-}  // namespace
+}   // namespace
 
 int ApplyDefaultSettings(const wchar_t* pszPrinterName, const wchar_t* pszPortName, const wchar_t* pszModelID)
 {

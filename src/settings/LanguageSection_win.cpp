@@ -18,7 +18,10 @@ constexpr DWORD FIRST_SECTION_CCH = 128;
 constexpr DWORD MAX_SECTION_CCH = 1u << 24;   // beyond any real profile; treated as out of memory
 constexpr LANGID LANGID_ENGLISH_US = 1033;
 
-bool HasText(const wchar_t* psz) { return psz != nullptr && psz[0] != L'\0'; }
+bool HasText(const wchar_t* psz)
+{
+    return psz != nullptr && psz[0] != L'\0';
+}
 
 // The whole "Language" section: the buffer grows until the profile function no longer reports that it
 // cut the text (it then returns size - 2). False when memory cannot be had.
@@ -51,8 +54,7 @@ int LoadLanguageTable(const wchar_t* pszProfilePath, std::vector<CLanguageEntry>
 
 bool ValidArguments(const wchar_t* pszSection, const DWORD* pcbSection, const wchar_t* pszProfilePath)
 {
-    return pszSection != nullptr && pcbSection != nullptr && *pcbSection >= sizeof(wchar_t) &&
-           HasText(pszProfilePath);
+    return pszSection != nullptr && pcbSection != nullptr && *pcbSection >= sizeof(wchar_t) && HasText(pszProfilePath);
 }
 
 // Writes the name and its size in bytes; QX_LANG_NO_ROOM when it does not fit.
@@ -71,7 +73,7 @@ bool IsSectionResDllPresent(const wchar_t* pszSection, const wchar_t* pszProfile
     return IsResDllPresent(szResDll, pszProfilePath) == 1;
 }
 
-}  // namespace
+}   // namespace
 
 int IsResDllPresent(const wchar_t* pszFileName, const wchar_t* pszProfilePath)
 {

@@ -28,7 +28,7 @@ int HexDigit(wchar_t c)
     return -1;
 }
 
-}  // namespace
+}   // namespace
 
 uint16_t QxParseLanguageHex(const std::wstring& text)
 {
@@ -71,7 +71,7 @@ std::vector<CLanguageEntry> QxParseLanguageTable(const wchar_t* pText, size_t cc
         while (pos < cch && pText[pos] != L'\0')
             ++pos;
         table.push_back(QxParseLanguageLine(std::wstring(pText + begin, pos - begin)));
-        ++pos;  // past the line's terminator (or past the end, which ends the loop)
+        ++pos;   // past the line's terminator (or past the end, which ends the loop)
     }
     return table;
 }

@@ -2,12 +2,12 @@
 #pragma once
 
 // HKCU
-constexpr const wchar_t* QX_REG_KVZ3 = L"SOFTWARE\\ORVEX\\KVZ3";                 // "Q_SIC" log switch
+constexpr const wchar_t* QX_REG_KVZ3 = L"SOFTWARE\\ORVEX\\KVZ3";   // "Q_SIC" log switch
 constexpr const wchar_t* QX_REG_LOG_SWITCH = L"Q_SIC";
 constexpr const wchar_t* QX_REG_RUN = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const wchar_t* QX_REG_KVZDATA = L"Software\\ORVEX\\KVZ3\\KVZData";
-constexpr const wchar_t* QX_REG_QXLTARGET = L"Software\\ORVEX\\KVZ3\\KVZData\\QXLTarget";  // printer names
-constexpr const wchar_t* QX_REG_QXNTARGET = L"Software\\ORVEX\\KVZ3\\KVZData\\QXNTarget";  // port names
+constexpr const wchar_t* QX_REG_QXLTARGET = L"Software\\ORVEX\\KVZ3\\KVZData\\QXLTarget";   // printer names
+constexpr const wchar_t* QX_REG_QXNTARGET = L"Software\\ORVEX\\KVZ3\\KVZData\\QXNTarget";   // port names
 constexpr const wchar_t* QX_VAL_NAME = L"Name";
 constexpr const wchar_t* QX_VAL_SETTING = L"Setting";
 constexpr const wchar_t* QX_VAL_TIMER = L"Timer";
@@ -15,10 +15,10 @@ constexpr const wchar_t* QX_VAL_TRAYICONSELECTED = L"TrayIconSelected";
 constexpr const wchar_t* QX_VAL_TRAYICONENABLE = L"TrayIconEnable";
 
 // HKLM, and the same paths in the setup data
-constexpr const wchar_t* QX_REG_DRIVER_PREFIX = L"Software\\ORVEX\\KVZ3\\Driver\\";  // + driver name
+constexpr const wchar_t* QX_REG_DRIVER_PREFIX = L"Software\\ORVEX\\KVZ3\\Driver\\";   // + driver name
 constexpr const wchar_t* QX_REG_MENU_SUFFIX = L"\\Menu";
-constexpr const wchar_t* QX_REG_PROFILE = L"Software\\ORVEX\\KVZ3\\Profile";       // value: model ID
-constexpr const wchar_t* QX_REG_IO_URL_FORMAT = L"Software\\ORVEX\\%s IO_URL";     // driver name
+constexpr const wchar_t* QX_REG_PROFILE = L"Software\\ORVEX\\KVZ3\\Profile";     // value: model ID
+constexpr const wchar_t* QX_REG_IO_URL_FORMAT = L"Software\\ORVEX\\%s IO_URL";   // driver name
 
 // Driver-key values (setup data)
 constexpr const wchar_t* QX_VAL_MODELID = L"ModelID";

@@ -131,7 +131,7 @@ private:
         const size_t block = m_nCount / kBlockItems;
         try {
             if (block == m_blocks.size())
-                m_blocks.push_back(std::unique_ptr<CStorage[]>(new CStorage[kBlockItems]));  // left unfilled
+                m_blocks.push_back(std::unique_ptr<CStorage[]>(new CStorage[kBlockItems]));   // left unfilled
         } catch (const std::bad_alloc&) {
             return false;
         }

@@ -39,5 +39,5 @@ private:
     const CLoad& LoadFor(bool fByDriver, const std::wstring& name);
 
     std::vector<std::unique_ptr<CLoad>> m_loads;
-    CSetupDataBatch* m_pOuter;  // the batch active before this one; it keeps answering when not null
+    CSetupDataBatch* m_pOuter;   // the batch active before this one; it keeps answering when not null
 };

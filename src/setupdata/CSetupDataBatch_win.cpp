@@ -6,7 +6,7 @@ namespace {
 
 thread_local CSetupDataBatch* t_pActive = nullptr;
 
-}  // namespace
+}   // namespace
 
 // One printer's (driver's) setup data as a separate lookup would load it; a failed load answers empty.
 struct CSetupDataBatch::CLoad {

@@ -60,8 +60,7 @@ public:
     // FindKey without widening: value is a view into the loaded bytes, valid until the next load or Close.
     bool FindKeyBytes(std::wstring_view key, std::string_view& value);
     // FindEitherKey without widening, the value as FindKeyBytes gives it.
-    bool FindEitherKeyBytes(std::wstring_view first, std::wstring_view second, bool& fSecond,
-                            std::string_view& value);
+    bool FindEitherKeyBytes(std::wstring_view first, std::wstring_view second, bool& fSecond, std::string_view& value);
     // 1-based number of the physical line read last (the line of FindKey's answer); 0 after a rewind.
     unsigned GetLineNumber() const { return m_nLine; }
 
@@ -101,7 +100,10 @@ public:
         return text.substr(begin, end - begin);
     }
     template <class TChar>
-    static bool IsBlankUnit(TChar c) { return c == TChar(' ') || (c >= TChar('\t') && c <= TChar('\r')); }
+    static bool IsBlankUnit(TChar c)
+    {
+        return c == TChar(' ') || (c >= TChar('\t') && c <= TChar('\r'));
+    }
 
     // The character that one byte of the file becomes.
     static wchar_t ByteToChar(unsigned char byte);
@@ -126,7 +128,7 @@ private:
     bool m_fView = false;      // m_data is the caller's
     size_t m_nPosition = 0;    // offset of the next byte to read, never beyond the size
     unsigned m_nLine = 0;      // physical lines read since the last rewind
-    bool m_fSectionEnded = false;  // FindKey met the next section header
+    bool m_fSectionEnded = false;   // FindKey met the next section header
 };
 
 // Cuts a value into its fields one after another, in one pass: the n-th call of Next gives exactly what

@@ -162,7 +162,7 @@ size_t AppendExpanded(std::wstring& out, std::basic_string_view<TChar> datum, st
     return directory.size() + tail.size();
 }
 
-}  // namespace
+}   // namespace
 
 wchar_t* CRecordTexts::Allocate(size_t count)
 {
@@ -201,8 +201,7 @@ CRegPathItem::CRegPathItem(std::wstring_view name, std::wstring_view path, unsig
 
 CRegPathItem::CRegPathItem(const CRegPathItem& other)
     : m_szText(other.Texts()), m_nNameLength(other.m_nNameLength), m_nLine(other.m_nLine)
-{
-}
+{}
 
 CRegPathItem& CRegPathItem::operator=(const CRegPathItem& other)
 {
@@ -212,14 +211,9 @@ CRegPathItem& CRegPathItem::operator=(const CRegPathItem& other)
 }
 
 CRegEnterItem::CRegEnterItem(const CRegEnterItem& other)
-    : m_szText(other.Texts()),
-      m_nNameLength(other.m_nNameLength),
-      m_nValueNameLength(other.m_nValueNameLength),
-      m_nType(other.m_nType),
-      m_nNumber(other.m_nNumber),
-      m_nLine(other.m_nLine)
-{
-}
+    : m_szText(other.Texts()), m_nNameLength(other.m_nNameLength), m_nValueNameLength(other.m_nValueNameLength),
+      m_nType(other.m_nType), m_nNumber(other.m_nNumber), m_nLine(other.m_nLine)
+{}
 
 CRegEnterItem& CRegEnterItem::operator=(const CRegEnterItem& other)
 {
@@ -260,8 +254,7 @@ void CSetupDataReg::Note(ESetupDataNote kind, unsigned line, std::wstring_view v
     m_pObserver->OnNote(note);
 }
 
-void CSetupDataReg::NoteLine(ESetupDataNote kind, unsigned line, std::string_view value,
-                             std::wstring_view detail) const
+void CSetupDataReg::NoteLine(ESetupDataNote kind, unsigned line, std::string_view value, std::wstring_view detail) const
 {
     if (m_pObserver == nullptr)
         return;
@@ -269,7 +262,7 @@ void CSetupDataReg::NoteLine(ESetupDataNote kind, unsigned line, std::string_vie
     try {
         CSetupDataFile::AppendBytes(wide, value);
     } catch (const std::bad_alloc&) {
-        wide.clear();  // the note still goes out, without the line's text
+        wide.clear();   // the note still goes out, without the line's text
     }
     Note(kind, line, wide, detail);
 }
@@ -304,9 +297,9 @@ bool CSetupDataReg::LoadFile(CSetupDataFile& file, const std::wstring& driverDir
         CPathBuild paths(m_pathTable);
         CEntryBuild entries(m_entryTable);
         while (file.FindEitherKeyBytes(kRegPath, kRegEnter, fRegEnter, value)) {
-            const bool fStored =
-                fRegEnter ? TakeRegEnterLine(value, file.GetLineNumber(), driverDir, facts, scratch, entries)
-                          : TakeRegPathLine(value, file.GetLineNumber(), scratch, paths);
+            const bool fStored = fRegEnter
+                                     ? TakeRegEnterLine(value, file.GetLineNumber(), driverDir, facts, scratch, entries)
+                                     : TakeRegPathLine(value, file.GetLineNumber(), scratch, paths);
             if (!fStored)
                 break;
         }
@@ -316,8 +309,7 @@ bool CSetupDataReg::LoadFile(CSetupDataFile& file, const std::wstring& driverDir
     return KeepOnlyComplete();
 }
 
-bool CSetupDataReg::LoadBytes(const char* data, size_t size, const std::wstring& driverDir,
-                              const CPlatformFacts& facts)
+bool CSetupDataReg::LoadBytes(const char* data, size_t size, const std::wstring& driverDir, const CPlatformFacts& facts)
 {
     Clear();
     CSetupDataFile file;

@@ -19,7 +19,6 @@
 #include <string_view>
 #include <vector>
 
-
 // Texts of a table's records, kept in large blocks that never move, so that a table of thousands of
 // records costs a handful of allocations. Emptied all at once.
 class CRecordTexts {
@@ -36,7 +35,7 @@ public:
 private:
     static constexpr size_t kBlockChars = 16384;
     std::vector<std::unique_ptr<wchar_t[]>> m_blocks;
-    wchar_t* m_pFree = nullptr;  // the unused end of the newest shared block
+    wchar_t* m_pFree = nullptr;   // the unused end of the newest shared block
     size_t m_nFree = 0;
 };
 
@@ -69,9 +68,9 @@ private:
         return m_pText != nullptr ? std::wstring_view(m_pText, m_nTextLength) : std::wstring_view(m_szText);
     }
 
-    std::wstring m_szText;             // name, then path, when the record owns them
-    const wchar_t* m_pText = nullptr;  // name, then path, in the table's store; null when owned
-    size_t m_nTextLength = 0;          // with m_pText
+    std::wstring m_szText;              // name, then path, when the record owns them
+    const wchar_t* m_pText = nullptr;   // name, then path, in the table's store; null when owned
+    size_t m_nTextLength = 0;           // with m_pText
     size_t m_nNameLength = 0;
     unsigned m_nLine = 0;
 };
@@ -107,9 +106,9 @@ private:
         return m_pText != nullptr ? std::wstring_view(m_pText, m_nTextLength) : std::wstring_view(m_szText);
     }
 
-    std::wstring m_szText;             // name, value name, then the string, when the record owns them
-    const wchar_t* m_pText = nullptr;  // the same in the table's store; null when owned
-    size_t m_nTextLength = 0;          // with m_pText
+    std::wstring m_szText;              // name, value name, then the string, when the record owns them
+    const wchar_t* m_pText = nullptr;   // the same in the table's store; null when owned
+    size_t m_nTextLength = 0;           // with m_pText
     size_t m_nNameLength = 0;
     size_t m_nValueNameLength = 0;
     uint32_t m_nType = QX_REG_SZ;
@@ -160,8 +159,7 @@ public:
     // quoted suffix, giving the directory followed by the trimmed suffix; without a macro word the datum
     // unquoted. Empty when the datum or driverDir is empty, when the datum is malformed, and when the macro's
     // directory is empty.
-    static std::wstring ExpandPath(std::wstring_view datum, std::wstring_view driverDir,
-                                   std::wstring_view systemDir);
+    static std::wstring ExpandPath(std::wstring_view datum, std::wstring_view driverDir, std::wstring_view systemDir);
     // The same, appended to out; the number of characters appended (0 for an empty value). Throws
     // std::bad_alloc when memory runs out.
     static size_t AppendExpandedPath(std::wstring& out, std::wstring_view datum, std::wstring_view driverDir,
@@ -185,7 +183,7 @@ private:
 
     // Buffers reused from line to line, so that a dropped line allocates nothing.
     struct CLineScratch {
-        std::string m_fields[4];  // fields whose doubled quotes had to be reduced
+        std::string m_fields[4];   // fields whose doubled quotes had to be reduced
     };
 
     // A REGENTER line's fields on their way to a record: views into the file's bytes or the line scratch.
@@ -195,7 +193,7 @@ private:
         std::string_view m_datum;
         uint32_t m_nType = QX_REG_SZ;
         int32_t m_nNumber = 0;
-        std::wstring_view m_directory;  // a string datum's value: the macro's directory, then m_tail
+        std::wstring_view m_directory;   // a string datum's value: the macro's directory, then m_tail
         std::string_view m_tail;
     };
 
@@ -229,7 +227,7 @@ private:
 
     CItemList<CRegPathItem> m_pathTable;
     CItemList<CRegEnterItem> m_entryTable;
-    CRecordTexts m_pathTexts;   // texts of the path table's records
-    CRecordTexts m_entryTexts;  // texts of the entry table's records (replaced records' included)
+    CRecordTexts m_pathTexts;    // texts of the path table's records
+    CRecordTexts m_entryTexts;   // texts of the entry table's records (replaced records' included)
     CSetupDataObserver* m_pObserver = nullptr;
 };

@@ -109,11 +109,11 @@ bool SetResult(std::wstring& out, std::wstring value)
     return !out.empty();
 }
 
-}  // namespace
+}   // namespace
 
 std::wstring ReadSetupDataName(const std::wstring& dataFile, uint32_t platformId, const std::wstring& driverName)
 {
-    wchar_t name[kSetupDataNameChars + 1] = {};  // the last one stays the terminator whatever the call does
+    wchar_t name[kSetupDataNameChars + 1] = {};   // the last one stays the terminator whatever the call does
     if (platformId == VER_PLATFORM_WIN32_NT) {
         ::GetPrivateProfileStringW(kNtSection, kNtKey, L"", name, kSetupDataNameChars, dataFile.c_str());
         return std::wstring(name);

@@ -42,7 +42,7 @@ std::wstring QuerySystemDir()
     return std::wstring();
 }
 
-}  // namespace
+}   // namespace
 
 CPlatformFacts QueryPlatformFacts()
 {

@@ -153,7 +153,7 @@ int32_t Number(std::basic_string_view<TChar> datum)
     return magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
 }
 
-}  // namespace
+}   // namespace
 
 bool IsPlatformMatch(std::wstring_view word, const CPlatformFacts& facts)
 {

@@ -12,11 +12,11 @@ constexpr uint32_t QX_REG_DWORD = 4;
 
 // What the rules need to know about the running system.
 struct CPlatformFacts {
-    uint32_t m_nPlatformId = 0;    // 1 the 9x family, 2 the NT family, 0 unknown
+    uint32_t m_nPlatformId = 0;   // 1 the 9x family, 2 the NT family, 0 unknown
     uint32_t m_nMajorVersion = 0;
     uint32_t m_nMinorVersion = 0;
-    std::wstring m_szSystemDir;    // without a trailing backslash; empty when unknown
-    bool m_fBuild64 = sizeof(void*) == 8;  // the width this program was built for
+    std::wstring m_szSystemDir;             // without a trailing backslash; empty when unknown
+    bool m_fBuild64 = sizeof(void*) == 8;   // the width this program was built for
 };
 
 // Windows only: the facts of the running system (version query and system directory). A failed query

@@ -24,8 +24,7 @@ std::wstring MonitorFileText(const std::wstring& printer, const std::wstring& po
                              bool fPref)
 {
     return L"/P" + std::to_wstring(printer.size()) + L" \"" + printer + L"\"\n/O" + std::to_wstring(port.size()) +
-           L" \"" + port + L"\"\n/M" + std::to_wstring(model.size()) + L" \"" + model + L"\"\n" +
-           (fPref ? L"/E" : L"");
+           L" \"" + port + L"\"\n/M" + std::to_wstring(model.size()) + L" \"" + model + L"\"\n" + (fPref ? L"/E" : L"");
 }
 
 }   // namespace
@@ -156,8 +155,8 @@ TEST(CTempParamFile, EmptyFileReadsAsTwoZeroBytes)
 TEST(CTempParamFile, OnlyDiskFilesOfAtMost64KiBAreRead)
 {
     const std::wstring pipeName = L"\\\\.\\pipe\\qx_param_" + std::to_wstring(GetCurrentProcessId());
-    HANDLE hPipe = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096,
-                                    0, nullptr);
+    HANDLE hPipe =
+        CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
     ASSERT_NE(hPipe, INVALID_HANDLE_VALUE);
     const std::wstring atLimit = QxTestTempDir() + L"qx_param_64k.tmp";
     const std::wstring overLimit = QxTestTempDir() + L"qx_param_64k1.tmp";
@@ -233,7 +232,6 @@ TEST(CTempParamFile, OpenFailingAfterTheNameWasMadeLeavesNoFile)
     EXPECT_FALSE(QxTestFileExists(g_refusedOpenPath)) << "the empty file of the name service is removed";
     EXPECT_STREQ(file.GetPath(), L"");
 }
-
 
 namespace {
 

@@ -38,11 +38,11 @@ std::wstring Lower(const wchar_t* psz)
 // Every field of the record as text, in declaration order (numbers in decimal).
 std::vector<std::wstring> Fields(const CTrayCmdInfo& i)
 {
-    std::vector<std::wstring> f = {i.m_szTempDir, i.m_szPrinterName, i.m_szDriverName, i.m_szPortName,
-                                   i.m_szModelID, i.m_szParamFile, i.m_szJ, i.m_szQXM, i.m_szT, i.m_szL,
-                                   i.m_szN, i.m_szIC, i.m_szX, i.m_szPS, i.m_szRP};
-    for (int n : {i.m_fRemove, i.m_fS, i.m_fPref, i.m_fC, i.m_fU, i.m_fIconInstall, i.m_IconFrom, i.m_fSPL,
-                  i.m_nHWND, i.m_fDP, i.m_fA, i.m_fPPOP, i.m_fBSR, i.m_fTD})
+    std::vector<std::wstring> f = {i.m_szTempDir,   i.m_szPrinterName, i.m_szDriverName, i.m_szPortName, i.m_szModelID,
+                                   i.m_szParamFile, i.m_szJ,           i.m_szQXM,        i.m_szT,        i.m_szL,
+                                   i.m_szN,         i.m_szIC,          i.m_szX,          i.m_szPS,       i.m_szRP};
+    for (int n : {i.m_fRemove, i.m_fS, i.m_fPref, i.m_fC, i.m_fU, i.m_fIconInstall, i.m_IconFrom, i.m_fSPL, i.m_nHWND,
+                  i.m_fDP, i.m_fA, i.m_fPPOP, i.m_fBSR, i.m_fTD})
         f.push_back(std::to_wstring(n));
     return f;
 }
@@ -76,8 +76,8 @@ TEST(CTrayCmdInfoParse, MonitorProgramFileFormatGivesEveryNameBack)
     const std::wstring port = L"USB001";
     const std::wstring model = L"K/Z";
     for (const wchar_t* eol : {L"\n", L"\r\n"}) {
-        const std::wstring text = L"/P" + std::to_wstring(printer.size()) + L" \"" + printer + L"\"" + eol +
-                                  L"/O" + std::to_wstring(port.size()) + L" \"" + port + L"\"" + eol + L"/M" +
+        const std::wstring text = L"/P" + std::to_wstring(printer.size()) + L" \"" + printer + L"\"" + eol + L"/O" +
+                                  std::to_wstring(port.size()) + L" \"" + port + L"\"" + eol + L"/M" +
                                   std::to_wstring(model.size()) + L" \"" + model + L"\"" + eol + L"/E";
         const CTrayCmdInfo info = Parse(text);
         EXPECT_EQ(info.m_szPrinterName, printer);
@@ -260,7 +260,7 @@ TEST(CTrayCmdInfoParseParam, IconOriginTakesOnlyItsTwoWords)
         int before;
         int after;
     } rows[] = {
-        {L"HKCU", 0, 1}, {L"hkcu", 2, 1}, {L"HKLM", 0, 2}, {L"HkLm", 1, 2},
+        {L"HKCU", 0, 1}, {L"hkcu", 2, 1}, {L"HKLM", 0, 2},  {L"HkLm", 1, 2},
         {L"", 1, 1},     {L"HKCR", 2, 2}, {L"HKCU ", 0, 0}, {L"1", 0, 0},
     };
     for (const Row& r : rows) {
@@ -277,10 +277,18 @@ TEST(CTrayCmdInfoParseParam, WindowHandleIsASignedDecimal)
         const wchar_t* value;
         int result;
     } rows[] = {
-        {L"123", 123},          {L"  -45x9", -45},      {L"+7", 7},   {L"\t\r\n 8", 8},
-        {L"abc", 0},            {L"", 0},               {L"-", 0},    {L"- 5", 0},
-        {L"2147483647", INT_MAX}, {L"99999999999999999999", INT_MAX},
-        {L"-2147483648", INT_MIN}, {L"-99999999999999999999", INT_MIN},
+        {L"123", 123},
+        {L"  -45x9", -45},
+        {L"+7", 7},
+        {L"\t\r\n 8", 8},
+        {L"abc", 0},
+        {L"", 0},
+        {L"-", 0},
+        {L"- 5", 0},
+        {L"2147483647", INT_MAX},
+        {L"99999999999999999999", INT_MAX},
+        {L"-2147483648", INT_MIN},
+        {L"-99999999999999999999", INT_MIN},
     };
     for (const Row& r : rows) {
         CTrayCmdInfo info;

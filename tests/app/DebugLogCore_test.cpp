@@ -27,9 +27,10 @@ TEST(QxFormatLogLine, PrefixBodyAndLineEnd)
         {"largest tick count", 1, 4294967295u, L"x", "0001;71582:47.295; x\r\n"},
         {"empty body", 0xBEEF, 60000, L"", "BEEF;    1:00.000; \r\n"},
         {"line feed in the body becomes CR LF", 1, 0, L"csParam\n", "0001;    0:00.000; csParam\r\n\r\n"},
-        {"characters up to 255 are single bytes", 1, 0, L"\x00E9\x00FF\x0001",
-         "0001;    0:00.000; \xE9\xFF\x01\r\n"},
-        {"characters above 255 are escaped", 1, 0, L"A\x263A" L"B\x0100",
+        {"characters up to 255 are single bytes", 1, 0, L"\x00E9\x00FF\x0001", "0001;    0:00.000; \xE9\xFF\x01\r\n"},
+        {"characters above 255 are escaped", 1, 0,
+         L"A\x263A"
+         L"B\x0100",
          "0001;    0:00.000; A\\u263AB\\u0100\r\n"},
         {"surrogate pairs give two escapes", 1, 0, L"\xD83D\xDE00", "0001;    0:00.000; \\uD83D\\uDE00\r\n"},
     };
@@ -82,9 +83,9 @@ TEST_F(LogWriters, BodiesOfTheThreeWriters)
     EXPECT_EQ(LogWriteInt(L"cmdInfo.m_IconFrom", 1), 1);
     EXPECT_EQ(LogWriteInt(L"n", -42), 1);
     EXPECT_EQ(LogWriteInt(L"min", LLONG_MIN), 1);
-    EXPECT_EQ(g_bodies, (std::vector<std::wstring>{L"CTrayIconApp::InitInstance", L"CmdLine : /P \"x\"",
-                                                   L"label : ", L"cmdInfo.m_IconFrom : 1", L"n : -42",
-                                                   L"min : -9223372036854775808"}));
+    EXPECT_EQ(g_bodies,
+              (std::vector<std::wstring>{L"CTrayIconApp::InitInstance", L"CmdLine : /P \"x\"", L"label : ",
+                                         L"cmdInfo.m_IconFrom : 1", L"n : -42", L"min : -9223372036854775808"}));
 }
 
 // A value that others control (a printer name, a path) cannot end its line or forge another; labels
@@ -99,11 +100,11 @@ TEST_F(LogWriters, ControlCharactersOfAValueAreEscapedLabelsStayAsTheyAre)
     } rows[] = {
         {"an ordinary path reads as before", L"PrnName", L"C:\\Temp\\Drucker \x00E9 (1)",
          "0001;    0:00.000; PrnName : C:\\Temp\\Drucker \xE9 (1)\r\n"},
-        {"a forged line stays inside the value", L"PrnName",
-         L"x\r\n0001;    0:00.000; CMainFrame::ChkDelPrn : deleted",
+        {"a forged line stays inside the value", L"PrnName", L"x\r\n0001;    0:00.000; CMainFrame::ChkDelPrn : deleted",
          "0001;    0:00.000; PrnName : x\\u000D\\u000A0001;    0:00.000; CMainFrame::ChkDelPrn : deleted\r\n"},
         {"a lone line feed", L"a", L"\n", "0001;    0:00.000; a : \\u000A\r\n"},
-        {"tab, escape, first and last C0", L"a", L"\t\x1B\x01\x1F", "0001;    0:00.000; a : \\u0009\\u001B\\u0001\\u001F\r\n"},
+        {"tab, escape, first and last C0", L"a", L"\t\x1B\x01\x1F",
+         "0001;    0:00.000; a : \\u0009\\u001B\\u0001\\u001F\r\n"},
         {"delete and the C1 range (next line, 0x9F)", L"a", L"\x7F\x0085\x009F",
          "0001;    0:00.000; a : \\u007F\\u0085\\u009F\r\n"},
         {"the neighbours of the ranges pass", L"a", L" ~\x00A0\x00FF", "0001;    0:00.000; a :  ~\xA0\xFF\r\n"},

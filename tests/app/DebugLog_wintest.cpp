@@ -32,7 +32,10 @@ bool SetSwitch(DWORD type, const std::string& bytes)
     return rc == ERROR_SUCCESS;
 }
 
-void DeleteSwitch() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kSwitchKey, kTestValue); }
+void DeleteSwitch()
+{
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kSwitchKey, kTestValue);
+}
 
 // The key may only be removed when nothing but the test's own value is in it.
 bool KeyHoldsOnlyTheTestValue()
@@ -42,8 +45,8 @@ bool KeyHoldsOnlyTheTestValue()
         return true;
     DWORD subKeys = 0;
     DWORD values = 0;
-    RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
-                     nullptr, nullptr);
+    RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                     nullptr);
     DWORD cb = 0;
     const bool hasTestValue = RegQueryValueExW(hKey, kTestValue, nullptr, nullptr, nullptr, &cb) == ERROR_SUCCESS;
     RegCloseKey(hKey);
@@ -52,7 +55,10 @@ bool KeyHoldsOnlyTheTestValue()
 
 constexpr unsigned int kDefaultTurnWaitMs = 100;
 
-std::string Dword(DWORD v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string Dword(DWORD v)
+{
+    return std::string(reinterpret_cast<const char*>(&v), 4);
+}
 
 class DebugLog : public ::testing::Test {
 protected:
@@ -258,7 +264,8 @@ TEST_F(DebugLog, SeveralProcessesWriteWholeLinesEachWithItsProcessId)
         ASSERT_EQ(tagOfPid.count(line.pid), 1u) << "process id " << line.pid;
         const std::string threadTag = line.body.substr(0, line.body.find(' '));
         ASSERT_EQ(threadTag.substr(0, 2), tagOfPid[line.pid]) << "the line carries its writer's process id";
-        const std::wstring expected = QxTestLogLineBody(std::wstring(threadTag.begin(), threadTag.end()), next[threadTag]);
+        const std::wstring expected =
+            QxTestLogLineBody(std::wstring(threadTag.begin(), threadTag.end()), next[threadTag]);
         ASSERT_EQ(line.body, QxTestNarrow(expected)) << "a torn, mixed or missing line";
         ++next[threadTag];
     }

@@ -10,8 +10,14 @@ struct CQxLogLine {
     std::string body;
 };
 
-inline bool QxTestIsHexUpper(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-inline bool QxTestIsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool QxTestIsHexUpper(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+inline bool QxTestIsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // True when line (without its CR LF) has the exact prefix; fills pid and body.
 inline bool QxTestParseLogLine(const std::string& line, CQxLogLine& out)

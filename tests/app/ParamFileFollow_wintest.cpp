@@ -11,7 +11,10 @@
 
 namespace {
 
-std::string Encoded(const std::wstring& text) { return QxEncodeParamFileText(text); }
+std::string Encoded(const std::wstring& text)
+{
+    return QxEncodeParamFileText(text);
+}
 std::string Unterminated(const std::wstring& text)
 {
     std::string bytes = QxEncodeParamFileText(text);
@@ -78,8 +81,9 @@ TEST_F(ParamFileFollow, OptionsOfTheFileAndWhetherItStays)
         {"one known option among unknown ones", Encoded(L"/ZZ \"1\" /R"), L"", true, L"", L"", false, 0, 1},
         {"text ends at the first zero character", Encoded(L"/P1 \"a\"") + Encoded(L"/O1 \"z\""), L"", true, L"a", L"",
          false, 0, 0},
-        {"malformed options", Encoded(L"/P \"x\" ///" + std::wstring(100, L'N') + L" \"n\" /O \"" + longValue +
-                                      L"\" /D99999999999999999999 \"d"),
+        {"malformed options",
+         Encoded(L"/P \"x\" ///" + std::wstring(100, L'N') + L" \"n\" /O \"" + longValue +
+                 L"\" /D99999999999999999999 \"d"),
          L"", true, L"x", L"", false, 0, 0},
         {"unclosed quote and length past the end", Encoded(L"/P \"x\n/O40 \"y\" /R"), L"", true, L"x", L"", false, 0,
          0},
@@ -130,8 +134,9 @@ TEST_F(ParamFileFollow, FileThatCannotBeReadStays)
     const std::wstring path = QxTestTempDir() + name;
     ASSERT_TRUE(QxTestWriteFile(path, Encoded(L"/P1 \"a\"")));
     {
-        HANDLE hWriter = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE hWriter =
+            ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(hWriter, INVALID_HANDLE_VALUE);
         CTrayCmdInfo info;
         EXPECT_EQ(ParseCommandText(info, L"/P \"cmd\" /FU \"" + name + L"\""), 0);

@@ -13,8 +13,14 @@ namespace {
 const wchar_t kSwitchKey[] = L"SOFTWARE\\ORVEX\\KVZ3";
 const wchar_t kSwitchValue[] = L"Q_SIC";
 
-std::wstring ProgramPath() { return QxTestBuildDir() + L"\\bin\\Q_S40IC.EXE"; }
-std::wstring LogPath() { return QxTestTempDir() + L"Q_S40IC.LOG"; }
+std::wstring ProgramPath()
+{
+    return QxTestBuildDir() + L"\\bin\\Q_S40IC.EXE";
+}
+std::wstring LogPath()
+{
+    return QxTestTempDir() + L"Q_S40IC.LOG";
+}
 
 // Starts the program with arguments and an optional environment block; the exit code, or -1 when it
 // did not start or end within a minute. pid receives its process id.

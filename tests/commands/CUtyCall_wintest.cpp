@@ -94,7 +94,7 @@ protected:
     std::wstring m_folder, m_log, m_dll;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(UtyCallTest, CalledNumbersReachTheirExportOnceWithThePrinterName)
 {
@@ -123,8 +123,7 @@ TEST_F(UtyCallTest, OtherNumbersLoadAndUnloadTheLibraryAndCallNothing)
     for (const wchar_t* suffix : {L" /U4", L" /U5", L" /U6", L" /U12", L" /U13", L" /U0", L" /U14", L" /Ux"}) {
         DeleteFileW(m_log.c_str());
         RunOnce(kPrinter, Value(suffix));
-        EXPECT_EQ(ReadLines(m_log), (std::vector<std::string>{"attach", "detach"}))
-            << QxTestNarrow(suffix);
+        EXPECT_EQ(ReadLines(m_log), (std::vector<std::string>{"attach", "detach"})) << QxTestNarrow(suffix);
     }
 }
 

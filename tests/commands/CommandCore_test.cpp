@@ -11,7 +11,7 @@ std::string Narrow(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
-}  // namespace
+}   // namespace
 
 TEST(MonitorParams, LengthFormWithOrWithoutPreferences)
 {
@@ -75,8 +75,8 @@ TEST(DriverUpdate, OnlyTheFirstPercentSAndDoubledPercentAreInterpreted)
         {L"QXDRVUPD.EXE", L"QXDRVUPD.EXE"},
         {L"%sQXDRVUPD.EXE %s", L"C:\\Up\\QXDRVUPD.EXE %s"},
         {L"%sA.EXE /p 100%%", L"C:\\Up\\A.EXE /p 100%"},
-        {L"%%s%s", L"%sC:\\Up\\"},                 // "%%" is one percent sign, not the start of %s
-        {L"%d %n %x %S %", L"%d %n %x %S %"},       // nothing else is a format
+        {L"%%s%s", L"%sC:\\Up\\"},              // "%%" is one percent sign, not the start of %s
+        {L"%d %n %x %S %", L"%d %n %x %S %"},   // nothing else is a format
         {L"%%%%", L"%%"},
     };
     for (const Row& r : rows)
@@ -93,7 +93,7 @@ TEST(DriverUpdate, CommandSplitsAtTheFirstSlash)
         {L"C:\\Up\\QXDRVUPD.EXE /s /v", L"C:\\Up\\QXDRVUPD.EXE", L"/s /v"},
         {L"C:\\Up\\QXDRVUPD.EXE \t /s", L"C:\\Up\\QXDRVUPD.EXE", L"/s"},
         {L"C:\\Up\\QXDRVUPD.EXE", L"C:\\Up\\QXDRVUPD.EXE", L""},
-        {L"C:/Up/x.exe", L"C:", L"/Up/x.exe"},       // any slash splits, also one inside a path
+        {L"C:/Up/x.exe", L"C:", L"/Up/x.exe"},   // any slash splits, also one inside a path
         {L"/s", L"", L"/s"},
     };
     for (const Row& r : rows) {
@@ -171,12 +171,9 @@ TEST(ExtensionParams, OnlyNamesWithoutQuotesOrLineBreaksArePlain)
         std::wstring value;
         bool plain;
     } rows[] = {
-        {L"", true},
-        {L"Office Printer (2nd floor) /R", true},
-        {L"USB001", true},
-        {L"Office \"Color\"", false},
-        {L"x\n/R", false},
-        {L"x\r/R", false},
+        {L"", true},       {L"Office Printer (2nd floor) /R", true},
+        {L"USB001", true}, {L"Office \"Color\"", false},
+        {L"x\n/R", false}, {L"x\r/R", false},
         {L"\"", false},
     };
     for (const Row& r : rows)

@@ -81,7 +81,8 @@ std::wstring ReadUtf16(const std::wstring& path)
     QxTestReadFile(path, bytes);
     std::wstring text;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
     return text;
 }
 
@@ -107,8 +108,7 @@ public:
                   },
                   60000);
           })
-    {
-    }
+    {}
     ~CMessageBoxWatcher()
     {
         m_fStop = true;
@@ -206,7 +206,7 @@ protected:
     std::wstring m_folder, m_monOut, m_kitLog, m_utyLog, m_profile, m_monitor, m_uty, m_extApp, m_drvUpd;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(CommandTest, MonitorProgramGetsTheLengthFormFileWithTheSpoolersPort)
 {
@@ -291,7 +291,8 @@ TEST_F(CommandTest, ProgramEntriesStartWithOrWithoutAParameterFile)
     EXPECT_EQ(first.Get("text"), std::wstring(L"DEMO /x\n/P \"QX Command Test Printer\"\n/M \"KVZMENU1\"\n") +
                                      L"/D \"QX Command Test Driver\"\n/O \"LPT2:\"");
     EXPECT_EQ(first.Get("read"), L"1");
-    EXPECT_EQ(first.Get("cmdline").find(L"/FU \"" + QxTestTempDir() + L"Q_S"), 0u) << QxTestNarrow(first.Get("cmdline"));
+    EXPECT_EQ(first.Get("cmdline").find(L"/FU \"" + QxTestTempDir() + L"Q_S"), 0u)
+        << QxTestNarrow(first.Get("cmdline"));
     EXPECT_STREQ(m_frame.m_szPortName, menutest::kPort);
 
     m_frame.OnUniAux(950);
@@ -341,8 +342,9 @@ TEST_F(CommandTest, UtilityEntryTestNeedsTheModelsUtilityLibrary)
 
 TEST_F(CommandTest, DriverUpdateOpensTheProgramPartWithTheRestAsParameters)
 {
-    ASSERT_TRUE(menutest::WriteSetupData(Values({{L"930", L"%sQXDRVUPD.EXE /UPDATE 100%% %s"},
-                                                 {L"931", m_drvUpd.substr(0, m_drvUpd.size() - 12) + L"qxdrvupd.exe /x"}})));
+    ASSERT_TRUE(
+        menutest::WriteSetupData(Values({{L"930", L"%sQXDRVUPD.EXE /UPDATE 100%% %s"},
+                                         {L"931", m_drvUpd.substr(0, m_drvUpd.size() - 12) + L"qxdrvupd.exe /x"}})));
     m_frame.OnUniAux(930);
     ASSERT_TRUE(WaitUntil([&] { return KitStarts(L"QXDRVUPD.EXE").size() == 1; }));
     const CKitLogEntry update = KitStarts(L"QXDRVUPD.EXE")[0];
@@ -378,10 +380,11 @@ TEST_F(CommandTest, UtilityLibraryByFullPathOrFromTheInstallationFolderOnly)
     for (const wchar_t* name : {L"QXDEPUTY.DLL", L"QXTSTDEP.DLL"})
         ASSERT_TRUE(CopyFileW((QxTestBuildDir() + L"\\tests\\deplib\\" + name).c_str(),
                               (m_folder + L"\\" + name).c_str(), FALSE));
-    CSetupValues values = Values({{L"921", L"QXINSTUTY.DLL /U2"},
-                                  {L"922", L"sub\\QXINSTUTY.DLL /U2"},
-                                  {L"923", L"..\\" + m_folder.substr(m_folder.rfind(L'\\') + 1) + L"\\QXINSTUTY.DLL /U2"},
-                                  {L"924", m_folder + L"\\QXDEPUTY.DLL /U3"}});
+    CSetupValues values =
+        Values({{L"921", L"QXINSTUTY.DLL /U2"},
+                {L"922", L"sub\\QXINSTUTY.DLL /U2"},
+                {L"923", L"..\\" + m_folder.substr(m_folder.rfind(L'\\') + 1) + L"\\QXINSTUTY.DLL /U2"},
+                {L"924", m_folder + L"\\QXDEPUTY.DLL /U3"}});
     values.driver.push_back({L"InstallPath", m_folder});
     ASSERT_TRUE(menutest::WriteSetupData(values));
     struct Row {

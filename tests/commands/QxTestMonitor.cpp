@@ -40,7 +40,7 @@ std::string ReadBytes(const std::wstring& path)
     return bytes;
 }
 
-}  // namespace
+}   // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {

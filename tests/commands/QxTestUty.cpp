@@ -18,8 +18,8 @@ std::string Utf8(const std::wstring& text)
 {
     if (text.empty())
         return std::string();
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                      nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(n, '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
     return out;
@@ -56,13 +56,13 @@ int Call(const char* pszExport, const wchar_t* a1, const wchar_t* a2, const wcha
     return 1;
 }
 
-}  // namespace
+}   // namespace
 
-#define QX_UTY_EXPORT(name)                                                                                   \
-    extern "C" __declspec(dllexport) int WINAPI name(const wchar_t* a1, const wchar_t* a2, const wchar_t* a3, \
-                                                     const wchar_t* a4)                                       \
-    {                                                                                                         \
-        return Call(#name, a1, a2, a3, a4);                                                                   \
+#define QX_UTY_EXPORT(name)                                                                                            \
+    extern "C" __declspec(dllexport) int WINAPI name(const wchar_t* a1, const wchar_t* a2, const wchar_t* a3,          \
+                                                     const wchar_t* a4)                                                \
+    {                                                                                                                  \
+        return Call(#name, a1, a2, a3, a4);                                                                            \
     }
 
 QX_UTY_EXPORT(UtPrintNozzleTestPatternW)

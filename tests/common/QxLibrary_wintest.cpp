@@ -16,7 +16,10 @@ namespace {
 
 constexpr const char* kChildVariable = "QX_LIBSEARCH_CHILD";
 
-std::wstring DepLibDir() { return QxTestBuildDir() + L"\\tests\\deplib"; }
+std::wstring DepLibDir()
+{
+    return QxTestBuildDir() + L"\\tests\\deplib";
+}
 
 std::wstring OwnPath()
 {
@@ -25,7 +28,7 @@ std::wstring OwnPath()
     return szPath;
 }
 
-}  // namespace
+}   // namespace
 
 // Runs only as the child: QXTSTDEP.DLL lies in the current directory, QXPATHDEP.DLL in a PATH folder.
 TEST(QxLibrarySearchChild, BareNamesAreNoLongerFoundInTheCurrentDirectoryOrPath)
@@ -99,7 +102,8 @@ TEST(QxLibrary, DriverAndResourceLibrariesOnlyByFullPath)
     wchar_t szCurrent[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, szCurrent);
     SetCurrentDirectoryW(DepLibDir().c_str());
-    for (const wchar_t* name : {L"QXDEPPRN.DLL", L".\\QXDEPPRN.DLL", L"\\QXDEPPRN.DLL", L"", static_cast<const wchar_t*>(nullptr)}) {
+    for (const wchar_t* name :
+         {L"QXDEPPRN.DLL", L".\\QXDEPPRN.DLL", L"\\QXDEPPRN.DLL", L"", static_cast<const wchar_t*>(nullptr)}) {
         SCOPED_TRACE(name != nullptr ? QxTestNarrow(name) : std::string("null"));
         CModuleHandle library(QxLoadDriverLibrary(name));
         EXPECT_FALSE(library.IsValid());

@@ -16,10 +16,7 @@ protected:
     {
         ASSERT_EQ(QxE2EInstaller(L"install --printer \"" + std::wstring(kPrinter) + L"\" --port USB007"), 0);
     }
-    static void TearDownTestSuite()
-    {
-        QxE2EInstaller(L"uninstall --printer \"" + std::wstring(kPrinter) + L"\"");
-    }
+    static void TearDownTestSuite() { QxE2EInstaller(L"uninstall --printer \"" + std::wstring(kPrinter) + L"\""); }
 };
 
 }   // namespace

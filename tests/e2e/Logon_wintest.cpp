@@ -72,7 +72,10 @@ std::vector<MapRecord> ReadMap(HANDLE hMap)
     return records;
 }
 
-uint32_t Stored(HWND hWnd) { return static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(hWnd)); }
+uint32_t Stored(HWND hWnd)
+{
+    return static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(hWnd));
+}
 
 // The "Name" of every monitored-printer entry under a target key, with how often it occurs.
 std::map<std::wstring, int> EntryNames(const wchar_t* pszTargets)

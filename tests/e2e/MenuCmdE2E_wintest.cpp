@@ -243,11 +243,13 @@ protected:
         CloseHandle(pi.hThread);
         s_process = pi.hProcess;
         s_pid = pi.dwProcessId;
-        return WaitUntil([] {
-            std::vector<HWND> w = WindowsOf(s_pid, L"TrayIconWClass", L"KVZ3 TrayIcon");
-            s_hWnd = w.empty() ? nullptr : w.front();
-            return s_hWnd != nullptr;
-        }, 30000);
+        return WaitUntil(
+            [] {
+                std::vector<HWND> w = WindowsOf(s_pid, L"TrayIconWClass", L"KVZ3 TrayIcon");
+                s_hWnd = w.empty() ? nullptr : w.front();
+                return s_hWnd != nullptr;
+            },
+            30000);
     }
     // Waits for the instance's process to end (true) after something asked it to close.
     static bool WaitInstanceEnded(DWORD timeoutMs = 30000)
@@ -290,7 +292,7 @@ DWORD MenuCmdE2E::s_pid = 0;
 HANDLE MenuCmdE2E::s_process = nullptr;
 HWND MenuCmdE2E::s_hWnd = nullptr;
 
-}  // namespace
+}   // namespace
 
 TEST_F(MenuCmdE2E, RightButtonShowsThePopupWithPrinterItemAndOwnerDrawnEntries)
 {

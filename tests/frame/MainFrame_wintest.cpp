@@ -32,8 +32,7 @@ class CPlainWindow {
 public:
     CPlainWindow()
         : m_hWnd(::CreateWindowExW(0, L"STATIC", L"stranger", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr))
-    {
-    }
+    {}
     ~CPlainWindow()
     {
         if (m_hWnd != nullptr)
@@ -62,9 +61,9 @@ TEST_F(MainFrame, ConstructedEmptyWithItsExtensionRecords)
         EXPECT_EQ(frame.m_pExMenu[i].m_nID, 0u);
         EXPECT_EQ(frame.m_pExMenu[i].m_hBitmap, nullptr);
     }
-    for (const wchar_t* text : {frame.m_szPortName, frame.m_szModelID, frame.m_szPrinterName, frame.m_szDriverName,
-                                frame.m_szRegKey, frame.m_szCaption, frame.m_szErrMemory, frame.m_szDatPath,
-                                frame.m_szResDllPath})
+    for (const wchar_t* text :
+         {frame.m_szPortName, frame.m_szModelID, frame.m_szPrinterName, frame.m_szDriverName, frame.m_szRegKey,
+          frame.m_szCaption, frame.m_szErrMemory, frame.m_szDatPath, frame.m_szResDllPath})
         EXPECT_STREQ(text, L"");
     EXPECT_EQ(frame.m_hWnd, nullptr);
     EXPECT_EQ(frame.m_hMenu, nullptr);
@@ -96,7 +95,8 @@ TEST_F(MainFrame, CreateMakesTheHiddenWindowThatOtherProgramsFind)
     wchar_t cls[64] = {};
     ::GetClassNameW(frame->m_hWnd, cls, 64);
     EXPECT_STREQ(cls, kFrameClass);
-    EXPECT_EQ(::GetClassLongPtrW(frame->m_hWnd, GCL_STYLE) & CS_BYTEALIGNWINDOW, static_cast<ULONG_PTR>(CS_BYTEALIGNWINDOW));
+    EXPECT_EQ(::GetClassLongPtrW(frame->m_hWnd, GCL_STYLE) & CS_BYTEALIGNWINDOW,
+              static_cast<ULONG_PTR>(CS_BYTEALIGNWINDOW));
     EXPECT_EQ(::GetClassLongPtrW(frame->m_hWnd, GCLP_HBRBACKGROUND), 1u);
     EXPECT_EQ(reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(frame->m_hWnd, GWLP_WNDPROC)), MainWndProc);
     EXPECT_FALSE(::IsWindowVisible(frame->m_hWnd));
@@ -140,7 +140,8 @@ TEST_F(MainFrame, DuplicationCheckClaimsOrHandsOver)
         EXPECT_EQ(second->DuplicationChk(), 0) << row.fRemove;
         EXPECT_EQ(second->m_hMapFile, nullptr) << "the map handle of an instance that ends is closed";
         EXPECT_EQ(running.Request(), "message=" + std::to_string(row.message) + " wParam=0 lParam=0") << row.fRemove;
-        EXPECT_EQ(ReadDefaultMapRecord(port).wndApp3, Stored(running.Window())) << "the running instance keeps its slot";
+        EXPECT_EQ(ReadDefaultMapRecord(port).wndApp3, Stored(running.Window()))
+            << "the running instance keeps its slot";
     }
     ASSERT_EQ(SethWindowSub(L"", port.c_str(), first->m_hWnd, 3, QX_MAP_DEFAULT_NAME), 0);
 

@@ -19,8 +19,7 @@ class CPlainWindow {
 public:
     CPlainWindow()
         : m_hWnd(::CreateWindowExW(0, L"STATIC", L"peer", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr))
-    {
-    }
+    {}
     ~CPlainWindow() { Destroy(); }
     HWND Get() const { return m_hWnd; }
     void Destroy()
@@ -37,10 +36,10 @@ private:
 // The map's bytes through a view of the test's own.
 class CMapBytes {
 public:
-    explicit CMapBytes(HANDLE hMap) : m_view(::MapViewOfFile(hMap, FILE_MAP_ALL_ACCESS, 0, 0, QX_MAP_SIZE)),
-                                      m_records(static_cast<uint8_t*>(m_view.Get()), m_view ? QX_MAP_SIZE : 0)
-    {
-    }
+    explicit CMapBytes(HANDLE hMap)
+        : m_view(::MapViewOfFile(hMap, FILE_MAP_ALL_ACCESS, 0, 0, QX_MAP_SIZE)),
+          m_records(static_cast<uint8_t*>(m_view.Get()), m_view ? QX_MAP_SIZE : 0)
+    {}
     CPrinterMapView& operator*() { return m_records; }
     CPrinterMapView* operator->() { return &m_records; }
 
@@ -281,12 +280,13 @@ TEST(PrinterMap, MapNameFallsBackToTheDefault)
 class CMapTestDriver {
 public:
     CMapTestDriver(const wchar_t* pszTag, const std::wstring& mapFileName)
-        : m_driver(std::wstring(L"QX Map Test Driver ") + pszTag), m_printer(std::wstring(L"QX Map Test Printer ") + pszTag)
+        : m_driver(std::wstring(L"QX Map Test Driver ") + pszTag),
+          m_printer(std::wstring(L"QX Map Test Printer ") + pszTag)
     {
         const std::wstring file = std::wstring(L"QXMAPT") + pszTag;
-        const std::string setupData = "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\" +
-                                      QxTestNarrow(m_driver) + "\"\r\nREGENTER = DRV, \"MapFileName\", \"" +
-                                      QxTestNarrow(mapFileName) + "\"\r\n";
+        const std::string setupData =
+            "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\" +
+            QxTestNarrow(m_driver) + "\"\r\nREGENTER = DRV, \"MapFileName\", \"" + QxTestNarrow(mapFileName) + "\"\r\n";
         const std::string dataFile =
             "[User Mode Printer Driver Information]\r\nSADatI=" + QxTestNarrow(file) + ".INF\r\n";
         m_fInstalled = QxTestWriteDriverFile((file + L"DRV.DLL").c_str(), "not a real driver") &&
@@ -323,9 +323,8 @@ int FindRecordIn(const std::wstring& mapName, const std::wstring& name)
     if (!view)
         return -1;
     CPrinterMapView records(static_cast<uint8_t*>(view.Get()), QX_MAP_SIZE);
-    return QxMapFind(records, name, [](const std::wstring& a, const std::wstring& b) {
-        return lstrcmpiW(a.c_str(), b.c_str()) == 0;
-    });
+    return QxMapFind(records, name,
+                     [](const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; });
 }
 
 // A model may choose its own map; the record of its printer is then kept there and not in the

@@ -12,11 +12,11 @@ TEST(RunEntry, ParamFileIsTheQuotedTextAfterTheFileOption)
         {L"Q_S40IC.EXE /F \"C:\\a b\\p.tmp\" /EF \"HKCU\"", L"C:\\a b\\p.tmp"},
         {L"Q_S40IC.EXE /FU\"x.tmp\"", L"x.tmp"},
         {L"Q_S40IC.EXE /FU \"\"", L""},
-        {L"Q_S40IC.EXE /P \"Office\" /EF \"HKCU\"", L""},          // no /F at all
-        {L"Q_S40IC.EXE /FU C:\\Temp\\Q_S1.tmp", L""},              // no quotes
-        {L"Q_S40IC.EXE /FU \"C:\\Temp\\Q_S1.tmp", L""},            // closing quote missing
-        {L"/f \"lower.tmp\"", L""},                                // the option is matched with its case
-        {L"\"first\" /FU \"second\" \"third\"", L"second"},        // quotes before the option do not count
+        {L"Q_S40IC.EXE /P \"Office\" /EF \"HKCU\"", L""},     // no /F at all
+        {L"Q_S40IC.EXE /FU C:\\Temp\\Q_S1.tmp", L""},         // no quotes
+        {L"Q_S40IC.EXE /FU \"C:\\Temp\\Q_S1.tmp", L""},       // closing quote missing
+        {L"/f \"lower.tmp\"", L""},                           // the option is matched with its case
+        {L"\"first\" /FU \"second\" \"third\"", L"second"},   // quotes before the option do not count
         {L"", L""},
     };
     for (const Row& row : rows)
@@ -35,7 +35,7 @@ TEST(RunEntry, OnlyACommandThatStartsThisProgramIsOurs)
         {L"  Q_S40IC.EXE", true},
         {L"\"C:/kvz/Q_S40IC.EXE\"", true},
         {L"\"C:\\Tools\\Backup.exe\" /FU \"C:\\Temp\\Q_S1A2.tmp\"", false},   // another program, same file
-        {L"C:\\Tools\\Other.exe Q_S40IC.EXE", false},                        // ours only as an argument
+        {L"C:\\Tools\\Other.exe Q_S40IC.EXE", false},                         // ours only as an argument
         {L"\"C:\\Tools\\Other.exe\" \"C:\\kvz\\Q_S40IC.EXE\"", false},
         {L"\"C:\\kvz\\XQ_S40IC.EXE\"", false},
         {L"\"C:\\kvz\\Q_S40IC.EXE.bak\"", false},

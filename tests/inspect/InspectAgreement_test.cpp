@@ -39,24 +39,47 @@ private:
 };
 
 const char* const kNames[] = {"DRV", "drv", "MENU", "PROF", "X", "\"Q\""};
-const char* const kKeys[] = {
-    "\"HKEY_LOCAL_MACHINE\\Software\\A\"", "\"HKEY_LOCAL_MACHINE\\software\\a\"", "\"HKEY_LOCAL_MACHINE\\Software\\B\"",
-    "\"HKEY_LOCAL_MACHINE\\Software\\A\\Menu\"", "\"hkey_local_machine\\Software\\C\"", "HKEY_LOCAL_MACHINE\\Software\\D",
-    "\"x HKEY_LOCAL_MACHINE\\Software\\E\"", "\"HKEY_LOCAL_MACHINE\\\"", "\"\""};
+const char* const kKeys[] = {"\"HKEY_LOCAL_MACHINE\\Software\\A\"",
+                             "\"HKEY_LOCAL_MACHINE\\software\\a\"",
+                             "\"HKEY_LOCAL_MACHINE\\Software\\B\"",
+                             "\"HKEY_LOCAL_MACHINE\\Software\\A\\Menu\"",
+                             "\"hkey_local_machine\\Software\\C\"",
+                             "HKEY_LOCAL_MACHINE\\Software\\D",
+                             "\"x HKEY_LOCAL_MACHINE\\Software\\E\"",
+                             "\"HKEY_LOCAL_MACHINE\\\"",
+                             "\"\""};
 const char* const kValueNames[] = {"\"V\"", "\"v\"", "\"W\"", "\"920\"", "V", "\"\"", "\"Sep,arators\"", " \"V\""};
-const char* const kData[] = {
-    "\"text\"", "\"\"", "7", "0x1F", "-3", "abc", "DRIVERDIR", "systemdir", "DRIVERDIR+\"\\a.exe\"",
-    "SYSTEMDIR+\"\\b\"", "DriverDir+\"\\c\"", "DRIVERDIR +\"\\d\"", "DRIVERDIR+ \"\\e\"", "\"DRIVERDIR\\f\"",
-    "\"a,b\"", " \"a,b\"", "\"x//y\"", "\"q\"\"q\"", "\"2147483648\"", "0xFFFFFFFF", "DRIVERDIR+\"  \""};
-const char* const kConditions[] = {"", ", ALL", ", WIN9X", ", WINNT", ", WINNT40", ", WIN2000", ", WIN2KLATER",
-                                   ", BUILD32", ", BUILD64", ", WIN9X, WINNT", ", WINXP", ", , WINNT", ", win2000"};
+const char* const kData[] = {"\"text\"",
+                             "\"\"",
+                             "7",
+                             "0x1F",
+                             "-3",
+                             "abc",
+                             "DRIVERDIR",
+                             "systemdir",
+                             "DRIVERDIR+\"\\a.exe\"",
+                             "SYSTEMDIR+\"\\b\"",
+                             "DriverDir+\"\\c\"",
+                             "DRIVERDIR +\"\\d\"",
+                             "DRIVERDIR+ \"\\e\"",
+                             "\"DRIVERDIR\\f\"",
+                             "\"a,b\"",
+                             " \"a,b\"",
+                             "\"x//y\"",
+                             "\"q\"\"q\"",
+                             "\"2147483648\"",
+                             "0xFFFFFFFF",
+                             "DRIVERDIR+\"  \""};
+const char* const kConditions[] = {"",          ", ALL",        ", WIN9X",   ", WINNT",   ", WINNT40",
+                                   ", WIN2000", ", WIN2KLATER", ", BUILD32", ", BUILD64", ", WIN9X, WINNT",
+                                   ", WINXP",   ", , WINNT",    ", win2000"};
 
 std::string GenerateFile(uint32_t seed)
 {
     CRandom r(seed);
     std::string text;
     if (r.Next(8) == 0)
-        text += "REGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\A\"\r\n";  // before the section
+        text += "REGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\A\"\r\n";   // before the section
     text += r.Next(10) == 0 ? "[ Install ]\r\n" : (r.Next(2) ? "[Install]\r\n" : "[INSTALL] // header\r\n");
     const uint32_t lines = 5 + r.Next(30);
     for (uint32_t i = 0; i < lines; ++i) {
@@ -78,8 +101,8 @@ std::string GenerateFile(uint32_t seed)
     return text;
 }
 
-const wchar_t* const kKeyPaths[] = {L"Software\\A", L"SOFTWARE\\a", L"Software\\B", L"Software\\A\\Menu", L"Software\\C",
-                                    L"Software\\D", L"Software\\E", L"Software\\Z"};
+const wchar_t* const kKeyPaths[] = {L"Software\\A", L"SOFTWARE\\a", L"Software\\B", L"Software\\A\\Menu",
+                                    L"Software\\C", L"Software\\D", L"Software\\E", L"Software\\Z"};
 const wchar_t* const kValueNameQueries[] = {L"V", L"v", L"W", L"920", L"Sep,arators", L"Sep", L"X"};
 
 // Every lookup of the inspector equals the program's, and so do both tables.
@@ -168,17 +191,30 @@ TEST(InspectAgreement, KitSetupDataThroughTheCommandLine)
     ASSERT_TRUE(ReadBytes(path, bytes));
     const std::wstring driver = L"Software\\ORVEX\\KVZ3\\Driver\\ORVEX KVZ3 Demo";
     const std::vector<std::pair<std::wstring, std::wstring>> queries = {
-        {driver, L"ModelID"},       {driver, L"InstallPath"}, {driver, L"Profile"},   {driver, L"Q_SRUN"},
-        {driver, L"MapFileName"},   {driver, L"DepExe"},      {driver, L"DriverUpdateName"},
-        {driver, L"SetupVersion"},  {driver + L"\\Menu", L"Separators"}, {L"Software\\ORVEX\\KVZ3\\Profile", L"KVZDEMO1"},
-        {driver + L"\\Menu", L"920"}, {driver + L"\\Menu", L"923"}, {driver + L"\\Menu", L"930"},
-        {driver + L"\\Menu", L"940"}, {driver + L"\\Menu", L"950"}, {driver + L"\\Menu", L"951"},
-        {driver + L"\\Menu", L"999"}, {L"Software\\ORVEX\\KVZ3\\Driver\\Other", L"ModelID"}};
+        {driver, L"ModelID"},
+        {driver, L"InstallPath"},
+        {driver, L"Profile"},
+        {driver, L"Q_SRUN"},
+        {driver, L"MapFileName"},
+        {driver, L"DepExe"},
+        {driver, L"DriverUpdateName"},
+        {driver, L"SetupVersion"},
+        {driver + L"\\Menu", L"Separators"},
+        {L"Software\\ORVEX\\KVZ3\\Profile", L"KVZDEMO1"},
+        {driver + L"\\Menu", L"920"},
+        {driver + L"\\Menu", L"923"},
+        {driver + L"\\Menu", L"930"},
+        {driver + L"\\Menu", L"940"},
+        {driver + L"\\Menu", L"950"},
+        {driver + L"\\Menu", L"951"},
+        {driver + L"\\Menu", L"999"},
+        {L"Software\\ORVEX\\KVZ3\\Driver\\Other", L"ModelID"}};
     for (const CInspectPlatform& platform : QxiNamedPlatforms()) {
         for (int bits : {32, 64}) {
             const std::wstring driverDir = bits == 64 ? platform.m_szDriverDir64 : platform.m_szDriverDir32;
             CSetupDataReg program;
-            program.LoadBytes(bytes.data(), bytes.size(), driverDir, QxiMakeFacts(platform, bits, platform.m_szSystemDir));
+            program.LoadBytes(bytes.data(), bytes.size(), driverDir,
+                              QxiMakeFacts(platform, bits, platform.m_szSystemDir));
             for (const auto& [key, value] : queries) {
                 CMemoryHost host(bytes);
                 std::string out, err;
@@ -186,12 +222,12 @@ TEST(InspectAgreement, KitSetupDataThroughTheCommandLine)
                                                   L"--get", key, value, L"kit.inf"},
                                                  host, out, err);
                 const std::wstring expected = program.LookupValue(key, value);
-                EXPECT_EQ(out, QxiToUtf8(expected) + "\n") << QxiToUtf8(platform.m_szName) << "/" << bits << " "
-                                                          << QxiToUtf8(value);
+                EXPECT_EQ(out, QxiToUtf8(expected) + "\n")
+                    << QxiToUtf8(platform.m_szName) << "/" << bits << " " << QxiToUtf8(value);
                 EXPECT_EQ(code, expected.empty() ? QXI_EXIT_FINDINGS : QXI_EXIT_OK);
             }
         }
     }
 }
 
-}  // namespace
+}   // namespace

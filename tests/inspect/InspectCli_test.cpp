@@ -72,7 +72,7 @@ TEST_F(InspectCliTest, ExitCodesAndMessages)
     struct CCase {
         std::vector<std::wstring> m_args;
         int m_nCode;
-        const char* m_pszErr;  // a part of the error text; empty: no error text
+        const char* m_pszErr;   // a part of the error text; empty: no error text
     } cases[] = {
         {{good}, QXI_EXIT_OK, ""},
         {{warned}, QXI_EXIT_OK, ""},
@@ -118,9 +118,12 @@ TEST_F(InspectCliTest, HelpDocumentsEveryExitCode)
 TEST_F(InspectCliTest, GetPrintsOnlyTheAnswerWithTheChosenFolders)
 {
     const std::wstring good = Write("good.inf", kGood);
-    ASSERT_EQ(Run({L"--driver-dir", L"D:\\Drivers", L"--get", L"software\\orvex\\kvz3\\driver\\drv", L"q_srun", good}), 0);
+    ASSERT_EQ(Run({L"--driver-dir", L"D:\\Drivers", L"--get", L"software\\orvex\\kvz3\\driver\\drv", L"q_srun", good}),
+              0);
     EXPECT_EQ(m_out, "D:\\Drivers\\Q.EXE\n");
-    ASSERT_EQ(Run({L"--platform", L"nt5.1", L"--build=32", L"--get", L"Software\\ORVEX\\KVZ3\\Driver\\Drv", L"Q_SRUN", good}), 0);
+    ASSERT_EQ(
+        Run({L"--platform", L"nt5.1", L"--build=32", L"--get", L"Software\\ORVEX\\KVZ3\\Driver\\Drv", L"Q_SRUN", good}),
+        0);
     EXPECT_EQ(m_out, "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\Q.EXE\n");
 }
 
@@ -139,7 +142,8 @@ TEST_F(InspectCliTest, JsonIsWellFormedForEveryKindOfFile)
     };
     for (const std::string& bytes : files) {
         const std::wstring path = Write("f.inf", bytes);
-        Run({L"--json", L"--lookup", L"Software\\ORVEX\\KVZ3\\Driver\\Drv", L"Q_SRUN", L"--utility", L"QXUTY.DLL", path});
+        Run({L"--json", L"--lookup", L"Software\\ORVEX\\KVZ3\\Driver\\Drv", L"Q_SRUN", L"--utility", L"QXUTY.DLL",
+             path});
         EXPECT_TRUE(IsWellFormedJson(m_out)) << m_out;
         EXPECT_NE(m_out.find("\"lines\": "), std::string::npos);
         Run({L"--json", L"--get", L"Software\\ORVEX\\KVZ3\\Driver\\Drv", L"Q_SRUN", path});
@@ -151,10 +155,11 @@ TEST_F(InspectCliTest, TextNamesTheVerdictsTheWarningsAndTheMenu)
 {
     const std::wstring path = Write("t.inf", kGood + "REGENTER = D, \"P\", DriverDir+\"\\x\"\r\n");
     ASSERT_EQ(Run({L"--platform", L"9x", path}), 0);
-    for (const char* part : {"Platform    Windows 9x (4.10)", "line 4     REGENTER  accepted: text \"C:\\WINDOWS\\SYSTEM\\Q.EXE\"",
-                             "line 6     REGENTER  dropped: the text datum evaluates to empty", "[macro-mixed-case]",
-                             "Extension menu of \"Drv\"", "920 #1", "UTILITY       not given"})
+    for (const char* part :
+         {"Platform    Windows 9x (4.10)", "line 4     REGENTER  accepted: text \"C:\\WINDOWS\\SYSTEM\\Q.EXE\"",
+          "line 6     REGENTER  dropped: the text datum evaluates to empty", "[macro-mixed-case]",
+          "Extension menu of \"Drv\"", "920 #1", "UTILITY       not given"})
         EXPECT_NE(m_out.find(part), std::string::npos) << part << "\n" << m_out;
 }
 
-}  // namespace
+}   // namespace

@@ -18,25 +18,31 @@ struct CLineCase {
     std::string m_szFile;
     unsigned m_nLine;
     EInspectVerdict m_nVerdict;
-    const wchar_t* m_pszReason;  // a part of the reason
+    const wchar_t* m_pszReason;   // a part of the reason
     const wchar_t* m_pszPlatform;
 };
 
 const CLineCase kLineCases[] = {
-    {"path accepted", Install(kPath + kEntry), 2, EInspectVerdict::Accepted, L"D = HKEY_LOCAL_MACHINE\\Software\\K", L"nt10"},
+    {"path accepted", Install(kPath + kEntry), 2, EInspectVerdict::Accepted, L"D = HKEY_LOCAL_MACHINE\\Software\\K",
+     L"nt10"},
     {"entry text", Install(kPath + kEntry), 3, EInspectVerdict::Accepted, L"text \"x\"", L"nt10"},
-    {"entry number", Install(kPath + "REGENTER = D, \"N\", 0x10\n" + kEntry), 3, EInspectVerdict::Accepted, L"number 16", L"nt10"},
+    {"entry number", Install(kPath + "REGENTER = D, \"N\", 0x10\n" + kEntry), 3, EInspectVerdict::Accepted,
+     L"number 16", L"nt10"},
     {"entry macro", Install(kPath + "REGENTER = D, \"P\", DRIVERDIR+\"\\a.exe\"\n"), 3, EInspectVerdict::Accepted,
      L"text \"C:\\Drv\\a.exe\"", L"nt10"},
-    {"path without name", Install(", \"HKEY_LOCAL_MACHINE\\X\"\n" "REGPATH = , \"HKEY_LOCAL_MACHINE\\X\"\n" + kPath + kEntry), 3,
-     EInspectVerdict::Dropped, L"path name (first field) is empty", L"nt10"},
+    {"path without name",
+     Install(", \"HKEY_LOCAL_MACHINE\\X\"\n"
+             "REGPATH = , \"HKEY_LOCAL_MACHINE\\X\"\n" +
+             kPath + kEntry),
+     3, EInspectVerdict::Dropped, L"path name (first field) is empty", L"nt10"},
     {"key not quoted", Install("REGPATH = E, HKEY_LOCAL_MACHINE\\X\n" + kPath + kEntry), 2, EInspectVerdict::Dropped,
      L"not enclosed in double quotes", L"nt10"},
-    {"key empty", Install("REGPATH = E, \"\"\n" + kPath + kEntry), 2, EInspectVerdict::Dropped, L"empty quoted text", L"nt10"},
+    {"key empty", Install("REGPATH = E, \"\"\n" + kPath + kEntry), 2, EInspectVerdict::Dropped, L"empty quoted text",
+     L"nt10"},
     {"other hive", Install("REGPATH = E, \"HKEY_CURRENT_USER\\X\"\n" + kPath + kEntry), 2, EInspectVerdict::Dropped,
      L"HKEY_LOCAL_MACHINE\\ spelt exactly", L"nt10"},
-    {"hive in lower case", Install("REGPATH = E, \"hkey_local_machine\\X\"\n" + kPath + kEntry), 2, EInspectVerdict::Dropped,
-     L"not in capitals", L"nt10"},
+    {"hive in lower case", Install("REGPATH = E, \"hkey_local_machine\\X\"\n" + kPath + kEntry), 2,
+     EInspectVerdict::Dropped, L"not in capitals", L"nt10"},
     {"hive abbreviated", Install("REGPATH = E, \"HKLM\\X\"\n" + kPath + kEntry), 2, EInspectVerdict::Dropped,
      L"HKLM is not accepted", L"nt10"},
     {"no key path", Install("REGPATH = E, \"HKEY_LOCAL_MACHINE\\\"\n" + kPath + kEntry), 2, EInspectVerdict::Dropped,
@@ -47,24 +53,26 @@ const CLineCase kLineCases[] = {
      L"value name (second field) is not enclosed", L"nt10"},
     {"value name empty", Install(kPath + "REGENTER = D, \"\", \"x\"\n" + kEntry), 3, EInspectVerdict::Dropped,
      L"value name (second field) is an empty", L"nt10"},
-    {"no datum", Install(kPath + "REGENTER = D, \"V\"\n" + kEntry), 3, EInspectVerdict::Dropped, L"datum (third field) is empty", L"nt10"},
-    {"empty text", Install(kPath + "REGENTER = D, \"V\", \"\"\n" + kEntry), 3, EInspectVerdict::Dropped, L"evaluates to empty", L"nt10"},
-    {"conditions false", Install(kPath + "REGENTER = D, \"V\", \"x\", WIN9X, WINNT40\n" + kEntry), 3, EInspectVerdict::Dropped,
-     L"(WIN9X, WINNT40) holds", L"nt10"},
-    {"condition holds on 9x", Install(kPath + "REGENTER = D, \"W\", \"x\", WIN9X\n" + kEntry), 3, EInspectVerdict::Accepted,
-     L"accepted", L"9x"},
+    {"no datum", Install(kPath + "REGENTER = D, \"V\"\n" + kEntry), 3, EInspectVerdict::Dropped,
+     L"datum (third field) is empty", L"nt10"},
+    {"empty text", Install(kPath + "REGENTER = D, \"V\", \"\"\n" + kEntry), 3, EInspectVerdict::Dropped,
+     L"evaluates to empty", L"nt10"},
+    {"conditions false", Install(kPath + "REGENTER = D, \"V\", \"x\", WIN9X, WINNT40\n" + kEntry), 3,
+     EInspectVerdict::Dropped, L"(WIN9X, WINNT40) holds", L"nt10"},
+    {"condition holds on 9x", Install(kPath + "REGENTER = D, \"W\", \"x\", WIN9X\n" + kEntry), 3,
+     EInspectVerdict::Accepted, L"accepted", L"9x"},
     {"replaced by the next accepted line", Install(kPath + kEntry + "REGENTER = D, \"V\", \"y\", WIN9X\n" + kEntry), 3,
      EInspectVerdict::Replaced, L"replaced by line 5", L"nt10"},
-    {"before the section", "REGPATH = D, \"HKEY_LOCAL_MACHINE\\A\"\r\n" + Install(kPath + kEntry), 1, EInspectVerdict::NotRead,
-     L"before the [Install] section (line 2)", L"nt10"},
-    {"in another section", Install(kPath + kEntry) + "[Other]\r\nREGENTER = D, \"W\", \"x\"\r\n", 5, EInspectVerdict::NotRead,
-     L"in the section [Other] (line 4)", L"nt10"},
+    {"before the section", "REGPATH = D, \"HKEY_LOCAL_MACHINE\\A\"\r\n" + Install(kPath + kEntry), 1,
+     EInspectVerdict::NotRead, L"before the [Install] section (line 2)", L"nt10"},
+    {"in another section", Install(kPath + kEntry) + "[Other]\r\nREGENTER = D, \"W\", \"x\"\r\n", 5,
+     EInspectVerdict::NotRead, L"in the section [Other] (line 4)", L"nt10"},
     {"in a second Install section", Install(kPath + kEntry) + "[install]\r\nREGENTER = D, \"W\", \"x\"\r\n", 5,
      EInspectVerdict::NotRead, L"second [Install] section (line 4)", L"nt10"},
-    {"comment before the equals sign", Install(kPath + kEntry + "REGENTER // = D, \"W\", \"x\"\n"), 4, EInspectVerdict::NotRead,
-     L"no equals sign", L"nt10"},
-    {"nothing after the equals sign", Install(kPath + kEntry + "REGENTER = // D, \"W\", \"x\"\n"), 4, EInspectVerdict::NotRead,
-     L"nothing follows the equals sign", L"nt10"},
+    {"comment before the equals sign", Install(kPath + kEntry + "REGENTER // = D, \"W\", \"x\"\n"), 4,
+     EInspectVerdict::NotRead, L"no equals sign", L"nt10"},
+    {"nothing after the equals sign", Install(kPath + kEntry + "REGENTER = // D, \"W\", \"x\"\n"), 4,
+     EInspectVerdict::NotRead, L"nothing follows the equals sign", L"nt10"},
     {"key with a blank", Install(kPath + kEntry + "REGENTER X = D, \"W\", \"x\"\n"), 4, EInspectVerdict::NotRead,
      L"its key is \"REGENTER X\"", L"nt10"},
     {"entries without an accepted path", Install("REGPATH = E, \"HKLM\\X\"\n" + kEntry), 3, EInspectVerdict::NotRead,
@@ -164,4 +172,4 @@ TEST(InspectLines, LookupNamesTheRecordsOrTheDroppedLine)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -43,15 +43,14 @@ const CMenuEntryInfo& Entry(const CMenuInfo& menu, unsigned id)
 TEST(InspectMenu, TellsTheKindOfEachEntryInCommandOrder)
 {
     CSetupDataInspector inspector;
-    const CMenuInfo menu = Describe(inspector,
-                                    "REGENTER = M, \"921\", \"C:\\P\\QXUTY.DLL /U2\"\n"
-                                    "REGENTER = M, \"930\", \"%sUPD.EXE /UPDATE /Q\"\n"
-                                    "REGENTER = M, \"931\", \"%sUPD.EXE\"\n"
-                                    "REGENTER = M, \"950\", \"C:\\P\\APP.EXE DEMO 1\"\n"
-                                    "REGENTER = M, \"951\", \"C:\\P\\APP.EXE\"\n"
-                                    "REGENTER = M, \"920\", \"C:\\P\\QXUTY.DLL /U1 UPD.EXE\"\n"
-                                    "REGENTER = M, \"999\", \"C:\\P\\OUT.EXE\"\n"
-                                    "REGENTER = M, \"919\", \"C:\\P\\OUT.EXE\"\n");
+    const CMenuInfo menu = Describe(inspector, "REGENTER = M, \"921\", \"C:\\P\\QXUTY.DLL /U2\"\n"
+                                               "REGENTER = M, \"930\", \"%sUPD.EXE /UPDATE /Q\"\n"
+                                               "REGENTER = M, \"931\", \"%sUPD.EXE\"\n"
+                                               "REGENTER = M, \"950\", \"C:\\P\\APP.EXE DEMO 1\"\n"
+                                               "REGENTER = M, \"951\", \"C:\\P\\APP.EXE\"\n"
+                                               "REGENTER = M, \"920\", \"C:\\P\\QXUTY.DLL /U1 UPD.EXE\"\n"
+                                               "REGENTER = M, \"999\", \"C:\\P\\OUT.EXE\"\n"
+                                               "REGENTER = M, \"919\", \"C:\\P\\OUT.EXE\"\n");
     ASSERT_TRUE(menu.m_fAvailable);
     EXPECT_TRUE(menu.m_fDriverInferred);
     EXPECT_EQ(menu.m_szDriver, L"Drv");
@@ -87,8 +86,9 @@ TEST(InspectMenu, TellsTheKindOfEachEntryInCommandOrder)
 TEST(InspectMenu, WithoutTheUtilityTextAUtilityValueIsMarkedUncertain)
 {
     CSetupDataInspector inspector;
-    const CMenuInfo menu = Describe(inspector, "REGENTER = M, \"920\", \"C:\\P\\QXUTY.DLL /U2\"\n"
-                                               "REGENTER = M, \"950\", \"C:\\P\\APP.EXE\"\n",
+    const CMenuInfo menu = Describe(inspector,
+                                    "REGENTER = M, \"920\", \"C:\\P\\QXUTY.DLL /U2\"\n"
+                                    "REGENTER = M, \"950\", \"C:\\P\\APP.EXE\"\n",
                                     false);
     EXPECT_FALSE(Entry(menu, 920).m_fKindCertain);
     EXPECT_EQ(Entry(menu, 920).m_nUtilityNumber, 2);
@@ -130,7 +130,7 @@ TEST(InspectMenu, SeparatorsAreTakenInListOrder)
 {
     struct CCase {
         const char* m_pszList;
-        std::vector<int> m_positions;  // shown entries with a separator before them
+        std::vector<int> m_positions;   // shown entries with a separator before them
     } cases[] = {
         {"2", {2}}, {"3,2,5", {3}}, {"x,2", {}}, {"2,4", {2, 4}}, {"6", {}}, {"", {}}, {"2,2", {2}},
     };
@@ -172,4 +172,4 @@ TEST(InspectMenu, NoDescriptionWhenTheDriverIsUnknownOrTheFileNotLoaded)
     EXPECT_NE(menu.m_szUnavailable.find(L"loads nothing"), std::wstring::npos);
 }
 
-}  // namespace
+}   // namespace

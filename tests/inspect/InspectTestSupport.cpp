@@ -38,16 +38,13 @@ namespace {
 class CJsonChecker {
 public:
     explicit CJsonChecker(const std::string& text) : m_text(text) {}
-    bool Check()
-    {
-        return Value() && (SkipBlanks(), m_pos == m_text.size());
-    }
+    bool Check() { return Value() && (SkipBlanks(), m_pos == m_text.size()); }
 
 private:
     void SkipBlanks()
     {
-        while (m_pos < m_text.size() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\n' || m_text[m_pos] == '\r' ||
-                                         m_text[m_pos] == '\t'))
+        while (m_pos < m_text.size() &&
+               (m_text[m_pos] == ' ' || m_text[m_pos] == '\n' || m_text[m_pos] == '\r' || m_text[m_pos] == '\t'))
             ++m_pos;
     }
     bool Take(char c)
@@ -143,7 +140,7 @@ private:
     size_t m_pos = 0;
 };
 
-}  // namespace
+}   // namespace
 
 bool IsWellFormedJson(const std::string& text)
 {
@@ -206,4 +203,4 @@ bool ReadBytes(const std::string& path, std::string& bytes)
     return true;
 }
 
-}  // namespace inspecttest
+}   // namespace inspecttest

@@ -28,4 +28,4 @@ std::string JsonStringAfter(const std::string& text, const std::string& key, siz
 std::string KitSetupDataPath();
 bool ReadBytes(const std::string& path, std::string& bytes);
 
-}  // namespace inspecttest
+}   // namespace inspecttest

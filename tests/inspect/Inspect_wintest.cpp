@@ -25,19 +25,18 @@ const char kDataFile[] = "[User Mode Printer Driver Information]\r\nSADatI=QXINS
 const std::wstring kDemoKey = L"Software\\ORVEX\\KVZ3\\Driver\\ORVEX KVZ3 Demo";
 
 // Lines whose answers depend on the running system, the build width and the driver folder.
-const char kPlatformData[] =
-    "[Install]\r\n"
-    "REGPATH = T, \"HKEY_LOCAL_MACHINE\\Software\\QX Inspect\"\r\n"
-    "REGENTER = T, \"Dir\", DRIVERDIR\r\n"
-    "REGENTER = T, \"Exe\", DRIVERDIR+\"\\QXEXTAPP.EXE\"\r\n"
-    "REGENTER = T, \"Sys\", SYSTEMDIR+\"\\QXHELP.DLL\"\r\n"
-    "REGENTER = T, \"Width\", \"32\", BUILD32\r\n"
-    "REGENTER = T, \"Width\", \"64\", BUILD64\r\n"
-    "REGENTER = T, \"Family\", \"9x\", WIN9X\r\n"
-    "REGENTER = T, \"Family\", \"nt\", WINNT\r\n"
-    "REGENTER = T, \"Later\", \"yes\", WIN2KLATER\r\n"
-    "REGENTER = T, \"Old\", \"yes\", WINNT40\r\n"
-    "REGENTER = T, \"Num\", 12\r\n";
+const char kPlatformData[] = "[Install]\r\n"
+                             "REGPATH = T, \"HKEY_LOCAL_MACHINE\\Software\\QX Inspect\"\r\n"
+                             "REGENTER = T, \"Dir\", DRIVERDIR\r\n"
+                             "REGENTER = T, \"Exe\", DRIVERDIR+\"\\QXEXTAPP.EXE\"\r\n"
+                             "REGENTER = T, \"Sys\", SYSTEMDIR+\"\\QXHELP.DLL\"\r\n"
+                             "REGENTER = T, \"Width\", \"32\", BUILD32\r\n"
+                             "REGENTER = T, \"Width\", \"64\", BUILD64\r\n"
+                             "REGENTER = T, \"Family\", \"9x\", WIN9X\r\n"
+                             "REGENTER = T, \"Family\", \"nt\", WINNT\r\n"
+                             "REGENTER = T, \"Later\", \"yes\", WIN2KLATER\r\n"
+                             "REGENTER = T, \"Old\", \"yes\", WINNT40\r\n"
+                             "REGENTER = T, \"Num\", 12\r\n";
 
 std::wstring ToolPath()
 {
@@ -65,8 +64,8 @@ int RunTool(const std::vector<std::wstring>& args, std::string& out)
     PROCESS_INFORMATION process = {};
     std::vector<wchar_t> line(command.begin(), command.end());
     line.push_back(L'\0');
-    const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                          &process);
+    const BOOL started =
+        ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     ::CloseHandle(file);
     if (!started)
         return -1;
@@ -187,8 +186,8 @@ TEST_F(InspectWinTest, GetAndExitCodes)
     EXPECT_EQ(RunTool({L"--installed", L"QX Inspect No Such Driver"}, out), QXI_EXIT_NOT_FOUND);
     EXPECT_EQ(RunTool({QxTestTempDir() + L"qx-no-such-file.inf"}, out), QXI_EXIT_NOT_FOUND);
     std::wstring folder = QxTestTempDir();
-    folder.pop_back();  // a trailing backslash would escape the closing quote of the argument
+    folder.pop_back();   // a trailing backslash would escape the closing quote of the argument
     EXPECT_EQ(RunTool({folder}, out), QXI_EXIT_UNREADABLE);
 }
 
-}  // namespace
+}   // namespace

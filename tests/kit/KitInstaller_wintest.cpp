@@ -79,9 +79,9 @@ TEST_P(KitInstallerTest, InstallsAndUninstallsAPrinterWithItsStartupValue)
     // The parameter file: UTF-16LE, length form, one zero character at the end.
     std::string bytes;
     ASSERT_TRUE(QxTestReadFile(file, bytes));
-    std::wstring expected = c.byPort ? L"/O6 \"" + std::wstring(c.port) + L"\"\n/D15 \"ORVEX KVZ3 Demo\"\n/M8 \"KVZDEMO1\"\n"
-                                     : KitLengthOption(L"P", c.printer) + KitLengthOption(L"O", c.port) +
-                                           L"/M8 \"KVZDEMO1\"\n";
+    std::wstring expected =
+        c.byPort ? L"/O6 \"" + std::wstring(c.port) + L"\"\n/D15 \"ORVEX KVZ3 Demo\"\n/M8 \"KVZDEMO1\"\n"
+                 : KitLengthOption(L"P", c.printer) + KitLengthOption(L"O", c.port) + L"/M8 \"KVZDEMO1\"\n";
     ASSERT_EQ(bytes.size(), (expected.size() + 1) * 2);
     std::wstring text;
     ASSERT_TRUE(KitReadParamFile(file, text));
@@ -170,4 +170,4 @@ TEST(KitInstaller, StartAllRunsOnlyTheProgramsStartupValues)
     EXPECT_EQ(starts[0].Get("cmdline"), L"first q_s40ic.exe");
 }
 
-} // namespace
+}   // namespace

@@ -126,11 +126,19 @@ TEST(KitExtensionProgram, CommandLineWithoutParameterFile)
 
 using UtilityFunc = int(__stdcall*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*);
 
-const char* const kUtilityExports[] = {
-    "UtPrintNozzleTestPatternW", "UtCleanHeadW",    "UtAlignGapW",        "WndInkReplacementW",
-    "UtInkReplacementW",         "UtSetupW",        "UtAbsInkRepW",       "UtSetupfromKvzW",
-    "UtAlignCutterW",            "UtCleanCutterW",  "UtAutoCleanHeadW",   "UtSetupAutoCleanHeadW",
-    "WndMaintenanceTankReplacementW"};
+const char* const kUtilityExports[] = {"UtPrintNozzleTestPatternW",
+                                       "UtCleanHeadW",
+                                       "UtAlignGapW",
+                                       "WndInkReplacementW",
+                                       "UtInkReplacementW",
+                                       "UtSetupW",
+                                       "UtAbsInkRepW",
+                                       "UtSetupfromKvzW",
+                                       "UtAlignCutterW",
+                                       "UtCleanCutterW",
+                                       "UtAutoCleanHeadW",
+                                       "UtSetupAutoCleanHeadW",
+                                       "WndMaintenanceTankReplacementW"};
 
 TEST(KitUtilityLibrary, ExportsEveryUtilityByPlainName)
 {
@@ -169,4 +177,4 @@ TEST(KitUtilityLibrary, CallsAreRecordedWithPrinterAndTakeTheConfiguredTime)
     }
 }
 
-} // namespace
+}   // namespace

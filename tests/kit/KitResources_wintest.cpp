@@ -43,17 +43,21 @@ SIZE SizeOf(HBITMAP hBitmap)
 
 struct CLibraryCase {
     const wchar_t* file;
-    bool hasMenu;                    // menu 801 and the entry names
-    const wchar_t* prefText;         // text of item 901
-    const wchar_t* nameOf921;        // string 921
-    long iconCentre[3];              // centre pixel of icons 700, 701, 702
-    long bitmapCorner;               // pixel (0,0) of every entry picture
+    bool hasMenu;               // menu 801 and the entry names
+    const wchar_t* prefText;    // text of item 901
+    const wchar_t* nameOf921;   // string 921
+    long iconCentre[3];         // centre pixel of icons 700, 701, 702
+    long bitmapCorner;          // pixel (0,0) of every entry picture
 };
 
 const CLibraryCase kLibraries[] = {
     {L"QXRESENU.DLL", true, L"Monitoring Preferences...", L"Head Cleaning", {0xFF0000, 0x00FF00, 0x0000FF}, 0x000000},
-    {L"QXRESDEU.DLL", true, L"\u00DCberwachungseinstellungen...", L"Druckkopfreinigung",
-     {0xFF0000, 0x00FF00, 0x0000FF}, 0x000000},
+    {L"QXRESDEU.DLL",
+     true,
+     L"\u00DCberwachungseinstellungen...",
+     L"Druckkopfreinigung",
+     {0xFF0000, 0x00FF00, 0x0000FF},
+     0x000000},
     {L"QXBMP.DLL", false, nullptr, nullptr, {0xFFC000, 0x00C0C0, 0xC000C0}, 0xFFFFFF},
 };
 
@@ -154,4 +158,4 @@ TEST(KitBitmapLibrary, EntryPicturesHaveDistinctColours)
     }
 }
 
-} // namespace
+}   // namespace

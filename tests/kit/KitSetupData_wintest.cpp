@@ -34,8 +34,14 @@ std::string Upper(std::string s)
     return s;
 }
 
-bool IsQuoted(const std::string& s) { return s.size() >= 2 && s.front() == '"' && s.back() == '"'; }
-std::string Unquote(const std::string& s) { return IsQuoted(s) ? s.substr(1, s.size() - 2) : std::string(); }
+bool IsQuoted(const std::string& s)
+{
+    return s.size() >= 2 && s.front() == '"' && s.back() == '"';
+}
+std::string Unquote(const std::string& s)
+{
+    return IsQuoted(s) ? s.substr(1, s.size() - 2) : std::string();
+}
 
 // Splits a value into comma-separated fields; a field whose very first character (no blank before
 // it) is a double quote runs to its closing quote before the next comma. unterminated is set for a
@@ -67,7 +73,7 @@ std::vector<std::string> SplitFields(const std::string& value, bool& unterminate
 
 struct CInfLine {
     int number;
-    std::string key;       // upper case
+    std::string key;   // upper case
     std::vector<std::string> fields;
     bool unterminated;
 };
@@ -106,8 +112,8 @@ std::vector<CInfLine> ReadInstallSection(const std::string& text)
 }
 
 struct CInfValue {
-    std::string datum;       // as written
-    std::string conditions;  // joined
+    std::string datum;        // as written
+    std::string conditions;   // joined
 };
 
 class KitSetupDataTest : public ::testing::Test {
@@ -160,8 +166,8 @@ protected:
 
 TEST_F(KitSetupDataTest, EveryInstallLineIsWellFormed)
 {
-    static const std::set<std::string> words = {"ALL",        "WIN9X",   "WINNT",  "WINNT40",
-                                                "WIN2000",    "WIN2KLATER", "BUILD32", "BUILD64"};
+    static const std::set<std::string> words = {"ALL",     "WIN9X",      "WINNT",   "WINNT40",
+                                                "WIN2000", "WIN2KLATER", "BUILD32", "BUILD64"};
     for (const auto& l : m_lines) {
         SCOPED_TRACE("line " + std::to_string(l.number));
         EXPECT_FALSE(l.unterminated) << "a quote is not closed (two slashes inside quotes start a comment)";
@@ -181,7 +187,9 @@ TEST_F(KitSetupDataTest, EveryInstallLineIsWellFormed)
         if (macro) {
             EXPECT_TRUE(IsQuoted(datum.substr(10))) << datum;
         }
-        EXPECT_EQ(datum.find('"', 1), macro ? 10u : IsQuoted(datum) ? datum.size() - 1 : std::string::npos)
+        EXPECT_EQ(datum.find('"', 1), macro             ? 10u
+                                      : IsQuoted(datum) ? datum.size() - 1
+                                                        : std::string::npos)
             << "no quote may stand inside a value: " << datum;
         for (size_t i = 3; i < l.fields.size(); ++i)
             EXPECT_EQ(words.count(Upper(l.fields[i])), 1u) << "unknown condition " << l.fields[i];
@@ -325,7 +333,7 @@ TEST(KitProfile, ModelSectionAndLanguagesNameTheKitLibraries)
 {
     const std::wstring ini = KitTestAppOut() + L"\\KVZDEMO1.INI";
     const std::pair<const wchar_t*, const wchar_t*> expected[] = {
-        {L"PrnDll", L"QXPRN.DLL"}, {L"BmpDll", L"QXBMP.DLL"}, {L"UTILITY", L"QXUTY.DLL"},
+        {L"PrnDll", L"QXPRN.DLL"},     {L"BmpDll", L"QXBMP.DLL"},   {L"UTILITY", L"QXUTY.DLL"},
         {L"TrayIconEndTime", L"5000"}, {L"TrayIconSelected", L"0"}, {L"TrayIconEnable", L"1"}};
     for (const auto& e : expected)
         EXPECT_EQ(Profile(ini, L"KVZDEMO1", e.first), e.second) << QxTestNarrow(e.first);
@@ -340,4 +348,4 @@ TEST(KitProfile, ModelSectionAndLanguagesNameTheKitLibraries)
     }
 }
 
-} // namespace
+}   // namespace

@@ -2,9 +2,18 @@
 
 #include "support/QxTestSupport.h"
 
-std::wstring KitTestKitDir() { return QxTestBuildDir() + L"\\kit"; }
-std::wstring KitTestDriverOut() { return KitTestKitDir() + L"\\driver"; }
-std::wstring KitTestAppOut() { return KitTestKitDir() + L"\\app"; }
+std::wstring KitTestKitDir()
+{
+    return QxTestBuildDir() + L"\\kit";
+}
+std::wstring KitTestDriverOut()
+{
+    return KitTestKitDir() + L"\\driver";
+}
+std::wstring KitTestAppOut()
+{
+    return KitTestKitDir() + L"\\app";
+}
 
 int KitTestRun(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs, std::string* pStdout)
 {
@@ -28,8 +37,8 @@ int KitTestRun(const std::wstring& exe, const std::wstring& args, DWORD timeoutM
         si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     }
     PROCESS_INFORMATION pi = {};
-    BOOL ok = CreateProcessW(exe.c_str(), buf.data(), nullptr, nullptr, pStdout != nullptr, 0, nullptr, nullptr, &si,
-                             &pi);
+    BOOL ok =
+        CreateProcessW(exe.c_str(), buf.data(), nullptr, nullptr, pStdout != nullptr, 0, nullptr, nullptr, &si, &pi);
     if (writePipe != nullptr)
         CloseHandle(writePipe);
     if (!ok) {

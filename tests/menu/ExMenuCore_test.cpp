@@ -27,7 +27,7 @@ std::vector<int> SeparatorsBefore(const std::wstring& list, int nShown)
     return before;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(SeparatorList, PiecesAreReadLikeALongConversion)
 {
@@ -96,13 +96,13 @@ TEST(SeparatorPlacement, PositionsAreConsumedStrictlyInListOrder)
         {L"", 5, {}},
         {L"2", 2, {2}},
         {L"2,4", 5, {2, 4}},
-        {L"3,2,5", 5, {3}},           // 2 is not larger than what was shown when it comes up
-        {L"x,2", 5, {}},              // first slot 0 is never met, so nothing later counts
+        {L"3,2,5", 5, {3}},   // 2 is not larger than what was shown when it comes up
+        {L"x,2", 5, {}},      // first slot 0 is never met, so nothing later counts
         {L"0,1", 3, {}},
         {L"-1,2", 3, {}},
-        {L"2,2,3", 5, {2}},           // a repeated position stops the list
-        {L"6", 5, {}},                // beyond the last entry: nothing, never after the last one
-        {L"1", 1, {1}},               // before the first shown entry
+        {L"2,2,3", 5, {2}},   // a repeated position stops the list
+        {L"6", 5, {}},        // beyond the last entry: nothing, never after the last one
+        {L"1", 1, {1}},       // before the first shown entry
         {L"1,2,3", 3, {1, 2, 3}},
     };
     for (const Row& r : rows)
@@ -150,7 +150,7 @@ TEST(SplitPath, PartsLongerThanTheirLimitFail)
     } rows[] = {
         {L"C:\\" + part255 + L".exe", true},
         {L"C:\\" + part256 + L".exe", false},
-        {L"\\" + std::wstring(253, L'd') + L"\\x.exe", true},        // folder of 255 with both slashes
+        {L"\\" + std::wstring(253, L'd') + L"\\x.exe", true},   // folder of 255 with both slashes
         {L"\\" + std::wstring(254, L'd') + L"\\x.exe", false},
         {L"x." + part256.substr(0, 254), true},
         {L"x." + part255, false},
@@ -177,9 +177,9 @@ TEST(ExMenuTests, InkOrderAndDriverUpdateMatching)
         bool update;
     } rows[] = {
         {L"c:\\x\\qxink.exe /menu", L"QXINK.EXE", true, true},
-        {L"C:\\X\\QXINK.EXE", L"QXINK.EXE", false, true},     // no MENU
+        {L"C:\\X\\QXINK.EXE", L"QXINK.EXE", false, true},   // no MENU
         {L"menu.exe", L"QXINK.EXE", false, false},
-        {L"qxink.exe /Menu", L"qxink.exe", false, false},    // the name is compared as given
+        {L"qxink.exe /Menu", L"qxink.exe", false, false},   // the name is compared as given
         {L"", L"QXINK.EXE", false, false},
         {L"QXINK.EXE MENU", L"", false, false},
     };

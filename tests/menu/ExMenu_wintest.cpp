@@ -83,7 +83,7 @@ protected:
     CModuleHandle m_res, m_bmp;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ExMenuTest, EntriesAndSeparatorsFollowTheSetupDataInIdOrder)
 {
@@ -94,16 +94,19 @@ TEST_F(ExMenuTest, EntriesAndSeparatorsFollowTheSetupDataInIdOrder)
     } rows[] = {
         {"no entries: one separator all the same", {}, "-"},
         {"two entries, separator before the second",
-         {{L"923", L"C:\\x\\b.exe"}, {L"921", L"C:\\x\\a.exe"}, {L"Separators", L"2"}}, "-,921,-,923"},
+         {{L"923", L"C:\\x\\b.exe"}, {L"921", L"C:\\x\\a.exe"}, {L"Separators", L"2"}},
+         "-,921,-,923"},
         {"positions consumed in list order",
          {{L"920", L"a"}, {L"921", L"b"}, {L"922", L"c"}, {L"923", L"d"}, {L"924", L"e"}, {L"Separators", L"3,2,5"}},
          "-,920,921,-,922,923,924"},
         {"first piece without digits", {{L"920", L"a"}, {L"921", L"b"}, {L"Separators", L"x,2"}}, "-,920,921"},
-        {"several positions", {{L"920", L"a"}, {L"921", L"b"}, {L"922", L"c"}, {L"Separators", L"1,3"}},
+        {"several positions",
+         {{L"920", L"a"}, {L"921", L"b"}, {L"922", L"c"}, {L"Separators", L"1,3"}},
          "-,-,920,921,-,922"},
         {"never after the last entry", {{L"920", L"a"}, {L"921", L"b"}, {L"Separators", L"3"}}, "-,920,921"},
         {"an id without a string is not shown and not counted",
-         {{L"925", L"a"}, {L"921", L"b"}, {L"950", L"c"}, {L"Separators", L"2"}}, "-,921,-,950"},
+         {{L"925", L"a"}, {L"921", L"b"}, {L"950", L"c"}, {L"Separators", L"2"}},
+         "-,921,-,950"},
         {"ids outside 920..998 are not read", {{L"919", L"a"}, {L"999", L"b"}, {L"930", L"c"}}, "-,930"},
     };
     for (const Row& r : rows) {
@@ -161,7 +164,9 @@ TEST_F(ExMenuTest, InkOrderEntryIsShownOnlyWhileInkOrderingIsEnabled)
 {
     CSetupValues values;
     values.driver = {{L"DepExe", kDepExePath}};
-    values.menu = {{L"921", L"a"}, {L"940", L"c:\\program files\\orvex\\kvz3\\qxinkord.exe /menu"}, {L"950", L"b"},
+    values.menu = {{L"921", L"a"},
+                   {L"940", L"c:\\program files\\orvex\\kvz3\\qxinkord.exe /menu"},
+                   {L"950", L"b"},
                    {L"Separators", L"2"}};
     ASSERT_TRUE(menutest::WriteSetupData(values));
 

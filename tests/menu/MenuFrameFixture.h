@@ -13,9 +13,9 @@ protected:
     void SetUp() override
     {
         CMainFrame& f = m_frame;
-        for (wchar_t* text : {f.m_szPortName, f.m_szModelID, f.m_szPrinterName, f.m_szDriverName, f.m_szRegKey,
-                              f.m_szCaption, f.m_szErrStatus, f.m_szErrPref, f.m_szErrMemory, f.m_szErrFile,
-                              f.m_szResDllPath, f.m_szDatPath})
+        for (wchar_t* text :
+             {f.m_szPortName, f.m_szModelID, f.m_szPrinterName, f.m_szDriverName, f.m_szRegKey, f.m_szCaption,
+              f.m_szErrStatus, f.m_szErrPref, f.m_szErrMemory, f.m_szErrFile, f.m_szResDllPath, f.m_szDatPath})
             text[0] = L'\0';
         f.m_hWnd = nullptr;
         f.m_hMenu = nullptr;

@@ -28,7 +28,7 @@ std::string Ascii(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
-}  // namespace
+}   // namespace
 
 bool Install()
 {
@@ -37,10 +37,11 @@ bool Install()
         return true;
     if (!QxTestWriteDriverFile(QX_MENUTEST_WFILE L"DRV.DLL", "not a real driver") ||
         !QxTestWriteDriverFile(QX_MENUTEST_WFILE L"UI.TXT", "no configuration library") ||
-        !QxTestWriteDriverFile(QX_MENUTEST_WFILE L".INI", kDataFile) || !QxTestWriteDriverFile(L"3\\" QX_MENUTEST_WFILE L".INI", kDataFile) ||
-        !WriteSetupData(CSetupValues()))
+        !QxTestWriteDriverFile(QX_MENUTEST_WFILE L".INI", kDataFile) ||
+        !QxTestWriteDriverFile(L"3\\" QX_MENUTEST_WFILE L".INI", kDataFile) || !WriteSetupData(CSetupValues()))
         return false;
-    if (!QxTestAddDriver(kDriver, QX_MENUTEST_WFILE L"DRV.DLL", QX_MENUTEST_WFILE L".INI", QX_MENUTEST_WFILE L"UI.TXT") ||
+    if (!QxTestAddDriver(kDriver, QX_MENUTEST_WFILE L"DRV.DLL", QX_MENUTEST_WFILE L".INI",
+                         QX_MENUTEST_WFILE L"UI.TXT") ||
         !QxTestAddPrinter(kPrinter, kDriver, kPort))
         return false;
     s_fInstalled = true;
@@ -70,8 +71,8 @@ std::string SetupDataText(const CSetupValues& values, size_t cbMin)
     // Padding of a large file: values of other keys, each a line the interpreter evaluates and keeps.
     for (int n = 0; text.size() < cbMin; ++n) {
         const std::string number = std::to_string(n);
-        text += "REGENTER = PAD" + std::to_string(n % 7) + ", \"Value" + number + "\",\"Text of padding value " + number +
-                "\",WINNT\r\n";
+        text += "REGENTER = PAD" + std::to_string(n % 7) + ", \"Value" + number + "\",\"Text of padding value " +
+                number + "\",WINNT\r\n";
     }
     return text;
 }
@@ -87,4 +88,4 @@ std::wstring KitAppDir()
     return QxTestBuildDir() + L"\\kit\\app";
 }
 
-}  // namespace menutest
+}   // namespace menutest

@@ -34,4 +34,4 @@ std::string SetupDataText(const CSetupValues& values, size_t cbMin = 0);
 // Folder of the kit's installation files in the build (Z:\...\kit\app).
 std::wstring KitAppDir();
 
-}  // namespace menutest
+}   // namespace menutest

@@ -30,7 +30,8 @@ public:
         bi.bmiHeader.biBitCount = 32;
         bi.bmiHeader.biCompression = BI_RGB;
         m_dc.Reset(CreateCompatibleDC(nullptr));
-        m_bitmap.Reset(CreateDIBSection(m_dc.Get(), &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_pBits), nullptr, 0));
+        m_bitmap.Reset(
+            CreateDIBSection(m_dc.Get(), &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_pBits), nullptr, 0));
         m_select.reset(new CDcSelect(m_dc.Get(), m_bitmap.Get()));
     }
     HDC Dc() const { return m_dc.Get(); }
@@ -121,14 +122,14 @@ protected:
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kCanvas = RGB(1, 2, 3);
 
-}  // namespace
+}   // namespace
 
 TEST_F(OwnerDrawTest, EntryIsDrawnAsBitmapThenNameInMenuOrSelectionColours)
 {
     struct Row {
         int bitmapWidth;   // 0: no bitmap
         bool selected;
-        int textOffset;    // from the item's left edge to where the name is drawn
+        int textOffset;   // from the item's left edge to where the name is drawn
     } rows[] = {
         {0, false, 30}, {0, true, 30}, {16, false, 30}, {16, true, 30}, {32, false, 46}, {7, false, 21},
     };
@@ -164,8 +165,8 @@ TEST_F(OwnerDrawTest, EntryIsDrawnAsBitmapThenNameInMenuOrSelectionColours)
             EXPECT_EQ(m_canvas.At(kItem.left + 4, top - 1), background);
             EXPECT_EQ(m_canvas.At(kItem.left + 4 + r.bitmapWidth, top), background);
         }
-        const int firstInk = m_canvas.FirstInkColumn(kItem.left + 4 + r.bitmapWidth, kItem.right, kItem.top,
-                                                     kItem.bottom, background);
+        const int firstInk =
+            m_canvas.FirstInkColumn(kItem.left + 4 + r.bitmapWidth, kItem.right, kItem.top, kItem.bottom, background);
         EXPECT_EQ(firstInk, kItem.left + r.textOffset + bearing);
         EXPECT_TRUE(m_canvas.Contains(firstInk, kItem.right, kItem.top, kItem.bottom, text)) << "text colour";
         EXPECT_EQ(GetTextColor(m_canvas.Dc()), RGB(0, 0, 0)) << "previous text colour restored";

@@ -25,7 +25,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(RegKeyHandle, CreateReportsOnlyANewKeyButOpensAnExistingOne)
 {
@@ -67,9 +67,9 @@ TEST_F(RegKeyHandle, DefaultAccessIsReadForOpenAndAllForCreate)
 
 TEST_F(RegKeyHandle, QueryStringReadsWithTheGivenSize)
 {
-    const wchar_t abcd[] = L"abcd";             // 10 bytes with the terminator
-    const wchar_t ab[] = {L'a', L'b'};          // stored without a terminator
-    const DWORD dword = 0x00410042;             // the type is not looked at: bytes "B\0A\0"
+    const wchar_t abcd[] = L"abcd";      // 10 bytes with the terminator
+    const wchar_t ab[] = {L'a', L'b'};   // stored without a terminator
+    const DWORD dword = 0x00410042;      // the type is not looked at: bytes "B\0A\0"
     SetRaw(L"Text", REG_SZ, abcd, sizeof abcd);
     SetRaw(L"Bare", REG_BINARY, ab, sizeof ab);
     SetRaw(L"Number", REG_DWORD, &dword, sizeof dword);
@@ -81,17 +81,11 @@ TEST_F(RegKeyHandle, QueryStringReadsWithTheGivenSize)
         DWORD size;
         const wchar_t* expected;
     } rows[] = {
-        {L"Text", 0, L"abcd"},     // asks for the size first
-        {L"Text", 10, L"abcd"},
-        {L"Text", 100, L"abcd"},
-        {L"Text", 4, L"default"},  // the read fails for lack of room
-        {L"Text", 9, L"default"},
-        {L"Bare", 0, L"ab"},
-        {L"Number", 0, L"BA"},
-        {L"Empty", 0, L""},
+        {L"Text", 0, L"abcd"},   // asks for the size first
+        {L"Text", 10, L"abcd"},      {L"Text", 100, L"abcd"},      {L"Text", 4, L"default"},   // the read fails for lack of room
+        {L"Text", 9, L"default"},    {L"Bare", 0, L"ab"},          {L"Number", 0, L"BA"},    {L"Empty", 0, L""},
         {L"Nothing", 0, L"default"},   // size 0 gives the default
-        {L"Missing", 0, L"default"},
-        {L"Missing", 20, L"default"},
+        {L"Missing", 0, L"default"}, {L"Missing", 20, L"default"},
     };
     CRegKeyHandle key(HKEY_CURRENT_USER, TEST_KEY, FALSE, 0);
     ASSERT_TRUE(key.IsOpen());

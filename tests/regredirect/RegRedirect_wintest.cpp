@@ -42,14 +42,15 @@ const CTestDriver TEST_DRIVERS[] = {
 };
 // Libraries copied from the build into the spooler's driver files.
 const wchar_t* const KIT_LIBRARIES[][2] = {
-    {L"\\kit\\driver\\", L"Q_DAUDF1.DLL"},
-    {L"\\kit\\variants\\", L"QXHLPNO20.DLL"},
-    {L"\\kit\\variants\\", L"QXHLPNOOPEN.DLL"},
-    {L"\\tests\\deplib\\", L"QXDEPHLP.DLL"},
+    {L"\\kit\\driver\\", L"Q_DAUDF1.DLL"},      {L"\\kit\\variants\\", L"QXHLPNO20.DLL"},
+    {L"\\kit\\variants\\", L"QXHLPNOOPEN.DLL"}, {L"\\tests\\deplib\\", L"QXDEPHLP.DLL"},
     {L"\\tests\\deplib\\", L"QXTSTDEP.DLL"},
 };
 
-std::wstring DriverFilesDir() { return QxTestDriverDir() + L"\\3"; }
+std::wstring DriverFilesDir()
+{
+    return QxTestDriverDir() + L"\\3";
+}
 
 class CRedirectEnvironment : public testing::Environment {
 public:
@@ -83,8 +84,7 @@ public:
     }
 };
 
-const testing::Environment* const g_pRedirectEnvironment =
-    testing::AddGlobalTestEnvironment(new CRedirectEnvironment);
+const testing::Environment* const g_pRedirectEnvironment = testing::AddGlobalTestEnvironment(new CRedirectEnvironment);
 
 std::wstring ModulePath(HMODULE hModule)
 {
@@ -93,7 +93,10 @@ std::wstring ModulePath(HMODULE hModule)
     return szPath;
 }
 
-bool SamePath(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
+bool SamePath(const std::wstring& a, const std::wstring& b)
+{
+    return lstrcmpiW(a.c_str(), b.c_str()) == 0;
+}
 
 // One line the helper library logged: what, the subkey text, the address it was handed, the result.
 struct CLogLine {
@@ -146,7 +149,7 @@ protected:
     std::wstring m_logPath;
 };
 
-}  // namespace
+}   // namespace
 
 // Each case in a process state of its own making: the library and its module are gone before the next.
 TEST_F(RegRedirect, LibraryImportsComeFromItsFolderAndItsNameStaysInTheDriverDirectory)
@@ -239,8 +242,8 @@ TEST_F(RegRedirect, TablesBindWholeOrNotAtAll)
         bool narrowBound;
     } rows[] = {
         {L"Q_DAUDF1.DLL", true, true},
-        {L"QXHLPNO20.DLL", true, false},    // ordinal 20 is in the 8-bit table only
-        {L"QXHLPNOOPEN.DLL", false, true},  // ordinal 4 is in the wide table only
+        {L"QXHLPNO20.DLL", true, false},     // ordinal 20 is in the 8-bit table only
+        {L"QXHLPNOOPEN.DLL", false, true},   // ordinal 4 is in the wide table only
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(QxTestNarrow(row.library));
@@ -383,8 +386,8 @@ TEST_F(RegRedirect, OlderSystemsNeedNoHelperLibrary)
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    const BOOL fStarted = CreateProcessW(copy.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                         &si, &pi);
+    const BOOL fStarted =
+        CreateProcessW(copy.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
     SetEnvironmentVariableW(L"QX_OLD_SYSTEM_CHILD", nullptr);
     ASSERT_TRUE(fStarted);
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);

@@ -32,8 +32,8 @@ protected:
         m_profile = m_dir + L"\\KVZSET1.INI";
         ASSERT_TRUE(QxTestWriteFile(m_dir + L"\\Q_S20RN1.EXE", "monitor"));
         ASSERT_TRUE(QxTestWriteFile(m_dir + L"\\QXRESENU.DLL", "resources"));
-        ASSERT_TRUE(CopyFileW((QxTestBuildDir() + L"\\kit\\app\\QXPRN.DLL").c_str(), (m_dir + L"\\QXPRN.DLL").c_str(),
-                              FALSE));
+        ASSERT_TRUE(
+            CopyFileW((QxTestBuildDir() + L"\\kit\\app\\QXPRN.DLL").c_str(), (m_dir + L"\\QXPRN.DLL").c_str(), FALSE));
         for (const wchar_t* pszVariant : {L"QXPRNFAIL.DLL", L"QXPRNNOEXP.DLL"})
             ASSERT_TRUE(CopyFileW((QxTestBuildDir() + L"\\kit\\variants\\" + pszVariant).c_str(),
                                   (m_dir + L"\\" + pszVariant).c_str(), FALSE));
@@ -41,8 +41,7 @@ protected:
             ASSERT_TRUE(CopyFileW((QxTestBuildDir() + L"\\tests\\deplib\\" + pszDep).c_str(),
                                   (m_dir + L"\\" + pszDep).c_str(), FALSE));
         WriteProfile(L"PrnDll=QXPRN.DLL");
-        WriteSetupData({QxtDriverValue(QX_VAL_INSTALLPATH, m_dir + L"\\"),
-                        QxtDriverValue(QX_VAL_PROFILE, m_profile)});
+        WriteSetupData({QxtDriverValue(QX_VAL_INSTALLPATH, m_dir + L"\\"), QxtDriverValue(QX_VAL_PROFILE, m_profile)});
     }
     void TearDown() override { QxtClearKvzData(); }
 
@@ -65,7 +64,7 @@ protected:
     std::wstring m_profile;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(DriverSettings, ModelAndDriverValuesComeFromTheSetupData)
 {
@@ -139,12 +138,18 @@ TEST_F(DriverSettings, MonitorProgramFallsBackToTheInstallationDirectory)
         int expected;
         std::wstring text;
     } rows[] = {
-        {"named program exists", {QxtDriverValue(QX_VAL_Q_SRUN, m_dir + L"\\OWNMON.EXE"),
-                                  QxtDriverValue(QX_VAL_INSTALLPATH, m_dir)}, true, 1, m_dir + L"\\OWNMON.EXE"},
+        {"named program exists",
+         {QxtDriverValue(QX_VAL_Q_SRUN, m_dir + L"\\OWNMON.EXE"), QxtDriverValue(QX_VAL_INSTALLPATH, m_dir)},
+         true,
+         1,
+         m_dir + L"\\OWNMON.EXE"},
         // The installation directory keeps its backslash and one more is added: Windows reads the
         // doubled separator as one.
-        {"named program missing", {QxtDriverValue(QX_VAL_Q_SRUN, m_dir + L"\\GONE.EXE"),
-                                   QxtDriverValue(QX_VAL_INSTALLPATH, m_dir)}, true, 1, m_dir + L"\\\\Q_S20RN1.EXE"},
+        {"named program missing",
+         {QxtDriverValue(QX_VAL_Q_SRUN, m_dir + L"\\GONE.EXE"), QxtDriverValue(QX_VAL_INSTALLPATH, m_dir)},
+         true,
+         1,
+         m_dir + L"\\\\Q_S20RN1.EXE"},
         {"no program named", {QxtDriverValue(QX_VAL_INSTALLPATH, m_dir)}, true, 1, m_dir + L"\\\\Q_S20RN1.EXE"},
         {"default missing too", {QxtDriverValue(QX_VAL_INSTALLPATH, m_dir)}, false, 0, L""},
         {"no installation directory", {QxtDriverValue(QX_VAL_Q_SRUN, m_dir + L"\\GONE.EXE")}, true, 0, L""},
@@ -173,8 +178,11 @@ TEST_F(DriverSettings, ProfileFromTheDriverKeyOrTheProfileKey)
         std::wstring text;
     } rows[] = {
         {"driver key", {QxtDriverValue(QX_VAL_PROFILE, m_profile)}, QXT_SETUP_DRIVER, 1, m_profile},
-        {"driver key names a missing file", {QxtDriverValue(QX_VAL_PROFILE, m_dir + L"\\GONE.INI"),
-                                             QxtProfileValue(QXT_MODEL, elsewhere)}, QXT_SETUP_DRIVER, 1, elsewhere},
+        {"driver key names a missing file",
+         {QxtDriverValue(QX_VAL_PROFILE, m_dir + L"\\GONE.INI"), QxtProfileValue(QXT_MODEL, elsewhere)},
+         QXT_SETUP_DRIVER,
+         1,
+         elsewhere},
         {"profile key only", {QxtProfileValue(QXT_MODEL, elsewhere)}, QXT_SETUP_DRIVER, 1, elsewhere},
         {"neither", {}, QXT_SETUP_DRIVER, 0, L""},
         {"no driver name", {QxtDriverValue(QX_VAL_PROFILE, m_profile)}, L"", 0, L""},

@@ -53,7 +53,7 @@ protected:
     std::wstring m_profile;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(LanguageSection, PickFollowsTheTableForAGivenLanguage)
 {
@@ -148,10 +148,8 @@ TEST_F(LanguageSection, ResourceLibraryBesideTheProfile)
         std::wstring profile;
         int expected;
     } rows[] = {
-        {L"QXRESENU.DLL", m_profile, 1},
-        {L"qxresenu.dll", m_profile, 1},
-        {L"QXRESJPN.DLL", m_profile, 0},
-        {L"", m_profile, 0},
+        {L"QXRESENU.DLL", m_profile, 1},         {L"qxresenu.dll", m_profile, 1},
+        {L"QXRESJPN.DLL", m_profile, 0},         {L"", m_profile, 0},
         {L"QXRESENU.DLL", L"KVZSET1.INI", 0},   // no directory in the profile path
         {std::wstring(300, L'A'), m_profile, 0},
     };

@@ -25,9 +25,12 @@ std::vector<CLanguageEntry> Parse(const std::vector<std::wstring>& lines)
     return QxParseLanguageTable(text.data(), text.size());
 }
 
-uint16_t LangId(uint16_t primary, uint16_t sub) { return static_cast<uint16_t>((sub << 10) | primary); }
+uint16_t LangId(uint16_t primary, uint16_t sub)
+{
+    return static_cast<uint16_t>((sub << 10) | primary);
+}
 
-}  // namespace
+}   // namespace
 
 TEST(LanguageTable, LinesSplitIntoSectionAndHexadecimalParts)
 {
@@ -39,16 +42,16 @@ TEST(LanguageTable, LinesSplitIntoSectionAndHexadecimalParts)
     } rows[] = {
         {L"ENU=09,01", L"ENU", 0x09, 0x01},
         {L"JPN=11,1", L"JPN", 0x11, 0x01},
-        {L"ESM=0x0A,0X03", L"ESM", 0x0A, 0x03},       // "x" is skipped like any other non-digit
+        {L"ESM=0x0A,0X03", L"ESM", 0x0A, 0x03},   // "x" is skipped like any other non-digit
         {L"DEU=07,01,German,extra", L"DEU", 0x07, 0x01},
-        {L"FRA=0c , 01", L"FRA", 0x0C, 0x01},          // blanks are skipped
-        {L"KOR=12", L"KOR", 0x12, 0},                  // missing sub-language reads 0
+        {L"FRA=0c , 01", L"FRA", 0x0C, 0x01},   // blanks are skipped
+        {L"KOR=12", L"KOR", 0x12, 0},           // missing sub-language reads 0
         {L"NONE=", L"NONE", 0, 0},
-        {L"BARE", L"BARE", 0, 0},                      // no "=": the whole line names the section
+        {L"BARE", L"BARE", 0, 0},   // no "=": the whole line names the section
         {L"=09,01", L"", 0x09, 0x01},
-        {L"A=B=C,1", L"A", 0xBC, 0x01},                // only the first "=" separates; B and C are digits
-        {L"W=12345,fffff", L"W", 0x2345, 0xFFFF},      // kept in 16 bits
-        {L"Q=zz,yy", L"Q", 0, 0},                      // no digits
+        {L"A=B=C,1", L"A", 0xBC, 0x01},             // only the first "=" separates; B and C are digits
+        {L"W=12345,fffff", L"W", 0x2345, 0xFFFF},   // kept in 16 bits
+        {L"Q=zz,yy", L"Q", 0, 0},                   // no digits
     };
     for (const Row& row : rows) {
         const CLanguageEntry entry = QxParseLanguageLine(row.line);

@@ -15,7 +15,10 @@ constexpr const wchar_t* SETUP_DATA_FILE = L"QXSETDRV.INI";
 constexpr const wchar_t* SETUP_DATA = L"QXSETDRV.INF";
 constexpr const wchar_t* TEST_PORT = L"FILE:";
 
-std::string Narrow(const std::wstring& text) { return QxTestNarrow(text); }
+std::string Narrow(const std::wstring& text)
+{
+    return QxTestNarrow(text);
+}
 
 bool WriteDriverFiles(const wchar_t* pszDriverFile, const wchar_t* pszDataFile, const std::string& dataText)
 {
@@ -67,14 +70,19 @@ private:
     }
 };
 
-const testing::Environment* const g_pSettingsEnvironment =
-    testing::AddGlobalTestEnvironment(new CSettingsEnvironment);
+const testing::Environment* const g_pSettingsEnvironment = testing::AddGlobalTestEnvironment(new CSettingsEnvironment);
 
-}  // namespace
+}   // namespace
 
-std::wstring QxtRacePrinterName(int n) { return L"QX Race Printer " + std::to_wstring(n); }
+std::wstring QxtRacePrinterName(int n)
+{
+    return L"QX Race Printer " + std::to_wstring(n);
+}
 
-std::wstring QxtDriverFilesDir() { return QxTestDriverDir() + L"\\3"; }
+std::wstring QxtDriverFilesDir()
+{
+    return QxTestDriverDir() + L"\\3";
+}
 
 bool QxtWriteTextFile(const std::wstring& path, const std::vector<std::wstring>& lines)
 {
@@ -93,7 +101,8 @@ bool QxtWriteSetupData(const std::vector<std::wstring>& installLines)
 
 std::vector<std::wstring> QxtRegPaths()
 {
-    return {std::wstring(L"REGPATH=DRV,\"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\") + QXT_SETUP_DRIVER + L"\"",
+    return {std::wstring(L"REGPATH=DRV,\"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\") + QXT_SETUP_DRIVER +
+                L"\"",
             L"REGPATH=PRF,\"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Profile\""};
 }
 
@@ -107,6 +116,12 @@ std::wstring QxtProfileValue(const wchar_t* pszModel, const std::wstring& data)
     return std::wstring(L"REGENTER=PRF,\"") + pszModel + L"\",\"" + data + L"\"";
 }
 
-void QxtClearKvzData() { QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData"); }
+void QxtClearKvzData()
+{
+    QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
+}
 
-bool QxtIsRaceChild() { return std::getenv("QX_RACE_CHILD") != nullptr; }
+bool QxtIsRaceChild()
+{
+    return std::getenv("QX_RACE_CHILD") != nullptr;
+}

@@ -111,7 +111,7 @@ void ExpectOneEntryEach(const std::vector<std::wstring>& names, int nExpectedRes
     }
 }
 
-}  // namespace
+}   // namespace
 
 // Not a test of its own: the body of each child process.
 TEST(TargetRegRaceChild, FindOrCreateAtTheGate)
@@ -134,8 +134,8 @@ TEST(TargetRegRaceChild, FindOrCreateAtTheGate)
         BOOL fPort = FALSE, fCreated = FALSE;
         nResult = GetTargetReg(name.c_str(), L"FILE:", QXT_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated);
     }
-    ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, RESULTS_KEY, name.c_str(),
-                                   std::to_wstring(nResult) + L"|" + szPath));
+    ASSERT_TRUE(
+        QxTestRegSetString(HKEY_CURRENT_USER, RESULTS_KEY, name.c_str(), std::to_wstring(nResult) + L"|" + szPath));
 }
 
 class TargetRegRace : public testing::Test {
@@ -194,8 +194,7 @@ TEST_F(TargetRegRace, CleanUpLeavesAnEntryAloneWhileItsInstanceIsCreatingIt)
     });
     Sleep(500);   // ample time for an unguarded clean-up to delete the unnamed key
     HKEY hKey = nullptr;
-    const bool fStillThere =
-        RegOpenKeyExW(HKEY_CURRENT_USER, unnamed.c_str(), 0, KEY_READ, &hKey) == ERROR_SUCCESS;
+    const bool fStillThere = RegOpenKeyExW(HKEY_CURRENT_USER, unnamed.c_str(), 0, KEY_READ, &hKey) == ERROR_SUCCESS;
     if (hKey)
         RegCloseKey(hKey);
     const bool fNamed = QxTestRegSetString(HKEY_CURRENT_USER, unnamed.c_str(), QX_VAL_NAME, QXT_PRINTER_B);

@@ -66,7 +66,7 @@ std::vector<std::wstring> AllValues(CSetupDataFile& file, const wchar_t* key)
     return values;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(CSetupDataFile, ReadLineCutsLinesAndComments)
 {
@@ -79,11 +79,11 @@ TEST(CSetupDataFile, ReadLineCutsLinesAndComments)
         {"x // comment\ny", {L"x \n", L"y"}},
         {"//only a comment\n", {L"\n"}},
         {"//comment at the end without line feed", {L"\n"}},
-        {"k=\"a//b\",c\nz", {L"k=\"a\n", L"z"}},  // quotes do not protect
+        {"k=\"a//b\",c\nz", {L"k=\"a\n", L"z"}},   // quotes do not protect
         {"a/b/\n", {L"a/b/\n"}},
-        {"ab/", {L"ab/"}},  // a last slash has no partner
+        {"ab/", {L"ab/"}},   // a last slash has no partner
         {"///x\n", {L"\n"}},
-        {"a/\n/b\n", {L"a/\n", L"/b\n"}},  // slashes on two lines are no comment
+        {"a/\n/b\n", {L"a/\n", L"/b\n"}},   // slashes on two lines are no comment
         {"\n\n", {L"\n", L"\n"}},
     };
     for (const Row& r : rows)
@@ -112,7 +112,7 @@ TEST(CSetupDataFile, FindSectionMatchesTheWholeHeaderIgnoringCase)
         std::string input;
         const wchar_t* name;
         bool found;
-        const wchar_t* nextLine;  // what follows the header
+        const wchar_t* nextLine;   // what follows the header
     } rows[] = {
         {"[Install]\nx=1", L"Install", true, L"x=1"},
         {"[install]\nx=1", L"Install", true, L"x=1"},
@@ -163,8 +163,8 @@ TEST(CSetupDataFile, FindKeyReturnsTheSectionsMatchingLinesInOrder)
         {"[S]\nk=1\n[ x ] // next\nk=2\n", L"k", {L"1"}},
         {"[S]\nk=1 // one\n// k=2\nk=3//three", L"k", {L"1", L"3"}},
         {"[S]\nkey=1\nk=2\n", L"k", {L"2"}},
-        {"[S]\nk=[x]\nk=2\n", L"k", {L"[x]", L"2"}},  // a value in brackets is no header
-        {"[S]\n[x=1]\nk=2\n", L"k", {}},              // but a bracketed line is, even with "="
+        {"[S]\nk=[x]\nk=2\n", L"k", {L"[x]", L"2"}},   // a value in brackets is no header
+        {"[S]\n[x=1]\nk=2\n", L"k", {}},               // but a bracketed line is, even with "="
         {"[S]\nk=1\n", L"", {}},
     };
     for (const Row& r : rows) {
@@ -208,12 +208,9 @@ TEST(CSetupDataFile, SplitKeyValue)
         const wchar_t* key;
         const wchar_t* value;
     } rows[] = {
-        {L"k=v", true, L"k", L"v"},
-        {L"  k \t=  v w  ", true, L"k", L"v w"},
-        {L"k=a=b", true, L"k", L"a=b"},
-        {L"k", false, L"", L""},
-        {L"=v", false, L"", L"v"},
-        {L"k=", false, L"k", L""},
+        {L"k=v", true, L"k", L"v"},     {L"  k \t=  v w  ", true, L"k", L"v w"},
+        {L"k=a=b", true, L"k", L"a=b"}, {L"k", false, L"", L""},
+        {L"=v", false, L"", L"v"},      {L"k=", false, L"k", L""},
         {L" = ", false, L"", L""},
     };
     for (const Row& r : rows) {
@@ -229,7 +226,7 @@ namespace {
 
 struct FieldRow {
     const wchar_t* value;
-    std::vector<std::wstring> fields;  // fields 0, 1, ...; every later index gives empty
+    std::vector<std::wstring> fields;   // fields 0, 1, ...; every later index gives empty
 };
 
 const FieldRow kFieldRows[] = {
@@ -245,16 +242,16 @@ const FieldRow kFieldRows[] = {
     {L"\"\"", {L"\""}},
     {L"\"\"\"\"", {L"\"\""}},
     {L"\"a\"\"b\"", {L"\"a\"b\""}},
-    {L"\"a\"\",b\",c", {L"\"a\"", L"b\"", L"c"}},  // the comma after a doubled quote splits
-    {L"\"open,b,c", {L""}},                       // unterminated: nothing can be read
+    {L"\"a\"\",b\",c", {L"\"a\"", L"b\"", L"c"}},   // the comma after a doubled quote splits
+    {L"\"open,b,c", {L""}},                         // unterminated: nothing can be read
     {L"a,\"open,b", {L"a", L""}},
-    {L" \"x,y\",z", {L" \"x", L"y\"", L"z"}},      // a blank before the quote makes it plain
+    {L" \"x,y\",z", {L" \"x", L"y\"", L"z"}},   // a blank before the quote makes it plain
     {L"P,\"Name\",\"text\",WINNT,ALL", {L"P", L"\"Name\"", L"\"text\"", L"WINNT", L"ALL"}},
     {L"a,b,c,d", {L"a", L"b", L"c", L"d"}},
     {L"x\"y,z", {L"x\"y", L"z"}},
 };
 
-}  // namespace
+}   // namespace
 
 TEST(CSetupDataFile, GetFieldSplitsAtCommasOutsideQuotes)
 {
@@ -286,9 +283,8 @@ TEST(CSetupDataFile, UnquoteNeedsEnclosingQuotes)
         const wchar_t* text;
         const wchar_t* result;
     } rows[] = {
-        {L"\"abc\"", L"abc"}, {L"\"a\"b\"", L"a\"b"}, {L"\"\"", L""},  {L"\"", L""},
-        {L"abc", L""},         {L"\"abc", L""},        {L"abc\"", L""}, {L"", L""},
-        {L" \"abc\"", L""},    {L"\" a \"", L" a "},
+        {L"\"abc\"", L"abc"}, {L"\"a\"b\"", L"a\"b"}, {L"\"\"", L""}, {L"\"", L""},       {L"abc", L""},
+        {L"\"abc", L""},      {L"abc\"", L""},        {L"", L""},     {L" \"abc\"", L""}, {L"\" a \"", L" a "},
     };
     for (const Row& r : rows)
         EXPECT_EQ(CSetupDataFile::Unquote(r.text), r.result) << Printable(r.text);
@@ -341,7 +337,8 @@ TEST(CSetupDataFile, OddBytesGiveAnswersNotFailures)
     ASSERT_TRUE(file.FindSection(L"Install"));
     EXPECT_EQ(AllValues(file, L"j"), std::vector<std::wstring>{}) << "the key is j plus a NUL";
 
-    CSetupDataFile high = Loaded("[Install]\nk=\"Dr\xFC" "cker \x80\"\n");
+    CSetupDataFile high = Loaded("[Install]\nk=\"Dr\xFC"
+                                 "cker \x80\"\n");
     ASSERT_TRUE(high.FindSection(L"install"));
     EXPECT_EQ(AllValues(high, L"K"), std::vector<std::wstring>{L"\"Dr\u00FCcker \u20AC\""});
 

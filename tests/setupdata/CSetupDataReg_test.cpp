@@ -39,7 +39,8 @@ std::string Dump(const CSetupDataReg& reg)
 {
     std::string out;
     for (size_t i = 0; const CRegPathItem* p = reg.GetPathTable().GetAt(i); ++i)
-        out += "PATH " + std::to_string(p->GetLine()) + " " + Narrow(p->GetName()) + " = " + Narrow(p->GetPath()) + "\n";
+        out +=
+            "PATH " + std::to_string(p->GetLine()) + " " + Narrow(p->GetName()) + " = " + Narrow(p->GetPath()) + "\n";
     for (size_t i = 0; const CRegEnterItem* e = reg.GetEntryTable().GetAt(i); ++i) {
         out += "ENTER " + std::to_string(e->GetLine()) + " " + Narrow(e->GetName()) + " [" + Narrow(e->GetValueName()) +
                "] ";
@@ -57,42 +58,41 @@ bool LoadText(CSetupDataReg& reg, const std::string& text, const CPlatformFacts&
     return reg.LoadBytes(text.data(), text.size(), driverDir, facts);
 }
 
-const char kDriverFile[] =
-    "Signature=\"$Windows NT$\"\n"                                                      // 1
-    "[Version]\n"                                                                       // 2
-    "REGPATH = OTHER, \"HKEY_LOCAL_MACHINE\\Software\\Elsewhere\"\n"                    // 3
-    "\n"                                                                                // 4
-    "[Install]   // the driver's values\n"                                              // 5
-    "REGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\Demo\"\n"      // 6
-    "REGPATH=MENU,\"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\Demo\\Menu\",x\n"  // 7
-    "REGPATH = USER, \"HKEY_CURRENT_USER\\Software\\ORVEX\"\n"                          // 8
-    "REGPATH = LOWER, \"hkey_local_machine\\Software\\x\"\n"                            // 9
-    "REGPATH = BARE, HKEY_LOCAL_MACHINE\\Software\\bare\n"                              // 10
-    "REGPATH = , \"HKEY_LOCAL_MACHINE\\Software\\noname\"\n"                            // 11
-    "REGPATH = EMPTY, \"HKEY_LOCAL_MACHINE\\\"\n"                                       // 12
-    "REGPATH = PRE, \"Computer\\HKEY_LOCAL_MACHINE\\Software\\pre\"\n"                  // 13
-    "  // a comment line\n"                                                             // 14
-    "REGENTER = DRV, \"ModelID\", \"KVZDEMO1\"\n"                                       // 15
-    "REGENTER = DRV, \"Q_SRUN\", DRIVERDIR+\"\\Q_S20RN1.EXE\", WINNT\n"                 // 16
-    "REGENTER = DRV, \"Q_SRUN\", \"C:\\old9x.exe\", WIN9X\n"                            // 17
-    "REGENTER = DRV, \"Helper\", SYSTEMDIR+\"\\helper.dll\", WIN9X, BUILD64\n"          // 18
-    "REGENTER = DRV, \"Count\", 0x10\n"                                                 // 19
-    "REGENTER = DRV, \"Profile\", \"a.ini\", WINNT40\n"                                 // 20
-    "REGENTER = DRV, \"Profile\", \"b.ini\" , , WIN9X\n"                                // 21
-    "REGENTER = DRV, Unquoted, \"x\"\n"                                                 // 22
-    "REGENTER = DRV, \"Empty\", \"\"\n"                                                 // 23
-    "REGENTER = DRV, \"NoDatum\",\n"                                                    // 24
-    "REGENTER = DRV,\"Url\",\"http://example\"\n"                                       // 25
-    "REGENTER = MENU, \"Name920\", \"Say \"\"hi\"\"\"\n"                                // 26
-    "REGENTER = MENU, \"Name920\", \"Replaced\"\n"                                      // 27
-    "REGENTER = MENU, \"Exe920\", DRIVERDIR\n"                                          // 28
-    "regenter = menu, \"Exe921\", driverdir+\"\\x\"\n"                                  // 29
-    "REGENTER = MENU, \"Dir\", SYSTEMDIR, all\n"                                        // 30
-    "OTHERKEY = MENU, \"Ignored\", \"x\"\n"                                             // 31
-    "[Strings]\n"                                                                       // 32
-    "REGENTER = DRV, \"Late\", \"never\"\n";                                            // 33
+const char kDriverFile[] = "Signature=\"$Windows NT$\"\n"                                                         // 1
+                           "[Version]\n"                                                                          // 2
+                           "REGPATH = OTHER, \"HKEY_LOCAL_MACHINE\\Software\\Elsewhere\"\n"                       // 3
+                           "\n"                                                                                   // 4
+                           "[Install]   // the driver's values\n"                                                 // 5
+                           "REGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\Demo\"\n"         // 6
+                           "REGPATH=MENU,\"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\Demo\\Menu\",x\n"   // 7
+                           "REGPATH = USER, \"HKEY_CURRENT_USER\\Software\\ORVEX\"\n"                             // 8
+                           "REGPATH = LOWER, \"hkey_local_machine\\Software\\x\"\n"                               // 9
+                           "REGPATH = BARE, HKEY_LOCAL_MACHINE\\Software\\bare\n"                                 // 10
+                           "REGPATH = , \"HKEY_LOCAL_MACHINE\\Software\\noname\"\n"                               // 11
+                           "REGPATH = EMPTY, \"HKEY_LOCAL_MACHINE\\\"\n"                                          // 12
+                           "REGPATH = PRE, \"Computer\\HKEY_LOCAL_MACHINE\\Software\\pre\"\n"                     // 13
+                           "  // a comment line\n"                                                                // 14
+                           "REGENTER = DRV, \"ModelID\", \"KVZDEMO1\"\n"                                          // 15
+                           "REGENTER = DRV, \"Q_SRUN\", DRIVERDIR+\"\\Q_S20RN1.EXE\", WINNT\n"                    // 16
+                           "REGENTER = DRV, \"Q_SRUN\", \"C:\\old9x.exe\", WIN9X\n"                               // 17
+                           "REGENTER = DRV, \"Helper\", SYSTEMDIR+\"\\helper.dll\", WIN9X, BUILD64\n"             // 18
+                           "REGENTER = DRV, \"Count\", 0x10\n"                                                    // 19
+                           "REGENTER = DRV, \"Profile\", \"a.ini\", WINNT40\n"                                    // 20
+                           "REGENTER = DRV, \"Profile\", \"b.ini\" , , WIN9X\n"                                   // 21
+                           "REGENTER = DRV, Unquoted, \"x\"\n"                                                    // 22
+                           "REGENTER = DRV, \"Empty\", \"\"\n"                                                    // 23
+                           "REGENTER = DRV, \"NoDatum\",\n"                                                       // 24
+                           "REGENTER = DRV,\"Url\",\"http://example\"\n"                                          // 25
+                           "REGENTER = MENU, \"Name920\", \"Say \"\"hi\"\"\"\n"                                   // 26
+                           "REGENTER = MENU, \"Name920\", \"Replaced\"\n"                                         // 27
+                           "REGENTER = MENU, \"Exe920\", DRIVERDIR\n"                                             // 28
+                           "regenter = menu, \"Exe921\", driverdir+\"\\x\"\n"                                     // 29
+                           "REGENTER = MENU, \"Dir\", SYSTEMDIR, all\n"                                           // 30
+                           "OTHERKEY = MENU, \"Ignored\", \"x\"\n"                                                // 31
+                           "[Strings]\n"                                                                          // 32
+                           "REGENTER = DRV, \"Late\", \"never\"\n";                                               // 33
 
-}  // namespace
+}   // namespace
 
 TEST(CSetupDataReg, GoldenTablesOfADriverFile)
 {
@@ -136,31 +136,29 @@ TEST(CSetupDataReg, GoldenTablesOfADriverFile)
 TEST(CSetupDataReg, GoldenTablesOfQuotingAndComments)
 {
     // A blank before an opening quote makes a field plain, so a comma inside those quotes splits it.
-    const char file[] =
-        "[install]\n"                                                  // 1
-        "REGPATH = P, \"HKEY_LOCAL_MACHINE\\K\"\n"                     // 2
-        "REGENTER = P, \"Quote\", \"Say \"\"hi\"\"\"\n"                // 3
-        "REGENTER = P,\"Comma\",\"a,b\"\n"                             // 4
-        "REGENTER = P, \"BlankComma\", \"a,b\"\n"                      // 5
-        "REGENTER = P, \"  Spaced  \", \"  x  \"  \n"                  // 6
-        "REGENTER = \"P\", \"Quoted name\", \"x\"\n"                   // 7
-        "REGENTER = P, \"\"\"\", \"one quote\"\n"                      // 8
-        "REGENTER = P, \"Neg\", -1\n"                                  // 9
-        "REGENTER = P, \"Word\", letters\n"                            // 10
-        "REGENTER = P,\"Open\",\"never closed\n"                        // 11
-        "REGENTER = P, \"Cond\", \"x\", \"WINNT\"\n"                   // 12
-        "REGENTER = P, \"Blank\", \"x\",  WINNT  , WIN9X\n";           // 13
+    const char file[] = "[install]\n"                                          // 1
+                        "REGPATH = P, \"HKEY_LOCAL_MACHINE\\K\"\n"             // 2
+                        "REGENTER = P, \"Quote\", \"Say \"\"hi\"\"\"\n"        // 3
+                        "REGENTER = P,\"Comma\",\"a,b\"\n"                     // 4
+                        "REGENTER = P, \"BlankComma\", \"a,b\"\n"              // 5
+                        "REGENTER = P, \"  Spaced  \", \"  x  \"  \n"          // 6
+                        "REGENTER = \"P\", \"Quoted name\", \"x\"\n"           // 7
+                        "REGENTER = P, \"\"\"\", \"one quote\"\n"              // 8
+                        "REGENTER = P, \"Neg\", -1\n"                          // 9
+                        "REGENTER = P, \"Word\", letters\n"                    // 10
+                        "REGENTER = P,\"Open\",\"never closed\n"               // 11
+                        "REGENTER = P, \"Cond\", \"x\", \"WINNT\"\n"           // 12
+                        "REGENTER = P, \"Blank\", \"x\",  WINNT  , WIN9X\n";   // 13
     CSetupDataReg reg;
     ASSERT_TRUE(LoadText(reg, file));
-    EXPECT_EQ(Dump(reg),
-              "PATH 2 P = K\n"
-              "ENTER 3 P [Quote] SZ Say \"hi\"\n"
-              "ENTER 4 P [Comma] SZ a,b\n"
-              "ENTER 6 P [  Spaced  ] SZ   x  \n"
-              "ENTER 7 \"P\" [Quoted name] SZ x\n"
-              "ENTER 9 P [Neg] DWORD -1\n"
-              "ENTER 10 P [Word] DWORD 0\n"
-              "ENTER 13 P [Blank] SZ x\n");
+    EXPECT_EQ(Dump(reg), "PATH 2 P = K\n"
+                         "ENTER 3 P [Quote] SZ Say \"hi\"\n"
+                         "ENTER 4 P [Comma] SZ a,b\n"
+                         "ENTER 6 P [  Spaced  ] SZ   x  \n"
+                         "ENTER 7 \"P\" [Quoted name] SZ x\n"
+                         "ENTER 9 P [Neg] DWORD -1\n"
+                         "ENTER 10 P [Word] DWORD 0\n"
+                         "ENTER 13 P [Blank] SZ x\n");
 }
 
 TEST(CSetupDataReg, LookupAnswersByTheRules)
@@ -173,8 +171,8 @@ TEST(CSetupDataReg, LookupAnswersByTheRules)
         const wchar_t* valueName;
         const wchar_t* answer;
     } rows[] = {
-        {"key path in other letter case", "REGPATH=P,\"HKEY_LOCAL_MACHINE\\Soft\\Key\"\nREGENTER=P,\"V\",\"a\"\n", kNt10,
-         L"SOFT\\key", L"v", L"a"},
+        {"key path in other letter case", "REGPATH=P,\"HKEY_LOCAL_MACHINE\\Soft\\Key\"\nREGENTER=P,\"V\",\"a\"\n",
+         kNt10, L"SOFT\\key", L"v", L"a"},
         {"entry name in other letter case", "REGPATH=P,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=p,\"V\",\"a\"\n", kNt10,
          L"K", L"V", L"a"},
         {"first of two paths with one key wins",
@@ -186,26 +184,33 @@ TEST(CSetupDataReg, LookupAnswersByTheRules)
          L"K", L"V", L""},
         {"entry under an undefined path", "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=X,\"V\",\"x\"\n", kNt10, L"K",
          L"V", L""},
-        {"9x/NT pair on NT", "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"9x\",WIN9X\nREGENTER=A,\"V\",\"nt\",WINNT\n",
-         kNt10, L"K", L"V", L"nt"},
-        {"9x/NT pair on 9x", "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"9x\",WIN9X\nREGENTER=A,\"V\",\"nt\",WINNT\n",
-         k9x, L"K", L"V", L"9x"},
+        {"9x/NT pair on NT",
+         "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"9x\",WIN9X\nREGENTER=A,\"V\",\"nt\",WINNT\n", kNt10,
+         L"K", L"V", L"nt"},
+        {"9x/NT pair on 9x",
+         "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"9x\",WIN9X\nREGENTER=A,\"V\",\"nt\",WINNT\n", k9x,
+         L"K", L"V", L"9x"},
         {"adjacent duplicate: the later answers",
-         "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"1\"\nREGENTER=A,\"V\",\"2\"\n", kNt10, L"K", L"V", L"2"},
+         "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"1\"\nREGENTER=A,\"V\",\"2\"\n", kNt10, L"K", L"V",
+         L"2"},
         {"duplicate with a line between: the earlier answers",
-         "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"1\"\nREGENTER=A,\"W\",\"w\"\nREGENTER=A,\"V\",\"2\"\n",
+         "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"1\"\nREGENTER=A,\"W\",\"w\"\nREGENTER=A,\"V\","
+         "\"2\"\n",
          kNt10, L"K", L"V", L"1"},
         {"dropped line between duplicates does not separate them",
-         "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"1\"\nREGENTER=A,\"W\",\"w\",WIN9X\nREGENTER=A,\"V\",\"2\"\n",
+         "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"1\"\nREGENTER=A,\"W\",\"w\",WIN9X\nREGENTER=A,\"V\","
+         "\"2\"\n",
          kNt10, L"K", L"V", L"2"},
         {"duplicate differing in case of the value name: the first answers",
-         "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"1\"\nREGENTER=A,\"v\",\"2\"\n", kNt10, L"K", L"V", L"1"},
+         "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"1\"\nREGENTER=A,\"v\",\"2\"\n", kNt10, L"K", L"V",
+         L"1"},
         {"a number hides a later string",
          "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",5\nREGENTER=A,\"W\",\"w\"\nREGENTER=A,\"V\",\"s\"\n",
          kNt10, L"K", L"V", L""},
         {"an adjacent string replaces a number",
          "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",5\nREGENTER=A,\"V\",\"s\"\n", kNt10, L"K", L"V", L"s"},
-        {"unknown key path", "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"a\"\n", kNt10, L"K\\Sub", L"V", L""},
+        {"unknown key path", "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"a\"\n", kNt10, L"K\\Sub", L"V",
+         L""},
         {"unknown value", "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"a\"\n", kNt10, L"K", L"W", L""},
         {"empty key path", "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"a\"\n", kNt10, L"", L"V", L""},
         {"empty value name", "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"a\"\n", kNt10, L"K", L"", L""},
@@ -225,8 +230,8 @@ TEST(CSetupDataReg, LoadFailsAndEmptiesBothTablesWhenOneIsEmpty)
         std::string file;
         std::wstring driverDir;
     } rows[] = {
-        {"every REGENTER line dropped", "[Install]\nREGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"x\",WIN9X\n",
-         kDrv},
+        {"every REGENTER line dropped",
+         "[Install]\nREGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"x\",WIN9X\n", kDrv},
         {"no REGPATH line", "[Install]\nREGENTER=A,\"V\",\"x\"\n", kDrv},
         {"no driver directory", "[Install]\nREGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"x\"\n", L""},
         {"no Install section", "[Setup]\nREGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",\"x\"\n", kDrv},
@@ -313,7 +318,7 @@ public:
     std::vector<std::wstring> values;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(CSetupDataObserver, HearsWhyEachLineWasTakenOrDropped)
 {
@@ -323,30 +328,18 @@ TEST(CSetupDataObserver, HearsWhyEachLineWasTakenOrDropped)
     EXPECT_TRUE(LoadText(reg, kDriverFile));
     using N = ESetupDataNote;
     const std::vector<CRecordedNote> expected = {
-        {N::PathAccepted, 6, 0},
-        {N::PathAccepted, 7, 0},
-        {N::PathOtherHive, 8, 0},
-        {N::PathOtherHive, 9, 0},
-        {N::PathKeyNotQuoted, 10, 0},
-        {N::PathNoName, 11, 0},
-        {N::PathNoKeyPath, 12, 0},
-        {N::PathAccepted, 13, 0},
-        {N::EntryAccepted, 15, 0},
-        {N::EntryAccepted, 16, 0},
-        {N::EntryConditionsFalse, 17, 0},
-        {N::EntryAccepted, 18, 0},
-        {N::EntryAccepted, 19, 0},
-        {N::EntryConditionsFalse, 20, 0},
-        {N::EntryAccepted, 21, 0},
-        {N::EntryValueNameNotQuoted, 22, 0},
-        {N::EntryEmptyString, 23, 0},
-        {N::EntryNoDatum, 24, 0},
-        {N::EntryNoDatum, 25, 0},
-        {N::EntryAccepted, 26, 0},
-        {N::EntryReplaced, 26, 27},
-        {N::EntryAccepted, 27, 0},
-        {N::EntryAccepted, 28, 0},
-        {N::EntryEmptyString, 29, 0},
+        {N::PathAccepted, 6, 0},          {N::PathAccepted, 7, 0},
+        {N::PathOtherHive, 8, 0},         {N::PathOtherHive, 9, 0},
+        {N::PathKeyNotQuoted, 10, 0},     {N::PathNoName, 11, 0},
+        {N::PathNoKeyPath, 12, 0},        {N::PathAccepted, 13, 0},
+        {N::EntryAccepted, 15, 0},        {N::EntryAccepted, 16, 0},
+        {N::EntryConditionsFalse, 17, 0}, {N::EntryAccepted, 18, 0},
+        {N::EntryAccepted, 19, 0},        {N::EntryConditionsFalse, 20, 0},
+        {N::EntryAccepted, 21, 0},        {N::EntryValueNameNotQuoted, 22, 0},
+        {N::EntryEmptyString, 23, 0},     {N::EntryNoDatum, 24, 0},
+        {N::EntryNoDatum, 25, 0},         {N::EntryAccepted, 26, 0},
+        {N::EntryReplaced, 26, 27},       {N::EntryAccepted, 27, 0},
+        {N::EntryAccepted, 28, 0},        {N::EntryEmptyString, 29, 0},
         {N::EntryAccepted, 30, 0},
     };
     EXPECT_EQ(recorder.notes, expected);
@@ -367,11 +360,16 @@ TEST(CSetupDataObserver, HearsWhyALoadFailed)
     } rows[] = {
         {"empty file", "", kDrv, {{N::FileNotRead, 0, 0}}},
         {"no section", "x=1\n", kDrv, {{N::NoInstallSection, 0, 0}, {N::TablesCleared, 0, 0}}},
-        {"no driver directory", "[Install]\nREGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\n", L"",
+        {"no driver directory",
+         "[Install]\nREGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\n",
+         L"",
          {{N::PathAccepted, 2, 0}, {N::NoDriverDirectory, 0, 0}, {N::TablesCleared, 0, 0}}},
-        {"empty quoted names", "[Install]\nREGPATH=A,\"\"\nREGENTER=A,\"\",\"x\"\n", kDrv,
+        {"empty quoted names",
+         "[Install]\nREGPATH=A,\"\"\nREGENTER=A,\"\",\"x\"\n",
+         kDrv,
          {{N::PathKeyEmpty, 2, 0}, {N::TablesCleared, 0, 0}}},
-        {"empty value name", "[Install]\nREGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=,\"V\",\"x\"\nREGENTER=A,\"\",\"x\"\n",
+        {"empty value name",
+         "[Install]\nREGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=,\"V\",\"x\"\nREGENTER=A,\"\",\"x\"\n",
          kDrv,
          {{N::PathAccepted, 2, 0}, {N::EntryNoName, 3, 0}, {N::EntryValueNameEmpty, 4, 0}, {N::TablesCleared, 0, 0}}},
     };

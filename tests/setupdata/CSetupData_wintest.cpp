@@ -23,12 +23,10 @@ const wchar_t kPrinter[] = L"QX Setupdata Test Printer";
 const wchar_t kPrinterFull[] = L"QX Setupdata Test Printer Full";
 const wchar_t kNoSuchPrinter[] = L"QX Setupdata No Such Printer";
 
-const char kDataFile[] =
-    "[User Mode Printer Driver Information]\r\n"
-    "SADatI=QXSDT.INF\r\n";
-const char kDataFileFull[] =
-    "[User Mode Printer Driver Information]\r\n"
-    "SADatI=QXSDTF.INF\r\n";
+const char kDataFile[] = "[User Mode Printer Driver Information]\r\n"
+                         "SADatI=QXSDT.INF\r\n";
+const char kDataFileFull[] = "[User Mode Printer Driver Information]\r\n"
+                             "SADatI=QXSDTF.INF\r\n";
 
 const char kSetupData[] =
     "[Version]\r\n"
@@ -49,10 +47,9 @@ const char kSetupData[] =
     "REGENTER = MENU, \"Exe920\", DRIVERDIR\r\n"
     "REGENTER = MENU, \"Dir\", SYSTEMDIR\r\n";
 
-const char kSetupDataFull[] =
-    "[Install]\r\n"
-    "REGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\Full\"\r\n"
-    "REGENTER = DRV, \"Which\", \"full\"\r\n";
+const char kSetupDataFull[] = "[Install]\r\n"
+                              "REGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\Full\"\r\n"
+                              "REGENTER = DRV, \"Which\", \"full\"\r\n";
 
 std::wstring Lower(std::wstring text)
 {
@@ -74,10 +71,10 @@ std::wstring SystemDir()
     return std::wstring(dir, n);
 }
 
-#define EXPECT_SAME_PATH(actual, expected) \
+#define EXPECT_SAME_PATH(actual, expected)                                                                             \
     EXPECT_EQ(Lower(actual), Lower(expected)) << QxTestNarrow(actual) << " vs " << QxTestNarrow(expected)
 
-}  // namespace
+}   // namespace
 
 class SetupDataSpooler : public ::testing::Test {
 protected:
@@ -105,7 +102,7 @@ protected:
         QxTestDeletePrinter(kPrinterFull);
         QxTestDeleteDriver(kDriver);
         QxTestDeleteDriver(kDriverFull);
-        const wchar_t* files[] = {L"QXSDTDRV.DLL", L"QXSDTUI.TXT", L"QXSDT.INI",      L"QXSDTF.INI",
+        const wchar_t* files[] = {L"QXSDTDRV.DLL",    L"QXSDTUI.TXT",    L"QXSDT.INI",    L"QXSDTF.INI",
                                   L"3\\QXSDTDRV.DLL", L"3\\QXSDTUI.TXT", L"3\\QXSDT.INI", L"3\\QXSDTF.INI",
                                   L"3\\QXSDT.INF",    L"3\\QXSDTF.INF"};
         for (const wchar_t* name : files)
@@ -238,8 +235,8 @@ TEST_F(SetupDataSpooler, LoadingOnceAnswersLikeSeparateLookups)
 {
     const std::wstring drvKey = L"Software\\ORVEX\\KVZ3\\Driver\\QX Setupdata Test Driver";
     const std::vector<std::pair<std::wstring, std::wstring>> questions = {
-        {drvKey, L"Q_SRUN"}, {drvKey, L"Helper"}, {drvKey, L"Width"},         {drvKey, L"Count"},
-        {drvKey, L"nope"},   {drvKey, L""},       {L"", L"ModelID"},          {drvKey + L"\\Menu", L"Exe920"},
+        {drvKey, L"Q_SRUN"}, {drvKey, L"Helper"}, {drvKey, L"Width"}, {drvKey, L"Count"},
+        {drvKey, L"nope"},   {drvKey, L""},       {L"", L"ModelID"},  {drvKey + L"\\Menu", L"Exe920"},
         {L"x", L"y"},        {L"", L""},
     };
     CSetupData setup;

@@ -18,7 +18,7 @@ std::wstring SystemDir()
     return std::wstring(dir, n);
 }
 
-}  // namespace
+}   // namespace
 
 TEST(PlatformFacts, ComeFromTheRunningSystem)
 {
@@ -36,9 +36,9 @@ TEST(PlatformFacts, ConditionWordsOnThisSystem)
         const wchar_t* word;
         bool holds;
     } rows[] = {
-        {L"", true},           {L"ALL", true},     {L"WINNT", true},     {L"winnt", true}, {L"WIN2000", true},
-        {L"WIN2KLATER", true}, {L"WIN9X", false},  {L"WINNT40", false},  {L"BUILD64", is64},
-        {L"BUILD32", !is64},   {L"OTHER", false},
+        {L"", true},        {L"ALL", true},        {L"WINNT", true},  {L"winnt", true},
+        {L"WIN2000", true}, {L"WIN2KLATER", true}, {L"WIN9X", false}, {L"WINNT40", false},
+        {L"BUILD64", is64}, {L"BUILD32", !is64},   {L"OTHER", false},
     };
     for (const Row& r : rows)
         EXPECT_EQ(IsPlatformMatch(std::wstring(r.word)), r.holds) << QxTestNarrow(r.word);

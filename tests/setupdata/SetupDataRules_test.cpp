@@ -27,16 +27,16 @@ std::string Narrow(const std::wstring& text)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(IsPlatformMatch, WordsHoldByPlatformFamilyAndVersion)
 {
-    const std::vector<const wchar_t*> words = {L"ALL",     L"WIN9X",      L"WINNT",   L"WINNT40", L"WIN2000",
+    const std::vector<const wchar_t*> words = {L"ALL",        L"WIN9X",   L"WINNT",   L"WINNT40", L"WIN2000",
                                                L"WIN2KLATER", L"BUILD32", L"BUILD64", L"WIN95",   L""};
     struct Row {
         const char* system;
         CPlatformFacts facts;
-        std::vector<bool> holds;  // in the order of words
+        std::vector<bool> holds;   // in the order of words
     } rows[] = {
         {"9x 4.10", Facts(1, 4, 10, false), {true, true, false, false, false, false, true, false, false, true}},
         {"NT 4.0", Facts(2, 4, 0, false), {true, false, true, true, false, false, true, false, false, true}},
@@ -60,8 +60,8 @@ TEST(IsPlatformMatch, WordsIgnoreCaseButNotSpelling)
         const wchar_t* word;
         bool holds;
     } rows[] = {
-        {L"winnt", true}, {L"Win2kLater", true}, {L"all", true},     {L"build64", true},
-        {L"WINNT ", false}, {L"WIN NT", false},  {L"WINNTX", false}, {L"\"WINNT\"", false},
+        {L"winnt", true},   {L"Win2kLater", true}, {L"all", true},     {L"build64", true},
+        {L"WINNT ", false}, {L"WIN NT", false},    {L"WINNTX", false}, {L"\"WINNT\"", false},
     };
     for (const Row& r : rows)
         EXPECT_EQ(IsPlatformMatch(r.word, nt), r.holds) << Narrow(r.word);
@@ -80,11 +80,21 @@ TEST(GetDataType, StringWhenQuotedOrMentioningAMacro)
         const wchar_t* datum;
         uint32_t type;
     } rows[] = {
-        {L"\"text\"", QX_REG_SZ},         {L"\"\"", QX_REG_SZ},          {L"\"", QX_REG_SZ},
-        {L"  \"12\"  ", QX_REG_SZ},       {L"DRIVERDIR", QX_REG_SZ},     {L"driverdir", QX_REG_SZ},
-        {L"xSystemDirx", QX_REG_SZ},      {L"DriverDir+\"\\a\"", QX_REG_SZ}, {L"12", QX_REG_DWORD},
-        {L"0x10", QX_REG_DWORD},          {L"", QX_REG_DWORD},           {L"   ", QX_REG_DWORD},
-        {L"text", QX_REG_DWORD},          {L"\"open", QX_REG_DWORD},     {L"DRIVER DIR", QX_REG_DWORD},
+        {L"\"text\"", QX_REG_SZ},
+        {L"\"\"", QX_REG_SZ},
+        {L"\"", QX_REG_SZ},
+        {L"  \"12\"  ", QX_REG_SZ},
+        {L"DRIVERDIR", QX_REG_SZ},
+        {L"driverdir", QX_REG_SZ},
+        {L"xSystemDirx", QX_REG_SZ},
+        {L"DriverDir+\"\\a\"", QX_REG_SZ},
+        {L"12", QX_REG_DWORD},
+        {L"0x10", QX_REG_DWORD},
+        {L"", QX_REG_DWORD},
+        {L"   ", QX_REG_DWORD},
+        {L"text", QX_REG_DWORD},
+        {L"\"open", QX_REG_DWORD},
+        {L"DRIVER DIR", QX_REG_DWORD},
     };
     for (const Row& r : rows)
         EXPECT_EQ(GetDataType(r.datum), r.type) << Narrow(r.datum);
@@ -104,11 +114,11 @@ TEST(ExpandPath, MacrosAndQuotedTexts)
         {L"DRIVERDIR+\"\\QXUTY.DLL\"", drv + L"\\QXUTY.DLL"},
         {L"SYSTEMDIR+\"\\x.dll\"", sys + L"\\x.dll"},
         {L"DRIVERDIR+\"  \\spaced.exe  \"", drv + L"\\spaced.exe"},
-        {L"DRIVERDIR+\"plain\"", drv + L"plain"},              // no separator is added
-        {L"junk DRIVERDIR+\"\\a\"", drv + L"\\a"},             // text before the word is ignored
-        {L"DRIVERDIR+\"\\a\"SYSTEMDIR", L""},                  // the suffix must be one quoted text
-        {L"SYSTEMDIR+\"\\a\" DRIVERDIR+\"\\b\"", drv + L"\\b"},  // DRIVERDIR is looked for first
-        {L"Driverdir+\"\\a\"", L""},                           // mixed case: a string, but empty
+        {L"DRIVERDIR+\"plain\"", drv + L"plain"},                 // no separator is added
+        {L"junk DRIVERDIR+\"\\a\"", drv + L"\\a"},                // text before the word is ignored
+        {L"DRIVERDIR+\"\\a\"SYSTEMDIR", L""},                     // the suffix must be one quoted text
+        {L"SYSTEMDIR+\"\\a\" DRIVERDIR+\"\\b\"", drv + L"\\b"},   // DRIVERDIR is looked for first
+        {L"Driverdir+\"\\a\"", L""},                              // mixed case: a string, but empty
         {L"DRIVERDIR +\"\\a\"", L""},
         {L"DRIVERDIR+ \"\\a\"", L""},
         {L"DRIVERDIR+", L""},
@@ -116,14 +126,14 @@ TEST(ExpandPath, MacrosAndQuotedTexts)
         {L"DRIVERDIR+\"\"", L""},
         {L"DRIVERDIR+\"  \"", L""},
         {L"DRIVERDIR\\a", L""},
-        {L"\"DRIVERDIR\"", L""},                               // quoted macro word: not unquoted
-        {L"\"DRIVERDIR+\"\\a\"\"", drv + L"\\a\""},             // step by step, not unquoted
+        {L"\"DRIVERDIR\"", L""},                      // quoted macro word: not unquoted
+        {L"\"DRIVERDIR+\"\\a\"\"", drv + L"\\a\""},   // step by step, not unquoted
         {L"\"text\"", L"text"},
         {L"\" spaced \"", L" spaced "},
         {L"\"\"", L""},
         {L"\"", L""},
         {L"text", L""},
-        {L"\"driverdir\\x\"", L"driverdir\\x"},                // lower case is no macro for evaluation
+        {L"\"driverdir\\x\"", L"driverdir\\x"},   // lower case is no macro for evaluation
     };
     for (const Row& r : rows)
         EXPECT_EQ(CSetupDataReg::ExpandPath(r.datum, drv, sys), r.result) << Narrow(r.datum);
@@ -175,7 +185,7 @@ TEST(ParseNumber, DecimalAndHexadecimalWithSaturation)
         {L"0x-80000000", INT32_MIN},
         {L"010", 10},
         {L"\"5\"", 0},
-        {L"\x0660", 0},  // a non-ASCII digit is no digit
+        {L"\x0660", 0},   // a non-ASCII digit is no digit
     };
     for (const Row& r : rows)
         EXPECT_EQ(ParseNumber(r.datum), r.value) << Narrow(r.datum);

@@ -7,7 +7,10 @@
 
 #include "QxTestSupport.h"
 
-std::wstring QxE2EKitDir() { return QxTestBuildDir() + L"\\kit"; }
+std::wstring QxE2EKitDir()
+{
+    return QxTestBuildDir() + L"\\kit";
+}
 
 int QxE2ERunToEnd(const std::wstring& commandLine, DWORD timeoutMs)
 {
@@ -109,7 +112,10 @@ HWND CProgramInstance::Window() const
     return windows.empty() ? nullptr : windows.front();
 }
 
-std::vector<HWND> QxE2EProgramWindows() { return WindowsOf(0); }
+std::vector<HWND> QxE2EProgramWindows()
+{
+    return WindowsOf(0);
+}
 
 int QxE2ECountProcesses(const wchar_t* pszExe)
 {
@@ -126,7 +132,10 @@ int QxE2ECountProcesses(const wchar_t* pszExe)
     return count;
 }
 
-std::wstring QxE2ELogPath() { return QxTestTempDir() + L"Q_S40IC.LOG"; }
+std::wstring QxE2ELogPath()
+{
+    return QxTestTempDir() + L"Q_S40IC.LOG";
+}
 
 std::vector<std::string> QxE2ELogLinesOf(DWORD pid)
 {

@@ -20,8 +20,14 @@ static std::wstring EnvFolder(const char* name)
     return value != nullptr ? QxTestUnixToWin(value) : std::wstring();
 }
 
-std::wstring QxTestBuildDir() { return EnvFolder("QX_BUILD_DIR"); }
-std::wstring QxTestSourceDir() { return EnvFolder("QX_SOURCE_DIR"); }
+std::wstring QxTestBuildDir()
+{
+    return EnvFolder("QX_BUILD_DIR");
+}
+std::wstring QxTestSourceDir()
+{
+    return EnvFolder("QX_SOURCE_DIR");
+}
 
 std::wstring QxTestTempDir()
 {
@@ -34,8 +40,8 @@ std::wstring QxTestMakeTempFolder(const wchar_t* pszPrefix)
 {
     static unsigned s_counter = 0;
     for (;;) {
-        std::wstring path = QxTestTempDir() + pszPrefix + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                            std::to_wstring(++s_counter);
+        std::wstring path =
+            QxTestTempDir() + pszPrefix + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++s_counter);
         if (CreateDirectoryW(path.c_str(), nullptr))
             return path;
         if (GetLastError() != ERROR_ALREADY_EXISTS)
@@ -57,8 +63,8 @@ bool QxTestWriteFile(const std::wstring& path, const std::string& bytes)
 bool QxTestReadFile(const std::wstring& path, std::string& bytes)
 {
     bytes.clear();
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
+    HANDLE h =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     char buf[4096];
@@ -208,8 +214,8 @@ bool QxTestSetPrinterDword(const wchar_t* pszPrinterName, const wchar_t* pszValu
     HANDLE h = nullptr;
     if (!OpenPrinterW(const_cast<wchar_t*>(pszPrinterName), &h, &defaults))
         return false;
-    DWORD r = SetPrinterDataW(h, const_cast<wchar_t*>(pszValue), REG_DWORD, reinterpret_cast<BYTE*>(&dwData),
-                              sizeof dwData);
+    DWORD r =
+        SetPrinterDataW(h, const_cast<wchar_t*>(pszValue), REG_DWORD, reinterpret_cast<BYTE*>(&dwData), sizeof dwData);
     ClosePrinter(h);
     return r == ERROR_SUCCESS;
 }

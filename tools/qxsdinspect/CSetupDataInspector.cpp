@@ -62,7 +62,7 @@ std::wstring Quoted(std::wstring_view text)
     return L"\"" + std::wstring(text) + L"\"";
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<std::wstring> QxiSplitFields(const std::wstring& value)
 {
@@ -80,8 +80,7 @@ std::wstring QxiTrimmedField(const std::vector<std::wstring>& fields, size_t ind
     return index < fields.size() ? std::wstring(CSetupDataFile::TrimView(fields[index])) : std::wstring();
 }
 
-bool CSetupDataInspector::Inspect(const std::string& bytes, const std::wstring& driverDir,
-                                  const CPlatformFacts& facts)
+bool CSetupDataInspector::Inspect(const std::string& bytes, const std::wstring& driverDir, const CPlatformFacts& facts)
 {
     m_fileNotes.clear();
     m_lines.clear();
@@ -392,15 +391,15 @@ CInspectLookup CSetupDataInspector::Lookup(const std::wstring& keyPath, const st
                                  std::to_wstring(result.m_nPathLine) +
                                  L"), but no accepted REGENTER line defines this value under it";
         if (const CInspectLine* dropped = FindDroppedDefinition(result.m_szPathName, valueName))
-            result.m_szExplanation += L"; line " + std::to_wstring(dropped->m_nLine) + L" would: " +
-                                      dropped->m_szReason;
+            result.m_szExplanation +=
+                L"; line " + std::to_wstring(dropped->m_nLine) + L" would: " + dropped->m_szReason;
     } else if (entry->GetType() != QX_REG_SZ) {
         result.m_szExplanation = L"line " + std::to_wstring(result.m_nEntryLine) + L" defines it as the number " +
                                  std::to_wstring(entry->GetNumber()) +
                                  L"; the program asks only for text, so a number answers empty";
     } else {
-        result.m_szExplanation = L"line " + std::to_wstring(result.m_nEntryLine) + L", under " +
-                                 result.m_szPathName + L" (line " + std::to_wstring(result.m_nPathLine) + L")";
+        result.m_szExplanation = L"line " + std::to_wstring(result.m_nEntryLine) + L", under " + result.m_szPathName +
+                                 L" (line " + std::to_wstring(result.m_nPathLine) + L")";
     }
     return result;
 }

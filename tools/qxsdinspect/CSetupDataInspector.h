@@ -21,17 +21,17 @@ struct CInspectLine {
     unsigned m_nLine = 0;
     bool m_fRegEnter = false;
     EInspectVerdict m_nVerdict = EInspectVerdict::NotRead;
-    ESetupDataNote m_nNote = ESetupDataNote::TablesCleared;  // meaningful unless NotRead
-    std::wstring m_szValue;       // the value as the reader gave it (text after "=", comment removed)
-    std::wstring m_szDetail;      // accepted: the key path or the evaluated string
-    std::wstring m_szRaw;         // the physical line without its line end
-    unsigned m_nOtherLine = 0;    // Replaced: the line that replaced it
-    std::wstring m_szReason;      // the verdict in plain words
+    ESetupDataNote m_nNote = ESetupDataNote::TablesCleared;   // meaningful unless NotRead
+    std::wstring m_szValue;      // the value as the reader gave it (text after "=", comment removed)
+    std::wstring m_szDetail;     // accepted: the key path or the evaluated string
+    std::wstring m_szRaw;        // the physical line without its line end
+    unsigned m_nOtherLine = 0;   // Replaced: the line that replaced it
+    std::wstring m_szReason;     // the verdict in plain words
 };
 
 struct CInspectWarning {
-    unsigned m_nLine = 0;         // 0 for the whole file
-    std::string m_szCode;         // stable name for scripts, e.g. "comment-in-quotes"
+    unsigned m_nLine = 0;   // 0 for the whole file
+    std::string m_szCode;   // stable name for scripts, e.g. "comment-in-quotes"
     std::wstring m_szMessage;
 };
 
@@ -39,10 +39,10 @@ struct CInspectWarning {
 struct CInspectLookup {
     std::wstring m_szKeyPath;
     std::wstring m_szValueName;
-    std::wstring m_szAnswer;      // what CSetupDataReg::LookupValue answers
-    unsigned m_nPathLine = 0;     // 0 when no path record matched
+    std::wstring m_szAnswer;    // what CSetupDataReg::LookupValue answers
+    unsigned m_nPathLine = 0;   // 0 when no path record matched
     std::wstring m_szPathName;
-    unsigned m_nEntryLine = 0;    // 0 when no entry record matched
+    unsigned m_nEntryLine = 0;   // 0 when no entry record matched
     std::wstring m_szExplanation;
 };
 

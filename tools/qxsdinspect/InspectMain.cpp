@@ -38,7 +38,8 @@ bool ResolvePlatform(const CInspectOptions& o, CInspectHost& host, CRunSetup& se
         setup.m_facts = running;
         setup.m_szName = L"running";
         setup.m_szLabel = L"this system (" + std::wstring(running.m_nPlatformId == 1 ? L"9x " : L"NT ") +
-                          std::to_wstring(running.m_nMajorVersion) + L"." + std::to_wstring(running.m_nMinorVersion) + L")";
+                          std::to_wstring(running.m_nMajorVersion) + L"." + std::to_wstring(running.m_nMinorVersion) +
+                          L")";
         systemDir = running.m_szSystemDir;
         setup.m_szDriverDir = runningDriverDir;
     } else {
@@ -128,8 +129,8 @@ int Run(const std::vector<std::wstring>& args, CInspectHost& host, std::string& 
     const bool fLoaded = inspector.Inspect(bytes, setup.m_szDriverDir, setup.m_facts);
     if (o.m_fGet) {
         const CInspectLookup lookup = inspector.Lookup(o.m_szGetKeyPath, o.m_szGetValueName);
-        out += o.m_fJson ? "{\"answer\": " + QxiJsonString(lookup.m_szAnswer) + ", \"why\": " +
-                               QxiJsonString(lookup.m_szExplanation) + "}\n"
+        out += o.m_fJson ? "{\"answer\": " + QxiJsonString(lookup.m_szAnswer) +
+                               ", \"why\": " + QxiJsonString(lookup.m_szExplanation) + "}\n"
                          : QxiToUtf8(lookup.m_szAnswer) + "\n";
         return lookup.m_szAnswer.empty() ? QXI_EXIT_FINDINGS : QXI_EXIT_OK;
     }
@@ -162,7 +163,7 @@ int Run(const std::vector<std::wstring>& args, CInspectHost& host, std::string& 
     return QXI_EXIT_OK;
 }
 
-}  // namespace
+}   // namespace
 
 int QxiRunInspector(const std::vector<std::wstring>& args, CInspectHost& host, std::string& out, std::string& err)
 {

@@ -8,11 +8,11 @@
 #include <vector>
 
 // Exit codes (also in --help and docs/inspector.md).
-constexpr int QXI_EXIT_OK = 0;          // read; the program loads it (--get: a non-empty answer)
-constexpr int QXI_EXIT_FINDINGS = 1;    // read, but the program loads nothing; --get: empty; --strict: warnings
-constexpr int QXI_EXIT_USAGE = 2;       // usage error
-constexpr int QXI_EXIT_NOT_FOUND = 3;   // no such file; --installed: no such driver or no setup data
-constexpr int QXI_EXIT_UNREADABLE = 4;  // the file cannot be read, or it is empty
+constexpr int QXI_EXIT_OK = 0;           // read; the program loads it (--get: a non-empty answer)
+constexpr int QXI_EXIT_FINDINGS = 1;     // read, but the program loads nothing; --get: empty; --strict: warnings
+constexpr int QXI_EXIT_USAGE = 2;        // usage error
+constexpr int QXI_EXIT_NOT_FOUND = 3;    // no such file; --installed: no such driver or no setup data
+constexpr int QXI_EXIT_UNREADABLE = 4;   // the file cannot be read, or it is empty
 
 class CInspectHost {
 public:

@@ -22,7 +22,8 @@ bool Fits(const std::wstring& text)
 
 bool EndsWithNoCase(const std::wstring& text, std::wstring_view suffix)
 {
-    return text.size() >= suffix.size() && QxiEqualNoCase(std::wstring_view(text).substr(text.size() - suffix.size()), suffix);
+    return text.size() >= suffix.size() &&
+           QxiEqualNoCase(std::wstring_view(text).substr(text.size() - suffix.size()), suffix);
 }
 
 bool LooksLikeProgram(const std::wstring& program)
@@ -38,8 +39,7 @@ class CMenuBuilder {
 public:
     CMenuBuilder(CSetupDataInspector& inspector, const CMenuRequest& request, CMenuInfo& info)
         : m_inspector(inspector), m_request(request), m_info(info)
-    {
-    }
+    {}
 
     void Build();
 
@@ -124,8 +124,9 @@ void CMenuBuilder::WarnAboutProfile()
     }
     if (!ids.empty())
         m_inspector.AddWarning(0, "no-profile",
-                               L"entries " + ids + L" look like utility calls, but the setup data gives no usable "
-                               L"\"Profile\" under the driver key, so the program never makes a utility call");
+                               L"entries " + ids +
+                                   L" look like utility calls, but the setup data gives no usable "
+                                   L"\"Profile\" under the driver key, so the program never makes a utility call");
 }
 
 void CMenuBuilder::ReadDriverValues()
@@ -197,7 +198,8 @@ void CMenuBuilder::Classify(CMenuEntryInfo& entry)
     const bool fProfile = !m_info.m_szProfile.empty() && Fits(m_info.m_szProfile);
     bool fUtility = false;
     if (m_request.m_fUtilityGiven)
-        fUtility = fProfile && !m_request.m_szUtility.empty() && value.find(m_request.m_szUtility) != std::wstring::npos;
+        fUtility =
+            fProfile && !m_request.m_szUtility.empty() && value.find(m_request.m_szUtility) != std::wstring::npos;
     else
         entry.m_fKindCertain = !(fProfile && entry.m_fUtilityMarker);
 
@@ -239,7 +241,8 @@ void CMenuBuilder::WarnAboutEntry(const CMenuEntryInfo& entry)
                                    L"nothing");
     if (entry.m_fShield && entry.m_nKind == EMenuEntryKind::Program)
         m_inspector.AddWarning(line, "shield-mismatch",
-                               L"entry " + id + L" is drawn with the shield but started as a program: the "
+                               L"entry " + id +
+                                   L" is drawn with the shield but started as a program: the "
                                    L"driver-update file name must appear in capitals (" +
                                    m_info.m_szDriverUpdateFile + L") to open it as the driver update");
     if (entry.m_nKind == EMenuEntryKind::Program && entry.m_fParamFile && !LooksLikeProgram(entry.m_szProgram))
@@ -275,9 +278,9 @@ void CMenuBuilder::WarnAboutSeparators(int nShown)
 void CMenuBuilder::WarnAboutNumbers()
 {
     std::vector<std::pair<std::wstring, std::wstring>> asked = {
-        {m_info.m_szDriverKey, QX_VAL_MODELID},   {m_info.m_szDriverKey, QX_VAL_INSTALLPATH},
-        {m_info.m_szDriverKey, QX_VAL_PROFILE},   {m_info.m_szDriverKey, QX_VAL_Q_SRUN},
-        {m_info.m_szDriverKey, QX_VAL_MAPFILENAME}, {m_info.m_szDriverKey, QX_VAL_DEPEXE},
+        {m_info.m_szDriverKey, QX_VAL_MODELID},          {m_info.m_szDriverKey, QX_VAL_INSTALLPATH},
+        {m_info.m_szDriverKey, QX_VAL_PROFILE},          {m_info.m_szDriverKey, QX_VAL_Q_SRUN},
+        {m_info.m_szDriverKey, QX_VAL_MAPFILENAME},      {m_info.m_szDriverKey, QX_VAL_DEPEXE},
         {m_info.m_szDriverKey, QX_VAL_DRIVERUPDATENAME}, {m_info.m_szMenuKey, QX_VAL_SEPARATORS},
     };
     for (unsigned id = ID_EXMENU_FIRST; id <= ID_EXMENU_LAST; ++id)
@@ -307,7 +310,7 @@ std::wstring DriverFromKeyPath(std::wstring_view path)
     return std::wstring(rest);
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<std::wstring> QxiDriverNames(const CSetupDataReg& reg)
 {

@@ -12,7 +12,7 @@ namespace {
 
 struct COptionRule {
     const wchar_t* m_pszName;
-    int m_nValues;  // 0, 1 or 2
+    int m_nValues;   // 0, 1 or 2
 };
 
 const COptionRule kOptions[] = {
@@ -77,7 +77,7 @@ bool Apply(const std::wstring& name, const std::vector<std::wstring>& values, CI
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 bool QxiParseOptions(const std::vector<std::wstring>& args, CInspectOptions& options, std::wstring& error)
 {

@@ -6,19 +6,19 @@
 #include <vector>
 
 struct CInspectOptions {
-    std::wstring m_szFile;               // the setup-data file
-    std::wstring m_szInstalled;          // or: an installed driver (Windows only)
-    std::wstring m_szPlatform;           // empty: the default platform
-    int m_nBuildBits = 0;                // 32 or 64; 0: the tool's own width
+    std::wstring m_szFile;        // the setup-data file
+    std::wstring m_szInstalled;   // or: an installed driver (Windows only)
+    std::wstring m_szPlatform;    // empty: the default platform
+    int m_nBuildBits = 0;         // 32 or 64; 0: the tool's own width
     bool m_fDriverDirGiven = false;
     std::wstring m_szDriverDir;
     bool m_fSystemDirGiven = false;
     std::wstring m_szSystemDir;
-    std::vector<std::pair<std::wstring, std::wstring>> m_lookups;  // key path, value name
-    bool m_fGet = false;                 // print only the answer of one lookup
+    std::vector<std::pair<std::wstring, std::wstring>> m_lookups;   // key path, value name
+    bool m_fGet = false;                                            // print only the answer of one lookup
     std::wstring m_szGetKeyPath;
     std::wstring m_szGetValueName;
-    std::wstring m_szDriver;             // driver of the menu description; empty: inferred
+    std::wstring m_szDriver;   // driver of the menu description; empty: inferred
     bool m_fUtilityGiven = false;
     std::wstring m_szUtility;
     bool m_fInkOrder = true;

@@ -31,7 +31,7 @@ bool ReadSmallNumber(const std::wstring& text, size_t& pos, uint32_t& value)
     return pos > start;
 }
 
-}  // namespace
+}   // namespace
 
 const std::vector<CInspectPlatform>& QxiNamedPlatforms()
 {

@@ -7,14 +7,14 @@
 #include <vector>
 
 struct CInspectPlatform {
-    std::wstring m_szName;         // option spelling: "9x", "nt4", "nt5.0", "nt5.1", "nt6", "nt10", "ntX.Y"
-    std::wstring m_szLabel;        // for people: "Windows NT 5.1"
+    std::wstring m_szName;    // option spelling: "9x", "nt4", "nt5.0", "nt5.1", "nt6", "nt10", "ntX.Y"
+    std::wstring m_szLabel;   // for people: "Windows NT 5.1"
     uint32_t m_nPlatformId = 0;
     uint32_t m_nMajorVersion = 0;
     uint32_t m_nMinorVersion = 0;
-    std::wstring m_szSystemDir;    // usual system folder
-    std::wstring m_szDriverDir32;  // usual printer-driver folder seen by a 32-bit program
-    std::wstring m_szDriverDir64;  // ... and by a 64-bit program
+    std::wstring m_szSystemDir;     // usual system folder
+    std::wstring m_szDriverDir32;   // usual printer-driver folder seen by a 32-bit program
+    std::wstring m_szDriverDir64;   // ... and by a 64-bit program
 };
 
 // The named platforms, oldest first: 9x, nt4, nt5.0, nt5.1, nt6, nt10.

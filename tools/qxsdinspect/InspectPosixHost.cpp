@@ -16,7 +16,7 @@ CInspectHost::ERead Unreadable(std::wstring& error)
     return CInspectHost::ERead::Unreadable;
 }
 
-}  // namespace
+}   // namespace
 
 CInspectHost::ERead CPosixHost::ReadWholeFile(const std::wstring& path, std::string& bytes, std::wstring& error)
 {

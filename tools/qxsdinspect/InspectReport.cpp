@@ -133,8 +133,8 @@ void TextMenuEntry(const CMenuEntryInfo& e, std::string& out)
     } else if (e.m_nKind == EMenuEntryKind::DriverUpdate) {
         out += pad + "shell open \"" + U8(e.m_szProgram) + "\" with parameters \"" + U8(e.m_szParameters) + "\"\n";
     } else if (e.m_fParamFile) {
-        out += pad + "starts \"" + U8(e.m_szProgram) + "\" /FU <parameter file>, arguments \"" +
-               U8(e.m_szParameters) + "\"\n";
+        out += pad + "starts \"" + U8(e.m_szProgram) + "\" /FU <parameter file>, arguments \"" + U8(e.m_szParameters) +
+               "\"\n";
     } else {
         out += pad + "starts \"" + U8(e.m_szProgram) + "\" without a parameter file\n";
     }
@@ -160,15 +160,23 @@ void TextMenu(const CInspectRun& run, std::string& out)
         return;
     }
     out += "  menu key      " + U8(m.m_szMenuKey) + "\n";
-    out += "  Profile       " + (m.m_szProfile.empty() ? std::string("(none: no utility calls)") : U8(m.m_szProfile)) + "\n";
-    out += "  UTILITY       " + (m.m_fUtilityGiven ? "\"" + U8(m.m_szUtility) + "\""
-                                                    : std::string("not given (--utility): utility calls are guessed from \" /U\"")) + "\n";
-    out += "  DepExe        " + (m.m_szDepExeName.empty() ? std::string("(none: no ink-order entry)") : U8(m.m_szDepExeName)) +
-           (m.m_nInkOrderID != 0 ? ", ink-order entry " + std::to_string(m.m_nInkOrderID) +
-                                       (m.m_fInkOrderEnabled ? " (ink ordering assumed enabled)" : " (hidden: --no-ink-order)")
-                                 : std::string()) + "\n";
-    out += "  DriverUpdate  " + (m.m_szDriverUpdateFile.empty() ? std::string("(none)")
-                                                                : U8(m.m_szDriverUpdateFile) + " in " + U8(m.m_szDriverUpdateFolder)) + "\n";
+    out += "  Profile       " + (m.m_szProfile.empty() ? std::string("(none: no utility calls)") : U8(m.m_szProfile)) +
+           "\n";
+    out += "  UTILITY       " +
+           (m.m_fUtilityGiven ? "\"" + U8(m.m_szUtility) + "\""
+                              : std::string("not given (--utility): utility calls are guessed from \" /U\"")) +
+           "\n";
+    out += "  DepExe        " +
+           (m.m_szDepExeName.empty() ? std::string("(none: no ink-order entry)") : U8(m.m_szDepExeName)) +
+           (m.m_nInkOrderID != 0
+                ? ", ink-order entry " + std::to_string(m.m_nInkOrderID) +
+                      (m.m_fInkOrderEnabled ? " (ink ordering assumed enabled)" : " (hidden: --no-ink-order)")
+                : std::string()) +
+           "\n";
+    out += "  DriverUpdate  " +
+           (m.m_szDriverUpdateFile.empty() ? std::string("(none)")
+                                           : U8(m.m_szDriverUpdateFile) + " in " + U8(m.m_szDriverUpdateFolder)) +
+           "\n";
     out += "  Separators    " + (m.m_szSeparators.empty() ? std::string("(none)") : "\"" + U8(m.m_szSeparators) + "\"");
     if (!m.m_fSeparatorsRead)
         out += " too long: the program stops here and shows no extension entry";
@@ -190,9 +198,10 @@ std::string JsonLines(const CSetupDataInspector& in)
     for (const CInspectLine& l : in.GetLines()) {
         out += first ? "\n" : ",\n";
         first = false;
-        out += "    {\"line\": " + std::to_string(l.m_nLine) + ", \"key\": " + (l.m_fRegEnter ? "\"REGENTER\"" : "\"REGPATH\"") +
-               ", \"verdict\": \"" + QxiVerdictName(l.m_nVerdict) + "\", \"reason\": " + J(l.m_szReason) +
-               ", \"value\": " + J(l.m_szValue) + ", \"text\": " + J(l.m_szRaw);
+        out += "    {\"line\": " + std::to_string(l.m_nLine) +
+               ", \"key\": " + (l.m_fRegEnter ? "\"REGENTER\"" : "\"REGPATH\"") + ", \"verdict\": \"" +
+               QxiVerdictName(l.m_nVerdict) + "\", \"reason\": " + J(l.m_szReason) + ", \"value\": " + J(l.m_szValue) +
+               ", \"text\": " + J(l.m_szRaw);
         if (l.m_nVerdict == EInspectVerdict::Replaced)
             out += ", \"replacedBy\": " + std::to_string(l.m_nOtherLine);
         out += "}";
@@ -210,9 +219,10 @@ std::string JsonTables(const CSetupDataReg& reg, std::string& entries)
     entries = "[";
     for (size_t i = 0; const CRegEnterItem* e = reg.GetEntryTable().GetAt(i); ++i) {
         entries += std::string(i ? ",\n" : "\n") + "    {\"line\": " + std::to_string(e->GetLine()) +
-                   ", \"name\": " + J(e->GetName()) + ", \"valueName\": " + J(e->GetValueName()) +
-                   ", \"type\": \"" + TypeName(e->GetType()) + "\", ";
-        entries += e->GetType() == QX_REG_SZ ? "\"text\": " + J(e->GetString()) : "\"number\": " + std::to_string(e->GetNumber());
+                   ", \"name\": " + J(e->GetName()) + ", \"valueName\": " + J(e->GetValueName()) + ", \"type\": \"" +
+                   TypeName(e->GetType()) + "\", ";
+        entries += e->GetType() == QX_REG_SZ ? "\"text\": " + J(e->GetString())
+                                             : "\"number\": " + std::to_string(e->GetNumber());
         entries += "}";
     }
     entries += reg.GetEntryTable().GetCount() ? "\n  ]" : "]";
@@ -233,23 +243,23 @@ std::string JsonWarnings(const CSetupDataInspector& in)
 
 std::string JsonLookup(const CInspectLookup& l)
 {
-    return "{\"keyPath\": " + J(l.m_szKeyPath) + ", \"valueName\": " + J(l.m_szValueName) + ", \"answer\": " +
-           J(l.m_szAnswer) + ", \"pathLine\": " + std::to_string(l.m_nPathLine) + ", \"pathName\": " +
-           J(l.m_szPathName) + ", \"entryLine\": " + std::to_string(l.m_nEntryLine) + ", \"why\": " +
-           J(l.m_szExplanation) + "}";
+    return "{\"keyPath\": " + J(l.m_szKeyPath) + ", \"valueName\": " + J(l.m_szValueName) +
+           ", \"answer\": " + J(l.m_szAnswer) + ", \"pathLine\": " + std::to_string(l.m_nPathLine) +
+           ", \"pathName\": " + J(l.m_szPathName) + ", \"entryLine\": " + std::to_string(l.m_nEntryLine) +
+           ", \"why\": " + J(l.m_szExplanation) + "}";
 }
 
 std::string JsonMenuEntry(const CMenuEntryInfo& e)
 {
     std::string out = "{\"id\": " + std::to_string(e.m_nID) + ", \"value\": " + J(e.m_szValue) +
                       ", \"line\": " + std::to_string(e.m_nLine) + ", \"shown\": " + Bool(e.m_fShown) +
-                      ", \"position\": " + std::to_string(e.m_nPosition) + ", \"separatorBefore\": " +
-                      Bool(e.m_fSeparatorBefore) + ", \"kind\": \"" + QxiKindName(e.m_nKind) +
-                      "\", \"kindCertain\": " + Bool(e.m_fKindCertain) + ", \"inkOrder\": " + Bool(e.m_fInkOrder) +
-                      ", \"shield\": " + Bool(e.m_fShield);
+                      ", \"position\": " + std::to_string(e.m_nPosition) +
+                      ", \"separatorBefore\": " + Bool(e.m_fSeparatorBefore) + ", \"kind\": \"" +
+                      QxiKindName(e.m_nKind) + "\", \"kindCertain\": " + Bool(e.m_fKindCertain) +
+                      ", \"inkOrder\": " + Bool(e.m_fInkOrder) + ", \"shield\": " + Bool(e.m_fShield);
     if (e.m_fUtilityMarker)
-        out += ", \"utility\": {\"library\": " + J(e.m_szLibrary) + ", \"number\": " +
-               std::to_string(e.m_nUtilityNumber) + ", \"export\": " + J(e.m_szExport) +
+        out += ", \"utility\": {\"library\": " + J(e.m_szLibrary) +
+               ", \"number\": " + std::to_string(e.m_nUtilityNumber) + ", \"export\": " + J(e.m_szExport) +
                ", \"called\": " + Bool(e.m_fUtilityCalled) + "}";
     if (e.m_nKind == EMenuEntryKind::DriverUpdate)
         out += ", \"command\": " + J(e.m_szCommand) + ", \"program\": " + J(e.m_szProgram) +
@@ -273,10 +283,10 @@ std::string JsonMenu(const CMenuInfo& m)
            ", \"modelId\": " + J(m.m_szModelID) + ", \"profile\": " + J(m.m_szProfile) +
            ", \"utility\": " + (m.m_fUtilityGiven ? J(m.m_szUtility) : std::string("null")) +
            ", \"depExe\": " + J(m.m_szDepExeName) + ", \"inkOrderId\": " + std::to_string(m.m_nInkOrderID) +
-           ", \"inkOrderEnabled\": " + Bool(m.m_fInkOrderEnabled) + ", \"driverUpdateFile\": " +
-           J(m.m_szDriverUpdateFile) + ", \"driverUpdateFolder\": " + J(m.m_szDriverUpdateFolder) +
-           ", \"separators\": " + J(m.m_szSeparators) + ", \"separatorsRead\": " + Bool(m.m_fSeparatorsRead) +
-           ", \"separatorPositions\": [";
+           ", \"inkOrderEnabled\": " + Bool(m.m_fInkOrderEnabled) +
+           ", \"driverUpdateFile\": " + J(m.m_szDriverUpdateFile) +
+           ", \"driverUpdateFolder\": " + J(m.m_szDriverUpdateFolder) + ", \"separators\": " + J(m.m_szSeparators) +
+           ", \"separatorsRead\": " + Bool(m.m_fSeparatorsRead) + ", \"separatorPositions\": [";
     for (size_t i = 0; i < m.m_separatorPositions.size(); ++i)
         out += (i ? ", " : "") + std::to_string(m.m_separatorPositions[i]);
     out += "], \"separatorsPlaced\": " + std::to_string(m.m_nSeparatorsPlaced) + ", \"entries\": [";
@@ -285,15 +295,19 @@ std::string JsonMenu(const CMenuInfo& m)
     return out + (m.m_entries.empty() ? "]}" : "\n  ]}");
 }
 
-}  // namespace
+}   // namespace
 
 const char* QxiVerdictName(EInspectVerdict verdict)
 {
     switch (verdict) {
-    case EInspectVerdict::Accepted: return "accepted";
-    case EInspectVerdict::Dropped: return "dropped";
-    case EInspectVerdict::Replaced: return "replaced";
-    case EInspectVerdict::NotRead: return "not read";
+    case EInspectVerdict::Accepted:
+        return "accepted";
+    case EInspectVerdict::Dropped:
+        return "dropped";
+    case EInspectVerdict::Replaced:
+        return "replaced";
+    case EInspectVerdict::NotRead:
+        return "not read";
     }
     return "";
 }
@@ -301,9 +315,12 @@ const char* QxiVerdictName(EInspectVerdict verdict)
 const char* QxiKindName(EMenuEntryKind kind)
 {
     switch (kind) {
-    case EMenuEntryKind::Utility: return "utility";
-    case EMenuEntryKind::DriverUpdate: return "driver-update";
-    case EMenuEntryKind::Program: return "program";
+    case EMenuEntryKind::Utility:
+        return "utility";
+    case EMenuEntryKind::DriverUpdate:
+        return "driver-update";
+    case EMenuEntryKind::Program:
+        return "program";
     }
     return "";
 }
@@ -332,8 +349,8 @@ std::string QxiRenderJson(const CInspectRun& run)
     out += "  \"loaded\": " + Bool(in.IsLoaded()) + ",\n  \"fileNotes\": [";
     for (size_t i = 0; i < in.GetFileNotes().size(); ++i)
         out += (i ? ", " : "") + J(CSetupDataInspector::DescribeNote(in.GetFileNotes()[i]));
-    out += "],\n  \"installSection\": {\"line\": " + std::to_string(in.GetSectionLine()) + ", \"endLine\": " +
-           std::to_string(in.GetSectionEndLine()) + "},\n";
+    out += "],\n  \"installSection\": {\"line\": " + std::to_string(in.GetSectionLine()) +
+           ", \"endLine\": " + std::to_string(in.GetSectionEndLine()) + "},\n";
     out += "  \"lines\": " + JsonLines(in) + ",\n";
     std::string entries;
     out += "  \"paths\": " + JsonTables(in.GetReg(), entries) + ",\n";

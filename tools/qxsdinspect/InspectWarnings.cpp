@@ -77,7 +77,7 @@ size_t FindMixedCaseMacro(std::wstring_view datum, std::wstring_view& word)
     return std::wstring_view::npos;
 }
 
-}  // namespace
+}   // namespace
 
 void CSetupDataInspector::CheckLines()
 {
@@ -123,7 +123,7 @@ size_t CSetupDataInspector::CheckLineText(const CInspectLine& line, const std::v
         if (trimmed.empty() || trimmed.front() != L'"' || trimmed.size() == 1 || trimmed.back() == L'"')
             continue;
         if (fCommentInQuotes && i + 1 == fields.size())
-            return i;  // the comment cut it; said above
+            return i;   // the comment cut it; said above
         if (CSetupDataFile::IsBlank(field.front()))
             AddWarning(line.m_nLine, "quoted-field-split",
                        L"field " + std::to_wstring(i + 1) +
@@ -156,13 +156,14 @@ void CSetupDataInspector::CheckDatum(const CInspectLine& line, const std::wstrin
     const bool fDropped = line.m_nNote == ESetupDataNote::EntryEmptyString;
     const std::wstring upper = QxiUpperAscii(datum);
     if (upper == kDriverDir || upper == kSystemDir)
-        return;  // the word alone names the folder in any letter case
+        return;   // the word alone names the folder in any letter case
 
     std::wstring_view mixed;
     if (FindMixedCaseMacro(datum, mixed) != std::wstring_view::npos)
         AddWarning(line.m_nLine, "macro-mixed-case",
-                   Quoted(mixed) + L" is not in capitals: a macro word is replaced only when written in capitals "
-                                   L"(or when it is the whole datum), " +
+                   Quoted(mixed) +
+                       L" is not in capitals: a macro word is replaced only when written in capitals "
+                       L"(or when it is the whole datum), " +
                        (fDropped ? std::wstring(L"so the datum evaluates to empty and the line is dropped")
                                  : std::wstring(L"so it stays in the value as written")));
 
@@ -176,17 +177,18 @@ void CSetupDataInspector::CheckDatum(const CInspectLine& line, const std::wstrin
         return;
     if (pos > 0 && datum.front() == L'"')
         AddWarning(line.m_nLine, "macro-in-quotes",
-                   std::wstring(word) + L" inside a quoted text is still a macro word and what stands before it "
-                                        L"is ignored: write " + std::wstring(word) + L"+\"\\file\"");
+                   std::wstring(word) +
+                       L" inside a quoted text is still a macro word and what stands before it "
+                       L"is ignored: write " +
+                       std::wstring(word) + L"+\"\\file\"");
     else if (pos > 0)
         AddWarning(line.m_nLine, "macro-prefix-ignored",
-                   L"the text " + Quoted(std::wstring_view(datum).substr(0, pos)) + L" before " +
-                       std::wstring(word) + L" is ignored");
+                   L"the text " + Quoted(std::wstring_view(datum).substr(0, pos)) + L" before " + std::wstring(word) +
+                       L" is ignored");
 
     const std::wstring_view rest = std::wstring_view(datum).substr(pos + word.size());
     const std::wstring_view afterBlanks = CSetupDataFile::TrimView(rest);
-    if (!rest.empty() && CSetupDataFile::IsBlank(rest.front()) && !afterBlanks.empty() &&
-        afterBlanks.front() == L'+') {
+    if (!rest.empty() && CSetupDataFile::IsBlank(rest.front()) && !afterBlanks.empty() && afterBlanks.front() == L'+') {
         AddWarning(line.m_nLine, "blank-before-plus",
                    L"a blank stands between " + std::wstring(word) +
                        L" and the plus sign, so the datum evaluates to empty");
@@ -200,8 +202,7 @@ void CSetupDataInspector::CheckDatum(const CInspectLine& line, const std::wstrin
                    L"a blank stands between the plus sign and the quoted suffix, so the datum evaluates to empty");
         return;
     }
-    if (!suffix.empty() && CSetupDataFile::UnquoteView(suffix).empty() &&
-        !(suffix.size() == 2 && suffix == L"\"\""))
+    if (!suffix.empty() && CSetupDataFile::UnquoteView(suffix).empty() && !(suffix.size() == 2 && suffix == L"\"\""))
         AddWarning(line.m_nLine, "macro-suffix-not-quoted",
                    L"the suffix after the plus sign must be enclosed in double quotes; this one is not, so the "
                    L"datum evaluates to empty");
@@ -280,7 +281,7 @@ size_t FirstDiffering(const CFirstTwo& group, bool fFirstSameOther)
     return fFirstSameOther ? group.m_nOther : group.m_nFirst;
 }
 
-}  // namespace
+}   // namespace
 
 void CSetupDataInspector::CheckPathTable()
 {
@@ -295,8 +296,8 @@ void CSetupDataInspector::CheckPathTable()
         const CRegPathItem* later = paths[i];
         const std::wstring upperPath = QxiUpperAscii(later->GetPath());
         const std::wstring upperName = QxiUpperAscii(later->GetName());
-        size_t otherName = SIZE_MAX;  // same key path, another name
-        size_t otherPath = SIZE_MAX;  // same name, another key path
+        size_t otherName = SIZE_MAX;   // same key path, another name
+        size_t otherPath = SIZE_MAX;   // same name, another key path
         const auto pathGroup = byPath.find(upperPath);
         if (pathGroup != byPath.end())
             otherName = FirstDiffering(pathGroup->second,
@@ -309,13 +310,15 @@ void CSetupDataInspector::CheckPathTable()
             const CRegPathItem* earlier = paths[otherName];
             AddWarning(later->GetLine(), "unreachable-path",
                        L"this key path is already named " + std::wstring(earlier->GetName()) + L" by " +
-                           LineRef(earlier->GetLine()) + L"; lookups use that name only, so REGENTER lines "
-                           L"under " + std::wstring(later->GetName()) + L" are never found for it");
+                           LineRef(earlier->GetLine()) +
+                           L"; lookups use that name only, so REGENTER lines "
+                           L"under " +
+                           std::wstring(later->GetName()) + L" are never found for it");
         } else if (otherPath != SIZE_MAX) {
             const CRegPathItem* earlier = paths[otherPath];
             AddWarning(later->GetLine(), "path-name-reused",
-                       L"the name " + std::wstring(later->GetName()) + L" already names " +
-                           Quoted(earlier->GetPath()) + L" (" + LineRef(earlier->GetLine()) +
+                       L"the name " + std::wstring(later->GetName()) + L" already names " + Quoted(earlier->GetPath()) +
+                           L" (" + LineRef(earlier->GetLine()) +
                            L"); REGENTER lines under it answer for both key paths");
         }
 
@@ -337,7 +340,7 @@ void CSetupDataInspector::CheckEntryTable()
     std::vector<const CRegEnterItem*> entries;
     m_reg.GetEntryTable().ForEach([&](const CRegEnterItem& e) { entries.push_back(&e); });
 
-    std::unordered_map<std::wstring, size_t> firstOfValue;  // upper-case name, NUL, value name -> index
+    std::unordered_map<std::wstring, size_t> firstOfValue;   // upper-case name, NUL, value name -> index
     for (size_t i = 0; i < entries.size(); ++i) {
         const CRegEnterItem* entry = entries[i];
         const std::wstring upperName = QxiUpperAscii(entry->GetName());
@@ -346,8 +349,7 @@ void CSetupDataInspector::CheckEntryTable()
                        L"no accepted REGPATH line is named " + std::wstring(entry->GetName()) +
                            L", so lookups never find this value");
 
-        const auto found =
-            firstOfValue.emplace(upperName + L'\0' + QxiUpperAscii(entry->GetValueName()), i);
+        const auto found = firstOfValue.emplace(upperName + L'\0' + QxiUpperAscii(entry->GetValueName()), i);
         if (found.second)
             continue;
         const CRegEnterItem* first = entries[found.first->second];
@@ -361,8 +363,8 @@ void CSetupDataInspector::CheckEntryTable()
             AddWarning(entry->GetLine(), "duplicate-not-adjacent",
                        L"defines " + what + L" again, but " + LineRef(entries[i - 1]->GetLine()) +
                            L" stands between it and " + LineRef(first->GetLine()) +
-                           L": only the next accepted line replaces a definition, so " +
-                           LineRef(first->GetLine()) + L" answers lookups");
+                           L": only the next accepted line replaces a definition, so " + LineRef(first->GetLine()) +
+                           L" answers lookups");
         } else {
             AddWarning(entry->GetLine(), "duplicate-case",
                        L"differs from " + LineRef(first->GetLine()) +

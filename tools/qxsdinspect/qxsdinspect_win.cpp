@@ -18,9 +18,9 @@ namespace {
 std::wstring SystemMessage(DWORD code)
 {
     wchar_t* text = nullptr;
-    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD n =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring message = n != 0 && text != nullptr ? std::wstring(text, n) : L"error " + std::to_wstring(code);
     if (text != nullptr)
         ::LocalFree(text);
@@ -90,9 +90,9 @@ public:
         wchar_t dir[MAX_PATH + 1] = {};
         DWORD needed = 0;
         driverDir.clear();
-        if (::GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(dir), sizeof(dir) - sizeof(wchar_t),
-                                         &needed))
-            driverDir = std::wstring(dir) + L"\\3";  // version-3 drivers keep their files in this subfolder
+        if (::GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(dir),
+                                         sizeof(dir) - sizeof(wchar_t), &needed))
+            driverDir = std::wstring(dir) + L"\\3";   // version-3 drivers keep their files in this subfolder
         return true;
     }
 };
@@ -103,7 +103,7 @@ void WriteAll(FILE* stream, const std::string& text)
     std::fflush(stream);
 }
 
-}  // namespace
+}   // namespace
 
 int wmain(int argc, wchar_t** argv)
 {

@@ -2,4 +2,7 @@
    only when their folder is searched for their dependencies. */
 #include <windows.h>
 
-__declspec(dllexport) int QxTestDepValue(void) { return 42; }
+__declspec(dllexport) int QxTestDepValue(void)
+{
+    return 42;
+}
