@@ -78,7 +78,8 @@ BOOL WINAPI ChosenEnumPrinters(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPr
         cbNeeded += static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t));
     *pcbNeeded = cbNeeded;
     *pcReturned = 0;
-    if (cbBuf < cbNeeded || pPrinterEnum == nullptr) {
+    // As the spooler does, an empty list is read in full without a buffer.
+    if (cbBuf < cbNeeded || (pPrinterEnum == nullptr && cbNeeded > 0)) {
         ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
