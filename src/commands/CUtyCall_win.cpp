@@ -9,6 +9,7 @@
 #include "common/QxHandles_win.h"
 #include "common/QxLibrary_win.h"
 #include "common/QxPathName.h"
+#include "settings/DriverKey.h"
 #include "settings/RegLayout.h"
 #include "setupdata/CSetupData.h"
 
@@ -40,24 +41,22 @@ bool PlaceUtilityLibrary(const std::wstring& library, const wchar_t* pszInstallD
 }   // namespace
 
 CUtyCall::CUtyCall()
-    : m_szUtyArg3(), m_szUtyArg4(), m_szUtyPrinter(), m_szUtyArg2(), m_szUtyDll(), m_nUtyNo(0), m_hUtySem(nullptr),
-      m_hUtyThread(nullptr), m_fUtySemHeld(FALSE)
+    : m_szUtyArg3(), m_szUtyArg4(), m_szUtyPrinter(), m_szUtyArg2(), m_szUtyDll(), m_nUtyNo(0), m_hUtySem(),
+      m_hUtyThread(), m_fUtySemHeld(FALSE)
 {}
 
 CUtyCall::~CUtyCall()
 {
-    if (m_hUtyThread != nullptr) {
+    if (m_hUtyThread) {
         // The worker still gives the semaphore back through this object: it must have ended before
         // the handles close and the object goes.
-        ::WaitForSingleObject(m_hUtyThread, INFINITE);
-        ::CloseHandle(m_hUtyThread);
-        m_hUtyThread = nullptr;
+        ::WaitForSingleObject(m_hUtyThread.Get(), INFINITE);
+        m_hUtyThread.Reset();
     }
-    if (m_hUtySem != nullptr) {
+    if (m_hUtySem) {
         if (m_fUtySemHeld)
-            ::ReleaseSemaphore(m_hUtySem, 1, nullptr);
-        ::CloseHandle(m_hUtySem);
-        m_hUtySem = nullptr;
+            ::ReleaseSemaphore(m_hUtySem.Get(), 1, nullptr);
+        m_hUtySem.Reset();
     }
 }
 
@@ -69,7 +68,7 @@ BOOL CUtyCall::IsUtyCallMenu(const wchar_t* pszDriverName, const wchar_t* pszPri
         return FALSE;
 
     wchar_t szDriverKey[QX_MAX_PATH] = {};
-    if (!QxCopy(szDriverKey, QX_MAX_PATH, QX_REG_DRIVER_PREFIX) || !QxAppend(szDriverKey, QX_MAX_PATH, pszDriverName))
+    if (!QxFormatDriverKey(szDriverKey, QX_MAX_PATH, pszDriverName))
         return FALSE;
 
     CSetupData setupData;
@@ -96,45 +95,42 @@ void CUtyCall::StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszVal
     const std::wstring value = pszValue != nullptr ? pszValue : L"";
     const std::wstring semName = QxUtilitySemaphoreName(printer);
 
-    if (m_hUtySem == nullptr) {
-        m_hUtySem = ::CreateSemaphoreW(nullptr, 1, 1, semName.c_str());
-        if (m_hUtySem == nullptr)
+    if (!m_hUtySem) {
+        m_hUtySem.Reset(::CreateSemaphoreW(nullptr, 1, 1, semName.c_str()));
+        if (!m_hUtySem)
             return;
     }
     // A second request while a utility runs (here or in another process) is dropped.
-    if (::WaitForSingleObject(m_hUtySem, 0) != WAIT_OBJECT_0)
+    if (::WaitForSingleObject(m_hUtySem.Get(), 0) != WAIT_OBJECT_0)
         return;
 
     std::wstring library;
     std::wstring libraryPath;
     int number = 0;
     if (!QxCopy(m_szUtyPrinter, QX_MAX_PATH, printer) || !QxParseUtilityValue(value, library, number)) {
-        ::ReleaseSemaphore(m_hUtySem, 1, nullptr);
+        ::ReleaseSemaphore(m_hUtySem.Get(), 1, nullptr);
         return;
     }
     if (!PlaceUtilityLibrary(library, pszInstallDir, libraryPath)) {
         LogWriteStr(L"CUtyCall::StartUtyCall : refused library", library.c_str());
-        ::ReleaseSemaphore(m_hUtySem, 1, nullptr);
+        ::ReleaseSemaphore(m_hUtySem.Get(), 1, nullptr);
         return;
     }
     if (!QxCopy(m_szUtyDll, QX_MAX_PATH, libraryPath)) {
-        ::ReleaseSemaphore(m_hUtySem, 1, nullptr);
+        ::ReleaseSemaphore(m_hUtySem.Get(), 1, nullptr);
         return;
     }
     m_nUtyNo = number;
 
     // The previous worker has given the semaphore back, so its handle is no longer needed.
-    if (m_hUtyThread != nullptr) {
-        ::CloseHandle(m_hUtyThread);
-        m_hUtyThread = nullptr;
-    }
+    m_hUtyThread.Reset();
     const uintptr_t thread = ::_beginthreadex(nullptr, 0, &CUtyCall::ThreadEntry, this, 0, nullptr);
     if (thread == 0) {
         LogWrite(L"CUtyCall::StartUtyCall : worker thread not started");
-        ::ReleaseSemaphore(m_hUtySem, 1, nullptr);
+        ::ReleaseSemaphore(m_hUtySem.Get(), 1, nullptr);
         return;
     }
-    m_hUtyThread = reinterpret_cast<HANDLE>(thread);
+    m_hUtyThread.Reset(reinterpret_cast<HANDLE>(thread));
 }
 
 unsigned __stdcall CUtyCall::ThreadEntry(void* pThis)
@@ -157,14 +153,14 @@ void CUtyCall::UtyCallMain()
             }
         }
     }
-    ::ReleaseSemaphore(m_hUtySem, 1, nullptr);
+    ::ReleaseSemaphore(m_hUtySem.Get(), 1, nullptr);
 }
 
 void CUtyCall::CheckUtyCall()
 {
     LogWrite(L"CUtyCall::CheckUtyCall");
-    if (m_hUtySem == nullptr || m_fUtySemHeld)
+    if (!m_hUtySem || m_fUtySemHeld)
         return;
-    if (::WaitForSingleObject(m_hUtySem, INFINITE) == WAIT_OBJECT_0)
+    if (::WaitForSingleObject(m_hUtySem.Get(), INFINITE) == WAIT_OBJECT_0)
         m_fUtySemHeld = TRUE;
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "common/QxHandles_win.h"
 #include "common/QxString.h"
 
 class CUtyCall {
@@ -39,7 +40,7 @@ private:
     wchar_t m_szUtyArg2[QX_MAX_PATH];
     wchar_t m_szUtyDll[QX_MAX_PATH];
     int m_nUtyNo;
-    HANDLE m_hUtySem;
-    HANDLE m_hUtyThread;
+    CKernelHandle m_hUtySem;
+    CKernelHandle m_hUtyThread;
     BOOL m_fUtySemHeld;   // CheckUtyCall took the semaphore for good
 };

@@ -12,6 +12,7 @@
 #include "app/DebugLog.h"
 #include "commands/PortRefresh_win.h"
 #include "commands/CommandCore.h"
+#include "settings/DriverKey.h"
 #include "settings/DriverSettings.h"
 #include "settings/RegLayout.h"
 #include "setupdata/CSetupData.h"
@@ -103,8 +104,7 @@ void CMainFrame::OnUniAux(UINT nID)
     LogWriteInt(L"CMainFrame::OnAux : id", nID);
     try {
         wchar_t szMenuKey[QX_MAX_PATH] = {};
-        if (!QxCopy(szMenuKey, QX_MAX_PATH, QX_REG_DRIVER_PREFIX) ||
-            !QxAppend(szMenuKey, QX_MAX_PATH, m_szDriverName) || !QxAppend(szMenuKey, QX_MAX_PATH, QX_REG_MENU_SUFFIX))
+        if (!QxFormatDriverKey(szMenuKey, QX_MAX_PATH, m_szDriverName, QX_REG_MENU_SUFFIX))
             return;
         CSetupData setupData;
         const std::wstring value = setupData.GetRegValue(m_szPrinterName, szMenuKey, std::to_wstring(nID));

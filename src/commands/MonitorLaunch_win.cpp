@@ -10,6 +10,7 @@
 #include "app/DebugLog.h"
 #include "commands/PortRefresh_win.h"
 #include "commands/CommandCore.h"
+#include "common/QxHandles_win.h"
 #include "settings/DriverSettings.h"
 
 namespace {
@@ -84,10 +85,8 @@ BOOL CMainFrame::StartExe(wchar_t* pszCmdLine, const wchar_t* pszProgram)
     PROCESS_INFORMATION pi = {};
     const BOOL created =
         ::CreateProcessW(pszProgram, pszCmdLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    if (created) {
-        // Nothing waits for the started program.
-        ::CloseHandle(pi.hThread);
-        ::CloseHandle(pi.hProcess);
-    }
+    // Nothing waits for the started program: both handles close at once.
+    CKernelHandle thread(pi.hThread);
+    CKernelHandle process(pi.hProcess);
     return created;
 }

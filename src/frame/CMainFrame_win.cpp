@@ -48,10 +48,10 @@ const wchar_t* CMainFrame::RecordName() const
 
 CMainFrame::CMainFrame()
     : m_pExMenu(nullptr), m_szPortName(), m_szModelID(), m_szPrinterName(), m_szDriverName(), m_szRegKey(),
-      m_hWnd(nullptr), m_hMenu(nullptr), m_hMapFile(nullptr), m_szCaption(), m_szErrStatus(), m_szErrPref(),
-      m_szErrMemory(), m_szErrFile(), m_fRemove(0), m_fIconInstall(0), m_hIcon(), m_nIconSel(0), m_nid(),
-      m_hResDll(nullptr), m_hBmpDll(nullptr), m_fBmpDllLoaded(0), m_szResDllPath(), m_UtyCall(), m_szDatPath(),
-      m_nPrinterTimer(0), m_nEndTime(0), m_nExMenuMax(0), m_nMaskTimer(0)
+      m_hWnd(nullptr), m_hMenu(), m_hMapFile(), m_szCaption(), m_szErrStatus(), m_szErrPref(), m_szErrMemory(),
+      m_szErrFile(), m_fRemove(0), m_fIconInstall(0), m_hIcon(), m_nIconSel(0), m_nid(), m_hResDll(nullptr),
+      m_hBmpDll(nullptr), m_fBmpDllLoaded(0), m_szResDllPath(), m_UtyCall(), m_szDatPath(), m_nPrinterTimer(0),
+      m_nEndTime(0), m_nExMenuMax(0), m_nMaskTimer(0)
 {
     m_pExMenu = new (std::nothrow) CExMenuItem[QX_EXMENU_MAX];
     if (m_pExMenu != nullptr)
@@ -103,13 +103,10 @@ int CMainFrame::StartUp()
         // Started only to close a running instance. When there was none, the slot just claimed is given
         // back under the same hold of the claim lock as the search: an instance starting meanwhile must
         // not take over a slot that is freed under it a moment later. (The lock is taken again inside
-        // the check; the same thread may hold it twice.)
+        // the check and the release; the same thread may hold it more than once.)
         CNamedLock lock(QX_MAP_CLAIM_LOCK_NAME);
-        if (DuplicationChk() != 0 && m_hMapFile != nullptr) {
-            ReleaseMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON);
-            ::CloseHandle(m_hMapFile);
-            m_hMapFile = nullptr;
-        }
+        if (DuplicationChk() != 0)
+            ReleaseMapSlot();
         return 0;
     }
     if (DuplicationChk() == 0)
@@ -135,8 +132,8 @@ int CMainFrame::StartUp()
     if (!SetTrayIcon(m_nIconSel, TRUE))
         return 0;
 
-    m_hMenu = ::LoadMenuW(m_hResDll, MAKEINTRESOURCEW(IDR_TRAY_MENU));
-    HMENU hTrayMenu = m_hMenu != nullptr ? ::GetSubMenu(m_hMenu, 0) : nullptr;
+    m_hMenu.Reset(::LoadMenuW(m_hResDll, MAKEINTRESOURCEW(IDR_TRAY_MENU)));
+    HMENU hTrayMenu = m_hMenu ? ::GetSubMenu(m_hMenu.Get(), 0) : nullptr;
     if (hTrayMenu == nullptr)
         return 0;
     SetPrinterItem(hTrayMenu, RecordName());
@@ -228,20 +225,16 @@ BOOL CMainFrame::DestroyWindow()
         ::KillTimer(m_hWnd, m_nMaskTimer);
         m_nMaskTimer = 0;
     }
-    if (m_hMapFile != nullptr) {
-        CNamedLock lock(QX_MAP_CLAIM_LOCK_NAME);
-        ReleaseMapPrinter(m_hMapFile, m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON);
-        ::CloseHandle(m_hMapFile);
-        m_hMapFile = nullptr;
-    }
+    ReleaseMapSlot();
     if (m_nid.hWnd != nullptr) {
         ::Shell_NotifyIconW(NIM_DELETE, &m_nid);
         m_nid.hWnd = nullptr;
     }
-    if (m_hMenu != nullptr) {
-        ::DestroyMenu(m_hMenu);
-        m_hMenu = nullptr;
-    }
+    // Out of the notification area, the icons are of no further use.
+    for (CIconHandle& icon : m_hIcon)
+        icon.Reset();
+    m_nid.hIcon = nullptr;
+    m_hMenu.Reset();
     if (m_nPrinterTimer != 0) {
         ::KillTimer(m_hWnd, m_nPrinterTimer);
         m_nPrinterTimer = 0;
@@ -254,19 +247,19 @@ int CMainFrame::DuplicationChk()
 {
     LogWrite(L"CMainFrame::DuplicationChk : start");
     HWND hFound = nullptr;
-    m_hMapFile = nullptr;
-    int result = 2;
+    m_hMapFile.Reset();
+    int result = QX_MAP_CLAIM_ERROR;
     {
         // The claim (-1) and the window handle that replaces it are written under one lock, so a second
         // instance started at the same moment sees either no record or this instance's live window.
         CNamedLock lock(QX_MAP_CLAIM_LOCK_NAME);
         LogWrite(L"enter : MultiExecuteCheck");
         wchar_t szMapName[QX_MAX_PATH] = {};
-        result = MultiExecuteCheck(m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON, -1, &hFound, &m_hMapFile,
+        result = MultiExecuteCheck(m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON, -1, &hFound, m_hMapFile.Put(),
                                    szMapName, QX_MAX_PATH);
         LogWrite(L"exit : MultiExecuteCheck");
         LogWriteInt(L"result", result);
-        if (result == 0) {
+        if (result == QX_MAP_CLAIM_TAKEN) {
             LogWrite(L"enter : SethWindow");
             // The map name the claim found: looking it up again would ask the spooler and the setup data again.
             LogWriteInt(L"exit : SethWindow",
@@ -275,18 +268,24 @@ int CMainFrame::DuplicationChk()
             return 1;
         }
     }
-    if (result == 1 && hFound != nullptr) {
+    if (result == QX_MAP_CLAIM_HELD && hFound != nullptr) {
         if (m_fRemove)
             ::PostMessageW(hFound, WM_CLOSE, 0, 0);
         else
             ::PostMessageW(hFound, WM_ICONSELCHANGE, 0, m_nIconSel);
     }
-    if (result == 2)
+    if (result == QX_MAP_CLAIM_ERROR)
         ::MessageBoxW(nullptr, m_szErrMemory, m_szCaption, MB_OK);
-    if (m_hMapFile != nullptr) {
-        ::CloseHandle(m_hMapFile);
-        m_hMapFile = nullptr;
-    }
+    m_hMapFile.Reset();
     LogWrite(L"CMainFrame::DuplicationChk : end2");
     return 0;
+}
+
+void CMainFrame::ReleaseMapSlot()
+{
+    if (!m_hMapFile)
+        return;
+    CNamedLock lock(QX_MAP_CLAIM_LOCK_NAME);
+    ReleaseMapPrinter(m_hMapFile.Get(), m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON);
+    m_hMapFile.Reset();
 }

@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include "commands/CUtyCall_win.h"
+#include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "menu/CExMenuItem_win.h"
 
@@ -80,8 +81,8 @@ public:
     wchar_t m_szDriverName[QX_MAX_PATH];
     wchar_t m_szRegKey[QX_MAX_PATH];
     HWND m_hWnd;
-    HMENU m_hMenu;
-    HANDLE m_hMapFile;
+    CMenuHandle m_hMenu;
+    CKernelHandle m_hMapFile;
     wchar_t m_szCaption[QX_MAX_PATH];
     wchar_t m_szErrStatus[QX_MAX_PATH];
     wchar_t m_szErrPref[QX_MAX_PATH];
@@ -89,7 +90,7 @@ public:
     wchar_t m_szErrFile[QX_MAX_PATH];
     int m_fRemove;
     int m_fIconInstall;
-    HICON m_hIcon[3];
+    CIconHandle m_hIcon[3];   // destroyed at the tear-down, after the icon left the notification area
     int m_nIconSel;
     NOTIFYICONDATAW m_nid;   // used in its 936-byte (version 2) layout: cbSize = NOTIFYICONDATAW_V2_SIZE
     HMODULE m_hResDll;
@@ -102,4 +103,9 @@ public:
     UINT m_nEndTime;
     int m_nExMenuMax;
     UINT_PTR m_nMaskTimer;
+
+private:
+    // Gives this program's slot in the shared map back and closes the map handle, under the claim lock;
+    // nothing when no map is held.
+    void ReleaseMapSlot();
 };

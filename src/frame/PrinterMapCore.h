@@ -76,9 +76,15 @@ private:
 // A new map: an empty list (end marker in slot 0).
 void QxMapInitNew(CPrinterMapView& view);
 
+// Results of the check-and-claim of the selector's slot (QxMapCheckPrinter, and on the Windows side
+// CheckMapPrinter and MultiExecuteCheck).
+constexpr int QX_MAP_CLAIM_TAKEN = 0;   // the slot is now the caller's
+constexpr int QX_MAP_CLAIM_HELD = 1;    // a live window holds it
+constexpr int QX_MAP_CLAIM_ERROR = 2;   // no view, a name too long, the map full
+
 // Outcome of the check-and-claim walk.
 struct QxMapCheckResult {
-    int nResult = 2;                       // 0 the slot is now the caller's, 1 a live window holds it, 2 error
+    int nResult = QX_MAP_CLAIM_ERROR;      // one of the QX_MAP_CLAIM_ values
     uint32_t nWindow = 0;                  // the live window when nResult is 1
     const wchar_t* pszExitLog = nullptr;   // the exit line to log, or null for none
 };

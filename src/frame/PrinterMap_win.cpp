@@ -11,6 +11,7 @@
 #include "common/QxIds.h"
 #include "common/QxString.h"
 #include "frame/PrinterMapCore.h"
+#include "settings/DriverKey.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
 #include "setupdata/CSetupData.h"
@@ -117,7 +118,7 @@ int GetMapFileName(const wchar_t* pszName, wchar_t* pszBuffer, int cchBuffer)
             if (!driver.empty()) {
                 CSetupData setupData;
                 const std::wstring mapName =
-                    setupData.GetRegValue(pszName, std::wstring(QX_REG_DRIVER_PREFIX) + driver, QX_VAL_MAPFILENAME);
+                    setupData.GetRegValue(pszName, QxDriverKeyPath(driver), QX_VAL_MAPFILENAME);
                 if (!mapName.empty() && QxCopy(pszBuffer, static_cast<size_t>(cchBuffer), mapName))
                     return static_cast<int>(mapName.size());
             }

@@ -3,6 +3,7 @@
 #include "frame/CMainFrame_win.h"
 
 #include "app/DebugLog.h"
+#include "common/QxHandles_win.h"
 #include "common/QxIds.h"
 #include "settings/RegDword_win.h"
 #include "settings/RegLayout.h"
@@ -25,7 +26,7 @@ int CMainFrame::SetTrayIcon(int nIndex, BOOL fAdd)
     if (!QxCopy(m_nid.szTip, kTipChars, RecordName()))
         return 0;
     if (!fAdd) {
-        m_nid.hIcon = m_hIcon[nIndex];
+        m_nid.hIcon = m_hIcon[nIndex].Get();
         ::Shell_NotifyIconW(NIM_MODIFY, &m_nid);
         return 1;
     }
@@ -35,24 +36,23 @@ int CMainFrame::SetTrayIcon(int nIndex, BOOL fAdd)
     m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     m_nid.uCallbackMessage = WM_TRAYNOTIFY;
     for (int i = 0; i < QX_TRAY_ICON_COUNT; ++i) {
-        if (m_hIcon[i] != nullptr)
-            ::DestroyIcon(m_hIcon[i]);
-        m_hIcon[i] = static_cast<HICON>(
-            ::LoadImageW(m_hBmpDll, MAKEINTRESOURCEW(IDI_TRAY_FIRST + i), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+        m_hIcon[i].Reset(static_cast<HICON>(
+            ::LoadImageW(m_hBmpDll, MAKEINTRESOURCEW(IDI_TRAY_FIRST + i), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)));
     }
-    m_nid.hIcon = m_hIcon[nIndex];
+    m_nid.hIcon = m_hIcon[nIndex].Get();
     return ::Shell_NotifyIconW(NIM_ADD, &m_nid) ? 1 : 0;
 }
 
 int CMainFrame::OnIconSelChange()
 {
     // An empty path would open the user's root key itself.
-    HKEY hKey = nullptr;
-    if (m_szRegKey[0] == L'\0' || ::RegOpenKeyExW(HKEY_CURRENT_USER, m_szRegKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    CUniqueRegKey key;
+    if (m_szRegKey[0] == L'\0' ||
+        ::RegOpenKeyExW(HKEY_CURRENT_USER, m_szRegKey, 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
         return 0;
     DWORD dwSel = 0;
-    const bool fRead = QxReadRegDword(hKey, QX_VAL_TRAYICONSELECTED, &dwSel);
-    ::RegCloseKey(hKey);
+    const bool fRead = QxReadRegDword(key.Get(), QX_VAL_TRAYICONSELECTED, &dwSel);
+    key.Reset();
     if (fRead) {
         m_nIconSel = static_cast<int>(dwSel);
         SetTrayIcon(m_nIconSel, FALSE);

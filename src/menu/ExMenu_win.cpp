@@ -12,23 +12,12 @@
 #include "common/QxIds.h"
 #include "menu/ExMenuCore.h"
 #include "regredirect/RegRedirect_win.h"
+#include "settings/DriverKey.h"
 #include "settings/RegLayout.h"
 #include "setupdata/CSetupData.h"
 #include "setupdata/CSetupDataBatch.h"
 
 namespace {
-
-// "Software\ORVEX\KVZ3\Driver\<driver>"; false when it does not fit 260 characters.
-bool FormatDriverKey(const wchar_t* pszDriverName, wchar_t (&szKey)[QX_MAX_PATH])
-{
-    return QxCopy(szKey, QX_MAX_PATH, QX_REG_DRIVER_PREFIX) && QxAppend(szKey, QX_MAX_PATH, pszDriverName);
-}
-
-// "Software\ORVEX\KVZ3\Driver\<driver>\Menu"; false when it does not fit 260 characters.
-bool FormatMenuKey(const wchar_t* pszDriverName, wchar_t (&szKey)[QX_MAX_PATH])
-{
-    return FormatDriverKey(pszDriverName, szKey) && QxAppend(szKey, QX_MAX_PATH, QX_REG_MENU_SUFFIX);
-}
 
 // "Software\ORVEX\<driver> IO_URL"; false when it does not fit 260 characters.
 bool FormatInkOrderSwitchKey(const wchar_t* pszDriverName, wchar_t (&szKey)[QX_MAX_PATH])
@@ -86,7 +75,7 @@ BOOL CMainFrame::AddExMenu(HMENU hMenu)
         CSetupDataBatch batch;
 
         wchar_t szMenuKey[QX_MAX_PATH] = {};
-        const bool fMenuKey = FormatMenuKey(m_szDriverName, szMenuKey);
+        const bool fMenuKey = QxFormatDriverKey(szMenuKey, QX_MAX_PATH, m_szDriverName, QX_REG_MENU_SUFFIX);
         ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
         if (!fMenuKey || m_pExMenu == nullptr || m_nExMenuMax <= 0)
             return FALSE;
@@ -165,7 +154,7 @@ BOOL CMainFrame::GetDepExeName(wchar_t* pszName, int cchName)
         return FALSE;
     pszName[0] = L'\0';
     wchar_t szDriverKey[QX_MAX_PATH] = {};
-    if (!FormatDriverKey(m_szDriverName, szDriverKey))
+    if (!QxFormatDriverKey(szDriverKey, QX_MAX_PATH, m_szDriverName))
         return FALSE;
     const std::wstring value = MenuSetupValue(m_szPrinterName, szDriverKey, QX_VAL_DEPEXE);
     LogWriteStr(L"CMainFrame::GetDepExeName : csValue", value.c_str());
@@ -199,7 +188,7 @@ BOOL CMainFrame::IsInkOrderMenu(UINT nID, const wchar_t* pszDepExeName)
     if (IsEmpty(pszDepExeName))
         return FALSE;
     wchar_t szMenuKey[QX_MAX_PATH] = {};
-    if (!FormatMenuKey(m_szDriverName, szMenuKey))
+    if (!QxFormatDriverKey(szMenuKey, QX_MAX_PATH, m_szDriverName, QX_REG_MENU_SUFFIX))
         return FALSE;
 
     std::wstring value;
@@ -227,7 +216,7 @@ BOOL CMainFrame::GetDriverUpdateExeName(wchar_t* pszName, int cchName, wchar_t* 
         pszFolder[0] = L'\0';
 
     wchar_t szDriverKey[QX_MAX_PATH] = {};
-    if (!FormatDriverKey(m_szDriverName, szDriverKey))
+    if (!QxFormatDriverKey(szDriverKey, QX_MAX_PATH, m_szDriverName))
         return FALSE;
     const std::wstring value = MenuSetupValue(m_szPrinterName, szDriverKey, QX_VAL_DRIVERUPDATENAME);
     LogWriteStr(L"CMainFrame::GetDriverUpdateExeName : csValue", value.c_str());
@@ -254,7 +243,7 @@ BOOL CMainFrame::IsDriverUpdateMenu(UINT nID, const wchar_t* pszExeName)
     if (IsEmpty(pszExeName))
         return FALSE;
     wchar_t szMenuKey[QX_MAX_PATH] = {};
-    if (!FormatMenuKey(m_szDriverName, szMenuKey))
+    if (!QxFormatDriverKey(szMenuKey, QX_MAX_PATH, m_szDriverName, QX_REG_MENU_SUFFIX))
         return FALSE;
     const std::wstring value = MenuSetupValue(m_szPrinterName, szMenuKey, std::to_wstring(nID).c_str());
     LogWriteStr(L"CMainFrame::IsDriverUpdateMenu : csValue", value.c_str());

@@ -40,7 +40,7 @@ int CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)
     }
     POINT pt = {};
     ::GetCursorPos(&pt);
-    HMENU hPopup = m_hMenu != nullptr ? ::GetSubMenu(m_hMenu, 0) : nullptr;
+    HMENU hPopup = m_hMenu ? ::GetSubMenu(m_hMenu.Get(), 0) : nullptr;
     HWND hOwner = m_hWnd;
     while (hOwner != nullptr && (::GetWindowLongW(hOwner, GWL_STYLE) & WS_CHILD) != 0)
         hOwner = ::GetParent(hOwner);

@@ -6,6 +6,7 @@
 #include "common/QxHandles_win.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"
+#include "settings/DriverKey.h"
 #include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
@@ -27,13 +28,6 @@ bool HasText(const wchar_t* psz)
 std::wstring Text(const wchar_t* psz)
 {
     return psz ? std::wstring(psz) : std::wstring();
-}
-
-// "Software\ORVEX\KVZ3\Driver\" + driver name, at most 259 characters.
-bool DriverKeyPath(const wchar_t* pszDriverName, std::wstring& keyPath)
-{
-    keyPath = std::wstring(QX_REG_DRIVER_PREFIX) + Text(pszDriverName);
-    return keyPath.size() < static_cast<size_t>(QX_MAX_PATH);
 }
 
 // A value under keyPath from the setup data: for the printer when it is known, else for the driver.
@@ -106,9 +100,9 @@ int GetModelID(const wchar_t* pszPrinterName, const wchar_t* pszDriverName, std:
 {
     try {
         modelID.clear();
-        std::wstring keyPath;
-        if (DriverKeyPath(pszDriverName, keyPath))
-            modelID = CSetupData().GetRegValue(Text(pszPrinterName), keyPath, QX_VAL_MODELID);
+        wchar_t szKey[QX_MAX_PATH] = {};
+        if (QxFormatDriverKey(szKey, QX_MAX_PATH, pszDriverName))
+            modelID = CSetupData().GetRegValue(Text(pszPrinterName), szKey, QX_VAL_MODELID);
     } catch (const std::bad_alloc&) {
         modelID.clear();
     }
@@ -123,10 +117,10 @@ int GetDriverRegValue(wchar_t* pszOut, int cchOut, const wchar_t* pszValueName, 
     if (!HasText(pszDriverName) || !HasText(pszModelID))
         return 0;
     try {
-        std::wstring keyPath;
-        if (!DriverKeyPath(pszDriverName, keyPath))
+        wchar_t szKey[QX_MAX_PATH] = {};
+        if (!QxFormatDriverKey(szKey, QX_MAX_PATH, pszDriverName))
             return 0;
-        const std::wstring value = LookUp(pszPrinterName, pszDriverName, keyPath, pszValueName);
+        const std::wstring value = LookUp(pszPrinterName, pszDriverName, szKey, pszValueName);
         return (!value.empty() && QxCopy(pszOut, static_cast<size_t>(cchOut), value)) ? 1 : 0;
     } catch (const std::bad_alloc&) {
         pszOut[0] = L'\0';
@@ -163,8 +157,8 @@ int GetDriverFilePath(wchar_t* pszOut, int cchOut, const wchar_t* pszValueName, 
     if (pszOut == nullptr || cchOut <= 0)
         return 0;
     pszOut[0] = L'\0';
-    if (QxLength(QX_REG_DRIVER_PREFIX, QX_MAX_PATH) + QxLength(pszDriverName ? pszDriverName : L"", QX_MAX_PATH) >=
-        static_cast<size_t>(QX_MAX_PATH))
+    wchar_t szKey[QX_MAX_PATH] = {};
+    if (!QxFormatDriverKey(szKey, QX_MAX_PATH, pszDriverName))
         return 0;
     if (GetDriverRegValue(pszOut, cchOut, pszValueName, pszDriverName, pszModelID, pszPrinterName) == 1 &&
         pszOut[0] != L'\0' && QxPathExists(pszOut))

@@ -20,8 +20,7 @@ CTestFrame::~CTestFrame()
 {
     if (m_pFrame->m_nid.hWnd != nullptr)
         ::Shell_NotifyIconW(NIM_DELETE, &m_pFrame->m_nid);
-    if (m_pFrame->m_hMapFile != nullptr)
-        ::CloseHandle(m_pFrame->m_hMapFile);
+    m_pFrame->m_hMapFile.Reset();
     // Destroyed without the frame in reach, so WM_DESTROY does not run the tear-down again.
     g_pMainFrame = nullptr;
     if (m_pFrame->m_hWnd != nullptr && ::IsWindow(m_pFrame->m_hWnd))

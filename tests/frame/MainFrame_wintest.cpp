@@ -66,8 +66,8 @@ TEST_F(MainFrame, ConstructedEmptyWithItsExtensionRecords)
           frame.m_szCaption, frame.m_szErrMemory, frame.m_szDatPath, frame.m_szResDllPath})
         EXPECT_STREQ(text, L"");
     EXPECT_EQ(frame.m_hWnd, nullptr);
-    EXPECT_EQ(frame.m_hMenu, nullptr);
-    EXPECT_EQ(frame.m_hMapFile, nullptr);
+    EXPECT_EQ(frame.m_hMenu.Get(), nullptr);
+    EXPECT_EQ(frame.m_hMapFile.Get(), nullptr);
     EXPECT_EQ(frame.m_nIconSel, 0);
     EXPECT_EQ(frame.m_nPrinterTimer, 0u);
     EXPECT_EQ(frame.m_nMaskTimer, 0u);
@@ -120,7 +120,7 @@ TEST_F(MainFrame, DuplicationCheckClaimsOrHandsOver)
     CTestFrame first;
     QxCopy(first->m_szPortName, QX_MAX_PATH, port);
     ASSERT_EQ(first->DuplicationChk(), 1);
-    ASSERT_NE(first->m_hMapFile, nullptr);
+    ASSERT_NE(first->m_hMapFile.Get(), nullptr);
     MapRecordView record = ReadDefaultMapRecord(port);
     ASSERT_GE(record.slot, 0);
     EXPECT_EQ(record.wndApp3, static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(first->m_hWnd)));
@@ -138,7 +138,7 @@ TEST_F(MainFrame, DuplicationCheckClaimsOrHandsOver)
         QxCopy(second->m_szPortName, QX_MAX_PATH, port);
         second->m_fRemove = row.fRemove;
         EXPECT_EQ(second->DuplicationChk(), 0) << row.fRemove;
-        EXPECT_EQ(second->m_hMapFile, nullptr) << "the map handle of an instance that ends is closed";
+        EXPECT_EQ(second->m_hMapFile.Get(), nullptr) << "the map handle of an instance that ends is closed";
         EXPECT_EQ(running.Request(), "message=" + std::to_string(row.message) + " wParam=0 lParam=0") << row.fRemove;
         EXPECT_EQ(ReadDefaultMapRecord(port).wndApp3, Stored(running.Window()))
             << "the running instance keeps its slot";
@@ -236,7 +236,7 @@ TEST_F(MainFrame, NameBeginningWithTheEndMarkerRunsWithoutARecord)
     CTestFrame frame;
     QxCopy(frame->m_szPortName, QX_MAX_PATH, port);
     EXPECT_EQ(frame->DuplicationChk(), 1);
-    EXPECT_EQ(frame->m_hMapFile, nullptr);
+    EXPECT_EQ(frame->m_hMapFile.Get(), nullptr);
     CMappedView view(::MapViewOfFile(map.Get(), FILE_MAP_READ, 0, 0, QX_MAP_SIZE));
     ASSERT_TRUE(view);
     CPrinterMapView records(static_cast<uint8_t*>(view.Get()), QX_MAP_SIZE);
@@ -275,7 +275,7 @@ TEST_F(MainFrame, FullMapShowsInsufficientMemoryWithoutOwner)
         EXPECT_EQ(watcher.LastOwner(), nullptr);
     }
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(frame->m_hMapFile, nullptr);
+    EXPECT_EQ(frame->m_hMapFile.Get(), nullptr);
     records.SetFirstUnit(end, QX_MAP_END_MARKER);   // the list as it was
 }
 
@@ -286,7 +286,7 @@ TEST_F(MainFrame, StartUpForRemovalWithNothingRunningGivesTheSlotBack)
     QxCopy(frame->m_szPortName, QX_MAX_PATH, port);
     frame->m_fRemove = 1;
     EXPECT_EQ(frame->StartUp(), 0);
-    EXPECT_EQ(frame->m_hMapFile, nullptr);
+    EXPECT_EQ(frame->m_hMapFile.Get(), nullptr);
     EXPECT_EQ(ReadDefaultMapRecord(port).slot, -1);
     // The texts of the message boxes are in place from the first step on.
     EXPECT_STREQ(frame->m_szCaption, L"ORVEX Kavizor 3");
@@ -302,10 +302,10 @@ TEST_F(MainFrame, StartUpForAPrinterThatCannotBeOpenedIsAHardFailure)
     const std::wstring printer = UniqueName(L"QX no such printer ");
     QxCopy(frame->m_szPrinterName, QX_MAX_PATH, printer);
     EXPECT_EQ(frame->StartUp(), -1);
-    EXPECT_NE(frame->m_hMapFile, nullptr) << "the claim stays until the tear-down";
+    EXPECT_NE(frame->m_hMapFile.Get(), nullptr) << "the claim stays until the tear-down";
     EXPECT_GE(ReadDefaultMapRecord(printer).slot, 0);
     frame->DestroyWindow();
-    EXPECT_EQ(frame->m_hMapFile, nullptr);
+    EXPECT_EQ(frame->m_hMapFile.Get(), nullptr);
     EXPECT_EQ(ReadDefaultMapRecord(printer).slot, -1);
 }
 

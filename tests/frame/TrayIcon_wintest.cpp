@@ -49,9 +49,9 @@ TEST_F(TrayIcon, AddFillsTheVersion2RecordAndShowsTheIcon)
     EXPECT_EQ(nid.dwState, 0u);
     EXPECT_EQ(nid.szInfo[0], L'\0');
     for (int i = 0; i < 3; ++i) {
-        ASSERT_NE(m_frame->m_hIcon[i], nullptr) << i;
+        ASSERT_NE(m_frame->m_hIcon[i].Get(), nullptr) << i;
         ICONINFO info = {};
-        ASSERT_TRUE(::GetIconInfo(m_frame->m_hIcon[i], &info));
+        ASSERT_TRUE(::GetIconInfo(m_frame->m_hIcon[i].Get(), &info));
         BITMAP bm = {};
         ::GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
         EXPECT_EQ(bm.bmWidth, 16) << i;
@@ -59,11 +59,40 @@ TEST_F(TrayIcon, AddFillsTheVersion2RecordAndShowsTheIcon)
             ::DeleteObject(info.hbmColor);
         ::DeleteObject(info.hbmMask);
     }
-    EXPECT_EQ(nid.hIcon, m_frame->m_hIcon[1]);
+    EXPECT_EQ(nid.hIcon, m_frame->m_hIcon[1].Get());
     EXPECT_TRUE(QxTestIsTrayIconShown(m_frame->m_hWnd));
 
     m_frame->DestroyWindow();
     EXPECT_FALSE(QxTestIsTrayIconShown(m_frame->m_hWnd)) << "the tear-down deletes the icon";
+}
+
+// True while hIcon names an icon; its bitmaps, copied by the query, are deleted again.
+bool IsIcon(HICON hIcon)
+{
+    ICONINFO info = {};
+    if (!::GetIconInfo(hIcon, &info))
+        return false;
+    if (info.hbmColor != nullptr)
+        ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return true;
+}
+
+// Wine keeps no per-process object count (GetGuiResources answers 0), so the handles themselves are asked.
+TEST_F(TrayIcon, TearDownDestroysTheLoadedIcons)
+{
+    ASSERT_EQ(m_frame->SetTrayIcon(0, TRUE), 1);
+    HICON loaded[QX_TRAY_ICON_COUNT] = {};
+    for (int i = 0; i < QX_TRAY_ICON_COUNT; ++i) {
+        loaded[i] = m_frame->m_hIcon[i].Get();
+        ASSERT_TRUE(IsIcon(loaded[i])) << i;
+    }
+    m_frame->DestroyWindow();
+    for (int i = 0; i < QX_TRAY_ICON_COUNT; ++i) {
+        EXPECT_FALSE(IsIcon(loaded[i])) << "icon " << i << " outlives the tear-down";
+        EXPECT_EQ(m_frame->m_hIcon[i].Get(), nullptr) << i;
+    }
+    EXPECT_EQ(m_frame->m_nid.hIcon, nullptr);
 }
 
 TEST_F(TrayIcon, TipIsThePortForAPrinterWithoutNameAndMustFit)
@@ -90,11 +119,11 @@ TEST_F(TrayIcon, SelectionOutsideTheThreeIconsShowsTheFirst)
 {
     for (int index : {-1, 3, 255}) {
         ASSERT_EQ(m_frame->SetTrayIcon(index, TRUE), 1) << index;
-        EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[0]) << index;
+        EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[0].Get()) << index;
         EXPECT_EQ(m_frame->SetTrayIcon(2, FALSE), 1);
-        EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[2]);
+        EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[2].Get());
         EXPECT_EQ(m_frame->SetTrayIcon(index, FALSE), 1);
-        EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[0]) << index;
+        EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[0].Get()) << index;
         m_frame->DestroyWindow();
     }
 }
@@ -112,7 +141,7 @@ TEST_F(TrayIcon, IconSelectionMessageRereadsTheEntry)
         ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, kEntryKey, L"TrayIconSelected", row.selected));
         ::SendMessageW(m_frame->m_hWnd, WM_ICONSELCHANGE, 0, 0);
         EXPECT_EQ(m_frame->m_nIconSel, row.iconSel) << row.selected;
-        EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[row.shown]) << row.selected;
+        EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[row.shown].Get()) << row.selected;
     }
     // The value gone: the entry opens, nothing is read, nothing changes.
     ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, kEntryKey, L"TrayIconSelected", 2));
@@ -127,7 +156,7 @@ TEST_F(TrayIcon, IconSelectionMessageRereadsTheEntry)
     QxTestRegDeleteTree(HKEY_CURRENT_USER, kEntryKey);
     EXPECT_EQ(m_frame->OnIconSelChange(), 0);
     EXPECT_EQ(m_frame->m_nIconSel, 2);
-    EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[2]);
+    EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[2].Get());
     m_frame->m_szRegKey[0] = L'\0';
     EXPECT_EQ(m_frame->OnIconSelChange(), 0) << "no entry path must not read the user's root key";
 }
@@ -145,7 +174,7 @@ TEST_F(TrayIcon, ShellRestartAddsTheIconAgain)
     ASSERT_EQ(taskbarCreated, g_uTaskbarCreatedMsg);
     ::SendMessageW(m_frame->m_hWnd, taskbarCreated, 0, 0);
     EXPECT_TRUE(QxTestIsTrayIconShown(m_frame->m_hWnd));
-    EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[2]) << "the same record, the same icon";
+    EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[2].Get()) << "the same record, the same icon";
 
     // After the tear-down there is nothing to add again.
     m_frame->DestroyWindow();

@@ -18,8 +18,8 @@ protected:
               f.m_szErrStatus, f.m_szErrPref, f.m_szErrMemory, f.m_szErrFile, f.m_szResDllPath, f.m_szDatPath})
             text[0] = L'\0';
         f.m_hWnd = nullptr;
-        f.m_hMenu = nullptr;
-        f.m_hMapFile = nullptr;
+        f.m_hMenu.Reset();
+        f.m_hMapFile.Reset();
         f.m_fRemove = 0;
         f.m_fIconInstall = 0;
         f.m_hResDll = nullptr;
