@@ -139,6 +139,7 @@ class CBasicFieldCursor {
 public:
     using View = std::basic_string_view<TChar>;
     using Text = std::basic_string<TChar>;
+    using Traits = std::char_traits<TChar>;
 
     explicit CBasicFieldCursor(View value) : m_rest(value), m_fDone(value.empty()) {}
     // The next field with doubled quotes reduced: a view into the value, or into scratch when quotes had
@@ -169,10 +170,12 @@ public:
             fQuotes = p == begin + 1;
             ++p;
         }
-        for (; p != end && *p != TChar(','); ++p) {
-            if (*p == TChar('"'))
-                fQuotes = true;
-        }
+        // The field's end and a quote within it, each found by the library's unit search (memchr for bytes).
+        const TChar* comma = Traits::find(p, static_cast<size_t>(end - p), TChar(','));
+        if (comma == nullptr)
+            comma = end;
+        fQuotes = fQuotes || Traits::find(p, static_cast<size_t>(comma - p), TChar('"')) != nullptr;
+        p = comma;
         const View field(begin, static_cast<size_t>(p - begin));
         if (p == end) {
             m_fDone = true;

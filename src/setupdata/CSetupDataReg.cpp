@@ -258,13 +258,14 @@ void CSetupDataReg::NoteLine(ESetupDataNote kind, unsigned line, std::string_vie
 {
     if (m_pObserver == nullptr)
         return;
-    std::wstring wide;
+    // One buffer for the notes of a whole load: an observer hears of every line.
     try {
-        CSetupDataFile::AppendBytes(wide, value);
+        m_szNoteText.clear();
+        CSetupDataFile::AppendBytes(m_szNoteText, value);
     } catch (const std::bad_alloc&) {
-        wide.clear();   // the note still goes out, without the line's text
+        m_szNoteText.clear();   // the note still goes out, without the line's text
     }
-    Note(kind, line, wide, detail);
+    Note(kind, line, m_szNoteText, detail);
 }
 
 bool CSetupDataReg::KeepOnlyComplete()

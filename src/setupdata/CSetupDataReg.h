@@ -230,4 +230,5 @@ private:
     CRecordTexts m_pathTexts;    // texts of the path table's records
     CRecordTexts m_entryTexts;   // texts of the entry table's records (replaced records' included)
     CSetupDataObserver* m_pObserver = nullptr;
+    mutable std::wstring m_szNoteText;   // NoteLine's widened line, reused from note to note
 };

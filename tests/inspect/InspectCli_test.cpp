@@ -162,4 +162,30 @@ TEST_F(InspectCliTest, TextNamesTheVerdictsTheWarningsAndTheMenu)
         EXPECT_NE(m_out.find(part), std::string::npos) << part << "\n" << m_out;
 }
 
+// Report texts go out as UTF-8: ASCII byte for unit, other characters encoded, a pair of surrogates as one
+// character, a lone surrogate as U+FFFD.
+TEST(InspectText, Utf8OfEveryKindOfText)
+{
+    struct Case {
+        std::wstring text;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {L"", ""},
+        {L"C:\\Windows\\a \"b\"", "C:\\Windows\\a \"b\""},
+        {L"ab\u00e9", "ab\xc3\xa9"},
+        {L"\u00e9ab", "\xc3\xa9"
+                      "ab"},
+        {L"x\u20acy", "x\xe2\x82\xacy"},
+        {std::wstring(L"a") + wchar_t(0xD83D) + wchar_t(0xDE00) + L"b", "a\xf0\x9f\x98\x80"
+                                                                        "b"},
+        {std::wstring(L"a") + wchar_t(0xD83D) + L"b", "a\xef\xbf\xbd"
+                                                      "b"},
+        {std::wstring(1, wchar_t(0xDE00)), "\xef\xbf\xbd"},
+        {std::wstring(L"a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QxiToUtf8(c.text), c.utf8) << c.utf8;
+}
+
 }   // namespace

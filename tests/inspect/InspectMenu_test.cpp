@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,40 @@ TEST(InspectMenu, NoDescriptionWhenTheDriverIsUnknownOrTheFileNotLoaded)
     menu = QxiDescribeMenu(inspector, request);
     EXPECT_FALSE(menu.m_fAvailable);
     EXPECT_NE(menu.m_szUnavailable.find(L"loads nothing"), std::wstring::npos);
+}
+
+// The drivers that REGPATH lines name: in the order of their first key, once each whatever the case, a menu
+// key naming its driver too; keys of other trees or deeper keys name none.
+TEST(InspectMenu, DriverNamesAreTheDistinctDriverKeysInFileOrder)
+{
+    struct Case {
+        const char* label;
+        const char* keys;   // the key paths, one per REGPATH line
+        std::vector<std::wstring> names;
+    };
+    const Case cases[] = {
+        {"one driver and its menu", "Driver\\One|Driver\\One\\Menu", {L"One"}},
+        {"case ignored, first spelling kept",
+         "Driver\\Two|Driver\\ONE|driver\\one|Driver\\two\\MENU",
+         {L"Two", L"ONE"}},
+        {"order of first appearance", "Driver\\B|Driver\\A|Driver\\B|Driver\\C", {L"B", L"A", L"C"}},
+        {"other keys name none", "Other\\One|Driver\\One\\Sub\\Key|Driver\\", {}},
+    };
+    for (const Case& c : cases) {
+        std::string lines;
+        std::string keys = c.keys;
+        int n = 0;
+        for (size_t start = 0; start <= keys.size();) {
+            const size_t bar = std::min(keys.find('|', start), keys.size());
+            const std::string name = "P" + std::to_string(n++);
+            lines += "REGPATH = " + name + ", \"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\" +
+                     keys.substr(start, bar - start) + "\"\nREGENTER = " + name + ", \"V\", \"x\"\n";
+            start = bar + 1;
+        }
+        CSetupDataInspector inspector;
+        inspector.Inspect(Install(lines), kDriverDir, Facts());
+        EXPECT_EQ(QxiDriverNames(inspector.GetReg()), c.names) << c.label;
+    }
 }
 
 }   // namespace

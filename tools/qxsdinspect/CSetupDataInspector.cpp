@@ -67,6 +67,7 @@ std::wstring Quoted(std::wstring_view text)
 std::vector<std::wstring> QxiSplitFields(const std::wstring& value)
 {
     std::vector<std::wstring> fields;
+    fields.reserve(8);   // a REGENTER line has three fields and a few conditions
     CFieldCursor cursor(value);
     std::wstring scratch;
     while (!cursor.IsDone()) {
@@ -88,11 +89,15 @@ bool CSetupDataInspector::Inspect(const std::string& bytes, const std::wstring& 
     SplitRawLines(bytes);
     FindSectionBounds(bytes);
 
+    m_lines.reserve(m_rawLines.size());
     m_reg.SetObserver(this);
     m_fLoaded = m_reg.LoadBytes(bytes.data(), bytes.size(), driverDir, facts);
     m_reg.SetObserver(nullptr);
 
     AddUnreadLines();
+    m_bytes = std::string_view();
+    m_rawLines.clear();
+    m_rawLines.shrink_to_fit();
     std::stable_sort(m_lines.begin(), m_lines.end(),
                      [](const CInspectLine& a, const CInspectLine& b) { return a.m_nLine < b.m_nLine; });
     for (CInspectLine& line : m_lines) {
@@ -117,6 +122,7 @@ void CSetupDataInspector::SortWarnings()
 
 void CSetupDataInspector::SplitRawLines(const std::string& bytes)
 {
+    m_bytes = bytes;
     m_rawLines.clear();
     size_t start = 0;
     while (start < bytes.size()) {
@@ -126,11 +132,22 @@ void CSetupDataInspector::SplitRawLines(const std::string& bytes)
             end = bytes.size();
         if (end > start && bytes[end - 1] == '\r')
             --end;
-        std::wstring line;
-        CSetupDataFile::AppendBytes(line, std::string_view(bytes).substr(start, end - start));
-        m_rawLines.push_back(std::move(line));
+        m_rawLines.push_back({start, end - start});
         start = next;
     }
+}
+
+void CSetupDataInspector::RawLineInto(size_t index, std::wstring& out) const
+{
+    out.clear();
+    CSetupDataFile::AppendBytes(out, m_bytes.substr(m_rawLines[index].m_nStart, m_rawLines[index].m_nLength));
+}
+
+std::wstring CSetupDataInspector::RawLine(size_t index) const
+{
+    std::wstring line;
+    RawLineInto(index, line);
+    return line;
 }
 
 void CSetupDataInspector::FindSectionBounds(const std::string& bytes)
@@ -138,7 +155,7 @@ void CSetupDataInspector::FindSectionBounds(const std::string& bytes)
     m_nSectionLine = 0;
     m_nSectionEndLine = 0;
     CSetupDataFile file;
-    if (!file.Load(bytes.data(), bytes.size()) || !file.FindSection(L"Install"))
+    if (!file.LoadView(bytes) || !file.FindSection(L"Install"))
         return;
     m_nSectionLine = file.GetLineNumber();
     // No key line can have "=" in its key, so this reads up to the next header or the end.
@@ -146,7 +163,7 @@ void CSetupDataInspector::FindSectionBounds(const std::string& bytes)
     file.FindKey(L"=", value);
     const unsigned last = file.GetLineNumber();
     if (last > m_nSectionLine && last <= m_rawLines.size() &&
-        IsHeader(CSetupDataFile::TrimView(WithoutComment(m_rawLines[last - 1]))))
+        IsHeader(CSetupDataFile::TrimView(WithoutComment(RawLine(last - 1)))))
         m_nSectionEndLine = last;
 }
 
@@ -172,7 +189,7 @@ void CSetupDataInspector::OnNote(const CSetupDataNote& note)
     line.m_szValue = note.m_szValue;
     line.m_szDetail = note.m_szDetail;
     if (note.m_nLine >= 1 && note.m_nLine <= m_rawLines.size())
-        line.m_szRaw = m_rawLines[note.m_nLine - 1];
+        RawLineInto(note.m_nLine - 1, line.m_szRaw);
     m_lines.push_back(std::move(line));
 }
 
@@ -193,11 +210,13 @@ void CSetupDataInspector::AddUnreadLines()
         if (l.m_nLine < heard.size())
             heard[l.m_nLine] = true;
     }
+    std::wstring raw;
     for (size_t i = 0; i < m_rawLines.size(); ++i) {
         const unsigned number = static_cast<unsigned>(i + 1);
         if (heard[number])
             continue;
-        const std::wstring_view text = CSetupDataFile::TrimView(WithoutComment(m_rawLines[i]));
+        RawLineInto(i, raw);
+        const std::wstring_view text = CSetupDataFile::TrimView(WithoutComment(raw));
         const bool fRegPath = StartsWithKeyword(text, kRegPath);
         const bool fRegEnter = StartsWithKeyword(text, kRegEnter);
         if (!fRegPath && !fRegEnter)
@@ -206,7 +225,7 @@ void CSetupDataInspector::AddUnreadLines()
         line.m_nLine = number;
         line.m_fRegEnter = fRegEnter;
         line.m_nVerdict = EInspectVerdict::NotRead;
-        line.m_szRaw = m_rawLines[i];
+        line.m_szRaw = raw;
         line.m_szReason = NotReadReason(number, text, fRegEnter);
         m_lines.push_back(std::move(line));
     }
@@ -226,7 +245,8 @@ std::wstring CSetupDataInspector::NotReadReason(unsigned line, std::wstring_view
     if (m_nSectionEndLine != 0 && line > m_nSectionEndLine) {
         // The header this line belongs to.
         for (unsigned h = line - 1; h >= m_nSectionEndLine; --h) {
-            const std::wstring_view header = CSetupDataFile::TrimView(WithoutComment(m_rawLines[h - 1]));
+            const std::wstring raw = RawLine(h - 1);
+            const std::wstring_view header = CSetupDataFile::TrimView(WithoutComment(raw));
             if (!IsHeader(header))
                 continue;
             const std::wstring_view name = header.substr(1, header.size() - 2);

@@ -7,6 +7,7 @@
 #include "setupdata/CSetupDataReg.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class EInspectVerdict {
@@ -108,7 +109,16 @@ private:
 
     CSetupDataReg m_reg;
     bool m_fLoaded = false;
-    std::vector<std::wstring> m_rawLines;   // physical lines, index 0 is line 1
+    // Physical lines as spans of the bytes being inspected (index 0 is line 1), widened only when a line is
+    // needed: a large file has tens of thousands. Valid during Inspect only.
+    struct CRawLine {
+        size_t m_nStart = 0;
+        size_t m_nLength = 0;   // without the line end
+    };
+    std::wstring RawLine(size_t index) const;
+    void RawLineInto(size_t index, std::wstring& out) const;
+    std::string_view m_bytes;
+    std::vector<CRawLine> m_rawLines;
     std::vector<ESetupDataNote> m_fileNotes;
     std::vector<CInspectLine> m_lines;
     std::vector<CInspectWarning> m_warnings;

@@ -154,7 +154,12 @@ int Run(const std::vector<std::wstring>& args, CInspectHost& host, std::string& 
     run.m_pMenu = &menu;
     for (const auto& [keyPath, valueName] : o.m_lookups)
         run.m_lookups.push_back(inspector.Lookup(keyPath, valueName));
-    out += o.m_fJson ? QxiRenderJson(run) : QxiRenderText(run);
+    // A report of a large file runs to megabytes: taken over rather than copied when it is all there is.
+    std::string report = o.m_fJson ? QxiRenderJson(run) : QxiRenderText(run);
+    if (out.empty())
+        out = std::move(report);
+    else
+        out += report;
 
     if (!fLoaded)
         return QXI_EXIT_FINDINGS;

@@ -7,6 +7,8 @@
 #include "menu/ExMenuCore.h"
 #include "settings/RegLayout.h"
 
+#include <unordered_set>
+
 namespace {
 
 std::wstring Quoted(std::wstring_view text)
@@ -314,17 +316,15 @@ std::wstring DriverFromKeyPath(std::wstring_view path)
 
 std::vector<std::wstring> QxiDriverNames(const CSetupDataReg& reg)
 {
+    // Every driver key of a large file may name a driver of its own: the names seen are kept in a set
+    // (in capitals, as they compare), so that the walk stays linear.
     std::vector<std::wstring> names;
-    for (size_t i = 0; const CRegPathItem* path = reg.GetPathTable().GetAt(i); ++i) {
-        const std::wstring name = DriverFromKeyPath(path->GetPath());
-        if (name.empty())
-            continue;
-        bool fSeen = false;
-        for (const std::wstring& known : names)
-            fSeen = fSeen || QxiEqualNoCase(known, name);
-        if (!fSeen)
-            names.push_back(name);
-    }
+    std::unordered_set<std::wstring> seen;
+    reg.GetPathTable().ForEach([&](const CRegPathItem& path) {
+        std::wstring name = DriverFromKeyPath(path.GetPath());
+        if (!name.empty() && seen.insert(QxiUpperAscii(name)).second)
+            names.push_back(std::move(name));
+    });
     return names;
 }
 

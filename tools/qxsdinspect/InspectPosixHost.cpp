@@ -32,6 +32,7 @@ CInspectHost::ERead CPosixHost::ReadWholeFile(const std::wstring& path, std::str
     if (file == nullptr)
         return Unreadable(error);
     bytes.clear();
+    bytes.reserve(static_cast<size_t>(info.st_size));   // a hint: a file that grows meanwhile is still read whole
     char buffer[65536];
     size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)

@@ -327,7 +327,12 @@ const char* QxiKindName(EMenuEntryKind kind)
 
 std::string QxiRenderText(const CInspectRun& run)
 {
+    // About two report lines of up to 100 bytes per line looked at, and one per table record: room once,
+    // instead of growing copy by copy (room never written costs no memory).
+    const CSetupDataInspector& in = *run.m_pInspector;
     std::string out;
+    out.reserve(4096 + 200 * in.GetLines().size() +
+                100 * (in.GetReg().GetPathTable().GetCount() + in.GetReg().GetEntryTable().GetCount()));
     TextHeader(run, out);
     TextLines(run, out);
     TextTables(run, out);

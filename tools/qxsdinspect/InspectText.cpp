@@ -43,9 +43,17 @@ wchar_t Upper(wchar_t c)
 
 std::string QxiToUtf8(std::wstring_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    // Report texts are nearly all ASCII: that leading run is copied unit for byte in one go.
+    size_t ascii = 0;
+    while (ascii < text.size() && static_cast<uint32_t>(text[ascii]) < 0x80)
+        ++ascii;
+    std::string out(ascii, '\0');
+    for (size_t i = 0; i < ascii; ++i)
+        out[i] = static_cast<char>(text[i]);
+    if (ascii == text.size())
+        return out;
+    out.reserve(text.size() + 8);
+    for (size_t i = ascii; i < text.size(); ++i) {
         uint32_t unit = static_cast<uint32_t>(text[i]) & 0xFFFF;
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size()) {
             const uint32_t low = static_cast<uint32_t>(text[i + 1]) & 0xFFFF;
