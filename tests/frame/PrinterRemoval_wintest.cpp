@@ -312,8 +312,8 @@ TEST_F(PrinterRemoval, ClickOnTheIconOfADeletedPrinterClosesAndOpensNothing)
 {
     HMODULE hRes = ::LoadLibraryW(TestDllPath(L"frame_testres.DLL").c_str());
     ASSERT_NE(hRes, nullptr);
-    m_frame->m_hMenu = ::LoadMenuW(hRes, MAKEINTRESOURCEW(IDR_TRAY_MENU));
-    ASSERT_NE(m_frame->m_hMenu, nullptr);
+    m_frame->m_hMenu.Reset(::LoadMenuW(hRes, MAKEINTRESOURCEW(IDR_TRAY_MENU)));
+    ASSERT_TRUE(m_frame->m_hMenu);
     HWND hWnd = m_frame->m_hWnd;
     for (UINT mouse : {WM_LBUTTONDBLCLK, WM_RBUTTONDOWN}) {
         SCOPED_TRACE(mouse);
@@ -334,8 +334,7 @@ TEST_F(PrinterRemoval, ClickOnTheIconOfADeletedPrinterClosesAndOpensNothing)
         EXPECT_EQ(boxes.Count(), 0) << "no status window, no message";
         EXPECT_EQ(popups.Count(), 0) << "no popup";
     }
-    ::DestroyMenu(m_frame->m_hMenu);
-    m_frame->m_hMenu = nullptr;
+    m_frame->m_hMenu.Reset();
     ::FreeLibrary(hRes);
 }
 
