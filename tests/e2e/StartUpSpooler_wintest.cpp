@@ -157,3 +157,26 @@ TEST_F(StartUpSpooler, ASpoolerThatAnswersWithinTheWaitLetsTheInstanceStart)
     EXPECT_TRUE(RunValueExists());
     EXPECT_EQ(IconEnable(), 1u);
 }
+
+// The spooler stops answering at any point of a start (after each number of the printer's opens a
+// whole start makes, its end included): the start may end early, but nothing of the printer's is
+// removed, because nothing proved the printer gone.
+TEST_F(StartUpSpooler, ASpoolerThatStopsAnsweringDuringTheStartRemovesNothing)
+{
+    int opensOfAWholeStart = 0;
+    {
+        CSpoolerAnswers spooler;
+        ASSERT_EQ(StartAndEnd(), 1);
+        opensOfAWholeStart = spooler.OpenCount(kPrinter);
+    }
+    ASSERT_GT(opensOfAWholeStart, 1);
+    for (int answered = 1; answered < opensOfAWholeStart; ++answered) {
+        SCOPED_TRACE("opens answered: " + std::to_string(answered));
+        Arrange();
+        CSpoolerAnswers spooler;
+        spooler.StopAnswering(kPrinter, answered, RPC_S_SERVER_UNAVAILABLE);
+        StartAndEnd();
+        EXPECT_TRUE(RunValueExists());
+        EXPECT_EQ(IconEnable(), 1u);
+    }
+}

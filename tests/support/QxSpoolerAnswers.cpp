@@ -13,6 +13,7 @@ namespace {
 struct CFailure {
     DWORD dwError;
     bool fListed;
+    int nAnswered;   // opens of the name the real spooler still answers before the failures begin
 };
 
 // Keys are upper-cased: the spooler compares printer names without case.
@@ -33,7 +34,7 @@ BOOL WINAPI ChosenOpenPrinter(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER
     const std::wstring key = Key(pPrinterName != nullptr ? pPrinterName : L"");
     ++g_opens[key];
     const auto found = g_failures.find(key);
-    if (found == g_failures.end())
+    if (found == g_failures.end() || g_opens[key] <= found->second.nAnswered)
         return ::OpenPrinterW(pPrinterName, phPrinter, pDefault);
     if (phPrinter != nullptr)
         *phPrinter = nullptr;
@@ -128,7 +129,13 @@ CSpoolerAnswers::~CSpoolerAnswers()
 
 void CSpoolerAnswers::FailOpen(const std::wstring& name, DWORD dwError, bool fListed)
 {
-    g_failures[Key(name)] = CFailure{dwError, fListed};
+    g_failures[Key(name)] = CFailure{dwError, fListed, 0};
+}
+
+void CSpoolerAnswers::StopAnswering(const std::wstring& name, int nAnswered, DWORD dwError)
+{
+    g_failures[Key(name)] = CFailure{dwError, false, nAnswered};
+    FailList(dwError);
 }
 
 void CSpoolerAnswers::Fail(const std::wstring& name, const CSpoolerFailure& failure)

@@ -32,6 +32,9 @@ public:
 
     // Opening name (case ignored) fails with dwError; the list of printers holds it exactly when fListed.
     void FailOpen(const std::wstring& name, DWORD dwError, bool fListed = false);
+    // The spooler answers the first nAnswered opens of the name (counted since the object was made),
+    // then fails every later one, and the list, with dwError: it stopped in the middle of the work.
+    void StopAnswering(const std::wstring& name, int nAnswered, DWORD dwError);
     // The answer of one row of QxSpoolerFailures for the name (and for the list).
     void Fail(const std::wstring& name, const CSpoolerFailure& failure);
     // The name opens through the real spooler again.
