@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MenuTestSupport.h"
@@ -29,11 +30,9 @@ double NowMs()
 
 void ResetRecords(CMainFrame& frame)
 {
-    for (int i = 0; i < frame.m_nExMenuMax; ++i) {
-        if (frame.m_pExMenu[i].m_hBitmap != nullptr)
-            DeleteObject(frame.m_pExMenu[i].m_hBitmap);
+    // A fresh record deletes the bitmap of the one it replaces.
+    for (int i = 0; i < frame.m_nExMenuMax; ++i)
         frame.m_pExMenu[i] = CExMenuItem();
-    }
 }
 
 // The setup-data reads of one menu build, in its order: the ink-ordering program, every id for the
@@ -89,7 +88,7 @@ int main(int argc, char** argv)
     QxCopy(frame.m_szDriverName, QX_MAX_PATH, menutest::kDriver);
     CModuleHandle res(LoadLibraryW((menutest::KitAppDir() + L"\\QXRESENU.DLL").c_str()));
     CModuleHandle bmp(LoadLibraryW((menutest::KitAppDir() + L"\\QXBMP.DLL").c_str()));
-    frame.m_hResDll = res.Get();
+    frame.m_hResDll = std::move(res);
     frame.m_hBmpDll = bmp.Get();
 
     // Nine entries are shown (940 does not name the ink-ordering program), each with a picture.
@@ -114,7 +113,7 @@ int main(int argc, char** argv)
     std::printf("menu build, setup data loaded once:        median %.1f ms over %d runs\n", Median(once), runs);
     std::printf("same %zu reads, one complete lookup each:  median %.1f ms over %d runs\n", reads.size(), Median(each),
                 runs);
-    frame.m_hResDll = nullptr;
+    frame.m_hResDll.Reset();
     frame.m_hBmpDll = nullptr;
     ResetRecords(frame);
     menutest::Uninstall();

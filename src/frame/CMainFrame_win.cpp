@@ -49,7 +49,7 @@ const wchar_t* CMainFrame::RecordName() const
 CMainFrame::CMainFrame()
     : m_pExMenu(nullptr), m_szPortName(), m_szModelID(), m_szPrinterName(), m_szDriverName(), m_szRegKey(),
       m_hWnd(nullptr), m_hMenu(), m_hMapFile(), m_szCaption(), m_szErrStatus(), m_szErrPref(), m_szErrMemory(),
-      m_szErrFile(), m_fRemove(0), m_fIconInstall(0), m_hIcon(), m_nIconSel(0), m_nid(), m_hResDll(nullptr),
+      m_szErrFile(), m_fRemove(0), m_fIconInstall(0), m_hIcon(), m_nIconSel(0), m_nid(), m_hResDll(),
       m_hBmpDll(nullptr), m_fBmpDllLoaded(0), m_szResDllPath(), m_UtyCall(), m_szDatPath(), m_nPrinterTimer(0),
       m_nEndTime(0), m_nExMenuMax(0), m_nMaskTimer(0)
 {
@@ -61,12 +61,8 @@ CMainFrame::CMainFrame()
 CMainFrame::~CMainFrame()
 {
     if (m_pExMenu != nullptr) {
-        for (int i = 0; i < m_nExMenuMax; ++i) {
-            if (m_pExMenu[i].m_hBitmap != nullptr) {
-                ::DeleteObject(m_pExMenu[i].m_hBitmap);
-                m_pExMenu[i].m_hBitmap = nullptr;
-            }
-        }
+        for (int i = 0; i < m_nExMenuMax; ++i)
+            m_pExMenu[i].m_hBitmap.Reset();
         delete[] m_pExMenu;
         m_pExMenu = nullptr;
     }
@@ -132,7 +128,7 @@ int CMainFrame::StartUp()
     if (!SetTrayIcon(m_nIconSel, TRUE))
         return 0;
 
-    m_hMenu.Reset(::LoadMenuW(m_hResDll, MAKEINTRESOURCEW(IDR_TRAY_MENU)));
+    m_hMenu.Reset(::LoadMenuW(m_hResDll.Get(), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
     HMENU hTrayMenu = m_hMenu ? ::GetSubMenu(m_hMenu.Get(), 0) : nullptr;
     if (hTrayMenu == nullptr)
         return 0;
@@ -150,15 +146,10 @@ int CMainFrame::StartUp()
 
 void CMainFrame::FreeResDlls()
 {
-    if (m_hBmpDll != nullptr && m_fBmpDllLoaded == 1) {
-        ::FreeLibrary(m_hBmpDll);
-        m_fBmpDllLoaded = 0;
-    }
+    m_hOwnBmpDll.Reset();
+    m_fBmpDllLoaded = 0;
     m_hBmpDll = nullptr;
-    if (m_hResDll != nullptr) {
-        ::FreeLibrary(m_hResDll);
-        m_hResDll = nullptr;
-    }
+    m_hResDll.Reset();
 }
 
 int CMainFrame::LoadRegSet()
@@ -200,21 +191,21 @@ int CMainFrame::LoadResDll(const wchar_t* pszPath)
 {
     LogWrite(L"CMainFrame::LoadResDll");
     // Both libraries are only read for resources: mapped as images, none of their code runs.
-    m_hResDll = (pszPath != nullptr && pszPath[0] != L'\0') ? QxLoadResourceLibrary(pszPath) : nullptr;
-    if (m_hResDll == nullptr) {
+    m_hResDll.Reset((pszPath != nullptr && pszPath[0] != L'\0') ? QxLoadResourceLibrary(pszPath) : nullptr);
+    if (!m_hResDll) {
         ::MessageBoxW(m_hWnd, m_szErrFile, m_szCaption, MB_OK);
         return 0;
     }
     wchar_t szBmpDll[QX_MAX_PATH] = {};
     if (GetBmpDllPath(szBmpDll, QX_MAX_PATH, m_szDriverName, m_szModelID, m_szPrinterName) && szBmpDll[0] != L'\0') {
-        HMODULE hBmp = QxLoadResourceLibrary(szBmpDll);
-        if (hBmp != nullptr) {
-            m_hBmpDll = hBmp;
+        m_hOwnBmpDll.Reset(QxLoadResourceLibrary(szBmpDll));
+        if (m_hOwnBmpDll) {
+            m_hBmpDll = m_hOwnBmpDll.Get();
             m_fBmpDllLoaded = 1;
             return 1;
         }
     }
-    m_hBmpDll = m_hResDll;
+    m_hBmpDll = m_hResDll.Get();
     return 1;
 }
 

@@ -93,8 +93,8 @@ public:
     CIconHandle m_hIcon[3];   // destroyed at the tear-down, after the icon left the notification area
     int m_nIconSel;
     NOTIFYICONDATAW m_nid;   // used in its 936-byte (version 2) layout: cbSize = NOTIFYICONDATAW_V2_SIZE
-    HMODULE m_hResDll;
-    HMODULE m_hBmpDll;
+    CModuleHandle m_hResDll;
+    HMODULE m_hBmpDll;   // what icons and pictures come from: m_hOwnBmpDll, or else m_hResDll
     int m_fBmpDllLoaded;
     wchar_t m_szResDllPath[QX_MAX_PATH];
     CUtyCall m_UtyCall;
@@ -105,6 +105,8 @@ public:
     UINT_PTR m_nMaskTimer;
 
 private:
+    CModuleHandle m_hOwnBmpDll;   // the bitmap library loaded separately (held while m_fBmpDllLoaded is 1)
+
     // Gives this program's slot in the shared map back and closes the map handle, under the claim lock;
     // nothing when no map is held.
     void ReleaseMapSlot();

@@ -113,8 +113,8 @@ BOOL CMainFrame::AddExMenu(HMENU hMenu)
                 continue;
 
             wchar_t szName[QX_MAX_PATH] = {};
-            if (m_hResDll != nullptr)
-                ::LoadStringW(m_hResDll, nID, szName, QX_MAX_PATH);
+            if (m_hResDll)
+                ::LoadStringW(m_hResDll.Get(), nID, szName, QX_MAX_PATH);
             LogWriteStr(L"MenuName", szName);
             if (nID == nInkOrderID && !fInkOrderEnabled)
                 szName[0] = L'\0';
@@ -126,14 +126,14 @@ BOOL CMainFrame::AddExMenu(HMENU hMenu)
                 ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
 
             CExMenuItem& item = m_pExMenu[index];
-            item.m_hBitmap = m_hBmpDll != nullptr ? ::LoadBitmapW(m_hBmpDll, MAKEINTRESOURCEW(nID)) : nullptr;
-            LogWriteInt(L"Bmp Handle", static_cast<long long>(reinterpret_cast<intptr_t>(item.m_hBitmap)));
+            item.m_hBitmap.Reset(m_hBmpDll != nullptr ? ::LoadBitmapW(m_hBmpDll, MAKEINTRESOURCEW(nID)) : nullptr);
+            LogWriteInt(L"Bmp Handle", static_cast<long long>(reinterpret_cast<intptr_t>(item.m_hBitmap.Get())));
             item.m_nID = nID;
             LogWriteInt(L"ID", nID);
             if (!QxCopy(item.m_szMenuName, QX_MAX_PATH, szName))
                 return FALSE;
             // Only entries with a picture carry the shield; remember the test for their drawing.
-            if (item.m_hBitmap != nullptr)
+            if (item.m_hBitmap)
                 item.m_nDriverUpdate = (fDriverUpdate && IsDriverUpdateMenu(nID, szUpdateName)) ? 1 : 0;
 
             const BOOL fAppended =

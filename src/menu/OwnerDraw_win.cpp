@@ -74,14 +74,14 @@ void CMainFrame::OnDrawItem(WPARAM, const DRAWITEMSTRUCT* pDraw)
     }
 
     int textOffset = kTextOffsetNoBitmap;
-    if (pItem->m_hBitmap != nullptr) {
+    if (pItem->m_hBitmap) {
         BITMAP bm = {};
-        ::GetObjectW(pItem->m_hBitmap, sizeof(bm), &bm);
+        ::GetObjectW(pItem->m_hBitmap.Get(), sizeof(bm), &bm);
         const int left = rc.left + kBitmapLeft;
         const int top = rc.top + (itemHeight - bm.bmHeight) / 2;
         {
             CDcHandle memory(::CreateCompatibleDC(hdc));
-            CDcSelect select(memory.Get(), pItem->m_hBitmap);
+            CDcSelect select(memory.Get(), pItem->m_hBitmap.Get());
             ::BitBlt(hdc, left, top, bm.bmWidth, bm.bmHeight, memory.Get(), 0, 0, SRCCOPY);
         }
         textOffset = bm.bmWidth + kBitmapGap;

@@ -17,9 +17,9 @@ int CRegLibLoaderW::Load(CRegLibLocator& locator)
         const std::wstring& path = locator.GetLibraryPath();
         if (!path.empty() && QxPathExists(path.c_str())) {
             m_szLibPath = path.size() >= 2 ? path : std::wstring();
-            const HMODULE hModule = QxLoadDriverLibrary(path.c_str());
-            if (hModule != nullptr) {
-                g_hRegLibModule = hModule;
+            m_module.Reset(QxLoadDriverLibrary(path.c_str()));
+            if (m_module) {
+                g_hRegLibModule = m_module.Get();
                 m_fLoaded = TRUE;
             }
         }
@@ -37,9 +37,8 @@ void CRegLibLoaderW::Unload()
     m_funcs.Clear();
     m_szLibPath.clear();
     if (m_fLoaded) {
-        if (g_hRegLibModule != nullptr)
-            FreeLibrary(g_hRegLibModule);
         g_hRegLibModule = nullptr;
+        m_module.Reset();
         m_fLoaded = FALSE;
     }
 }

@@ -2,6 +2,7 @@
 // wide table; the 8-bit loader only binds its table from the module the wide loader loaded.
 #pragma once
 
+#include "common/QxHandles_win.h"
 #include "regredirect/CRegLibFuncs_win.h"
 
 #include <windows.h>
@@ -10,7 +11,8 @@
 
 class CRegLibLocator;
 
-// The helper library's module, shared by both loaders; null until loaded and again after release.
+// The helper library's module, shared by both loaders; null until loaded and again after release. The
+// wide loader that loaded it holds it.
 extern HMODULE g_hRegLibModule;
 
 class CRegLibLoader {
@@ -44,6 +46,7 @@ public:
 
 private:
     CRegLibFuncsW m_funcs;
+    CModuleHandle m_module;   // the module this loader loaded (published in g_hRegLibModule)
 };
 
 class CRegLibLoaderA : public CRegLibLoader {

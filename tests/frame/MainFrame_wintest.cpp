@@ -59,7 +59,7 @@ TEST_F(MainFrame, ConstructedEmptyWithItsExtensionRecords)
     EXPECT_EQ(frame.m_nExMenuMax, 79);
     for (int i = 0; i < frame.m_nExMenuMax; ++i) {
         EXPECT_EQ(frame.m_pExMenu[i].m_nID, 0u);
-        EXPECT_EQ(frame.m_pExMenu[i].m_hBitmap, nullptr);
+        EXPECT_EQ(frame.m_pExMenu[i].m_hBitmap.Get(), nullptr);
     }
     for (const wchar_t* text :
          {frame.m_szPortName, frame.m_szModelID, frame.m_szPrinterName, frame.m_szDriverName, frame.m_szRegKey,
@@ -81,7 +81,7 @@ TEST_F(MainFrame, DestructorDeletesTheBitmapsOfItsExtensionRecords)
     ASSERT_NE(hBitmap, nullptr);
     {
         CMainFrame frame;
-        frame.m_pExMenu[5].m_hBitmap = hBitmap;
+        frame.m_pExMenu[5].m_hBitmap.Reset(hBitmap);
     }
     BITMAP info;
     EXPECT_EQ(::GetObjectW(hBitmap, sizeof(info), &info), 0) << "the bitmap must be gone with the frame";
@@ -315,11 +315,12 @@ TEST_F(MainFrame, ResourceLibraryLoadsOrTheUserIsTold)
     QxCopy(frame->m_szCaption, QX_MAX_PATH, kBoxCaption);
     QxCopy(frame->m_szErrFile, QX_MAX_PATH, L"Could not find specified file.");
     ASSERT_EQ(frame->LoadResDll(TestDllPath(L"frame_testres.DLL").c_str()), 1);
-    EXPECT_NE(frame->m_hResDll, nullptr);
-    EXPECT_EQ(frame->m_hBmpDll, frame->m_hResDll) << "no separate bitmap library: icons come from the resource one";
+    EXPECT_NE(frame->m_hResDll.Get(), nullptr);
+    EXPECT_EQ(frame->m_hBmpDll, frame->m_hResDll.Get())
+        << "no separate bitmap library: icons come from the resource one";
     EXPECT_EQ(frame->m_fBmpDllLoaded, 0);
     frame->FreeResDlls();
-    EXPECT_EQ(frame->m_hResDll, nullptr);
+    EXPECT_EQ(frame->m_hResDll.Get(), nullptr);
     EXPECT_EQ(frame->m_hBmpDll, nullptr);
 
     CMessageBoxWatcher watcher;
@@ -327,7 +328,7 @@ TEST_F(MainFrame, ResourceLibraryLoadsOrTheUserIsTold)
     EXPECT_EQ(watcher.Count(), 1);
     EXPECT_EQ(watcher.LastText(), L"Could not find specified file.");
     EXPECT_EQ(watcher.LastOwner(), frame->m_hWnd);
-    EXPECT_EQ(frame->m_hResDll, nullptr);
+    EXPECT_EQ(frame->m_hResDll.Get(), nullptr);
 }
 
 TEST_F(MainFrame, CloseDestroysTheWindowTearsDownAndPostsQuit)
@@ -356,11 +357,11 @@ TEST_F(MainFrame, ResourceLibraryIsReadWithoutRunningItsCode)
     ASSERT_EQ(frame->LoadResDll(TestDllPath(L"frame_testres_code.DLL").c_str()), 1);
     EXPECT_EQ(GetEnvironmentVariableW(L"QX_TESTRES_CODE_RAN", nullptr, 0), 0u) << "the library's entry ran";
     // Everything the program reads from such a library: the menu, an entry's name and picture, the icons.
-    CMenuHandle menu(::LoadMenuW(frame->m_hResDll, MAKEINTRESOURCEW(IDR_TRAY_MENU)));
+    CMenuHandle menu(::LoadMenuW(frame->m_hResDll.Get(), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
     ASSERT_TRUE(menu.IsValid());
     EXPECT_EQ(::GetMenuItemCount(::GetSubMenu(menu.Get(), 0)), 3);
     wchar_t szName[QX_MAX_PATH] = {};
-    EXPECT_EQ(::LoadStringW(frame->m_hResDll, 920, szName, QX_MAX_PATH), 12);
+    EXPECT_EQ(::LoadStringW(frame->m_hResDll.Get(), 920, szName, QX_MAX_PATH), 12);
     EXPECT_STREQ(szName, L"Nozzle Check");
     CGdiObject bitmap(::LoadBitmapW(frame->m_hBmpDll, MAKEINTRESOURCEW(920)));
     EXPECT_TRUE(bitmap.IsValid());
@@ -370,7 +371,7 @@ TEST_F(MainFrame, ResourceLibraryIsReadWithoutRunningItsCode)
         EXPECT_TRUE(icon.IsValid()) << id;
     }
     frame->FreeResDlls();
-    EXPECT_EQ(frame->m_hResDll, nullptr);
+    EXPECT_EQ(frame->m_hResDll.Get(), nullptr);
 }
 
 TEST(TrayIconApp, StartInitialisesComForTheShellOnceAndExitUndoesIt)

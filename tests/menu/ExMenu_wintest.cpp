@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MenuFrameFixture.h"
@@ -57,14 +58,14 @@ protected:
         m_bmp.Reset(LoadLibraryW((menutest::KitAppDir() + L"\\QXBMP.DLL").c_str()));
         ASSERT_TRUE(m_res.IsValid());
         ASSERT_TRUE(m_bmp.IsValid());
-        m_frame.m_hResDll = m_res.Get();
+        m_frame.m_hResDll = std::move(m_res);
         m_frame.m_hBmpDll = m_bmp.Get();
         QxTestRegDeleteTree(HKEY_LOCAL_MACHINE, menutest::kInkOrderKey);
         QxTestRegDeleteTree(HKEY_LOCAL_MACHINE, menutest::kMenuKey);
     }
     void TearDown() override
     {
-        m_frame.m_hResDll = nullptr;
+        m_frame.m_hResDll.Reset();
         m_frame.m_hBmpDll = nullptr;
         QxTestRegDeleteTree(HKEY_LOCAL_MACHINE, menutest::kInkOrderKey);
         QxTestRegDeleteTree(HKEY_LOCAL_MACHINE, menutest::kMenuKey);
@@ -134,7 +135,7 @@ TEST_F(ExMenuTest, RecordsHoldIdNameAndPictureAndAreTheItemData)
     for (UINT nID : {921u, 950u}) {
         const CExMenuItem& item = Record(nID);
         EXPECT_EQ(item.m_nID, nID);
-        EXPECT_NE(item.m_hBitmap, nullptr);
+        EXPECT_NE(item.m_hBitmap.Get(), nullptr);
         MENUITEMINFOW mii = {};
         mii.cbSize = sizeof(mii);
         mii.fMask = MIIM_DATA;
@@ -156,7 +157,7 @@ TEST_F(ExMenuTest, WithoutABitmapLibraryPictureEntriesHaveNoPicture)
     values.menu = {{L"921", L"a"}};
     ASSERT_TRUE(menutest::WriteSetupData(values));
     EXPECT_EQ(Build(), "-,921");
-    EXPECT_EQ(Record(921).m_hBitmap, nullptr);
+    EXPECT_EQ(Record(921).m_hBitmap.Get(), nullptr);
     EXPECT_STREQ(Record(921).m_szMenuName, L"Head Cleaning");
 }
 

@@ -22,7 +22,7 @@ protected:
         f.m_hMapFile.Reset();
         f.m_fRemove = 0;
         f.m_fIconInstall = 0;
-        f.m_hResDll = nullptr;
+        f.m_hResDll.Reset();
         f.m_hBmpDll = nullptr;
         f.m_fBmpDllLoaded = 0;
         f.m_nPrinterTimer = 0;
@@ -38,12 +38,8 @@ protected:
     void TearDown() override
     {
         CMainFrame& f = m_frame;
-        for (int i = 0; i < f.m_nExMenuMax; ++i) {
-            if (f.m_pExMenu[i].m_hBitmap != nullptr) {
-                DeleteObject(f.m_pExMenu[i].m_hBitmap);
-                f.m_pExMenu[i].m_hBitmap = nullptr;
-            }
-        }
+        for (int i = 0; i < f.m_nExMenuMax; ++i)
+            f.m_pExMenu[i].m_hBitmap.Reset();
         if (m_fOwnRecords) {
             delete[] f.m_pExMenu;
             f.m_pExMenu = nullptr;

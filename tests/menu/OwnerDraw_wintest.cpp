@@ -142,9 +142,7 @@ TEST_F(OwnerDrawTest, EntryIsDrawnAsBitmapThenNameInMenuOrSelectionColours)
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "bitmap " << r.bitmapWidth << " selected " << r.selected);
         CExMenuItem& item = Record(nID);
-        if (item.m_hBitmap != nullptr)
-            DeleteObject(item.m_hBitmap);
-        item.m_hBitmap = r.bitmapWidth > 0 ? SolidBitmap(r.bitmapWidth, 16, kRed) : nullptr;
+        item.m_hBitmap.Reset(r.bitmapWidth > 0 ? SolidBitmap(r.bitmapWidth, 16, kRed) : nullptr);
         // Without a bitmap even the driver-update entry has no shield and keeps the plain offset.
         item.m_nDriverUpdate = r.bitmapWidth > 0 ? 0 : 1;
 
@@ -216,9 +214,7 @@ TEST_F(OwnerDrawTest, SizeIsCheckMarkPlusTextWidthByMenuBarHeight)
         for (int bitmapHeight : {0, 16, 64}) {
             CExMenuItem& item = Record(930);
             QxCopy(item.m_szMenuName, QX_MAX_PATH, name);
-            if (item.m_hBitmap != nullptr)
-                DeleteObject(item.m_hBitmap);
-            item.m_hBitmap = bitmapHeight > 0 ? SolidBitmap(40, bitmapHeight, kRed) : nullptr;
+            item.m_hBitmap.Reset(bitmapHeight > 0 ? SolidBitmap(40, bitmapHeight, kRed) : nullptr);
             SIZE extent = {};
             GetTextExtentPoint32W(ic, name, lstrlenW(name), &extent);
 
@@ -257,7 +253,7 @@ TEST_F(OwnerDrawTest, DriverUpdateEntryGetsTheShieldOverItsBitmapWhenTheSystemHa
     const UINT nID = 940;
     CExMenuItem& item = Record(nID);
     QxCopy(item.m_szMenuName, QX_MAX_PATH, L"Driver Update");
-    item.m_hBitmap = SolidBitmap(16, 16, kRed);
+    item.m_hBitmap.Reset(SolidBitmap(16, 16, kRed));
     const int top = kItem.top + (30 - 16) / 2;
     const int left = kItem.left + 4;
     // The part of the shield's square (5 pixels in, 12 by 12) that lies on the 16 by 16 bitmap.
