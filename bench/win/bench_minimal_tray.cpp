@@ -9,8 +9,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <string>
-
 namespace {
 
 constexpr const wchar_t* kClass = L"QxMinimalTray";
@@ -24,29 +22,32 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     return ::DefWindowProcW(hWnd, message, wParam, lParam);
 }
 
-// The name after --logon, or empty for the bare yardstick.
-std::wstring LogonName()
+// The name after --logon into name (empty for the bare yardstick). Plain buffers: the yardstick links no
+// C++ library, so that its image stays as small as a minimal program's.
+void LogonName(wchar_t (&name)[MAX_PATH])
 {
+    name[0] = L'\0';
     int argc = 0;
     wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
-    std::wstring name;
     if (argv != nullptr && argc == 3 && lstrcmpW(argv[1], L"--logon") == 0)
-        name = argv[2];
+        lstrcpynW(name, argv[2], MAX_PATH);
     ::LocalFree(argv);
-    return name;
 }
 
 }   // namespace
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int)
 {
-    const std::wstring logonName = LogonName();
+    wchar_t logonName[MAX_PATH];
+    LogonName(logonName);
     HANDLE hOnePerName = nullptr;
-    if (!logonName.empty()) {
+    if (logonName[0] != L'\0') {
         ::Sleep(kDelayMs);
         if (::FindWindowW(kClass, nullptr) != nullptr)
             ::Sleep(kDelayOtherInstanceMs);
-        hOnePerName = ::CreateMutexW(nullptr, FALSE, (L"QxMinimalTray " + logonName).c_str());
+        wchar_t mutexName[MAX_PATH + 16] = L"QxMinimalTray ";
+        lstrcatW(mutexName, logonName);
+        hOnePerName = ::CreateMutexW(nullptr, FALSE, mutexName);
         if (hOnePerName == nullptr || ::GetLastError() == ERROR_ALREADY_EXISTS)
             return 0;
     }

@@ -164,14 +164,13 @@ int CMainFrame::LoadRegSet()
     if (m_szRegKey[0] == L'\0')
         return 0;
 
-    HKEY hKey = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, m_szRegKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
-        CUniqueRegKey key(hKey);
+    CUniqueRegKey key;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, m_szRegKey, 0, KEY_READ, key.Put()) == ERROR_SUCCESS) {
         DWORD dwData = 0;
-        if (QxReadRegDword(hKey, QX_VAL_TRAYICONSELECTED, &dwData))
+        if (QxReadRegDword(key.Get(), QX_VAL_TRAYICONSELECTED, &dwData))
             m_nIconSel = static_cast<int>(dwData);
         DWORD dwEnable = 0;
-        const bool fEnableRead = QxReadRegDword(hKey, QX_VAL_TRAYICONENABLE, &dwEnable);
+        const bool fEnableRead = QxReadRegDword(key.Get(), QX_VAL_TRAYICONENABLE, &dwEnable);
         key.Reset();
         if (!fEnableRead || dwEnable == 0)
             return 0;

@@ -12,8 +12,10 @@
 #include "common/QxString.h"
 #include "frame/PrinterMapCore.h"
 #include "settings/DriverKey.h"
+#include "settings/PrinterInfo_win.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
+#include "setupdata/CPrinterHandle_win.h"
 #include "setupdata/CSetupData.h"
 
 namespace {
@@ -79,31 +81,18 @@ private:
     CPrinterMapView m_records;
 };
 
-struct QxPrinterTraits {
-    using Handle = HANDLE;
-    static Handle None() { return nullptr; }
-    static bool IsNone(Handle h) { return h == nullptr; }
-    static void Close(Handle h) { ::ClosePrinter(h); }
-};
-using CPrinterOwner = CUniqueHandle<QxPrinterTraits>;
-
 // The driver name of an installed printer, or empty.
 std::wstring DriverOfPrinter(const wchar_t* pszPrinterName)
 {
-    CPrinterOwner printer;
     HANDLE hPrinter = nullptr;
-    if (!QX_OpenPrinter(pszPrinterName, &hPrinter, nullptr) || hPrinter == nullptr)
+    const int opened = QX_OpenPrinter(pszPrinterName, &hPrinter, nullptr);
+    CPrinterHandle printer;
+    printer.Attach(hPrinter);
+    if (!opened || !printer.IsOpen())
         return {};
-    printer.Reset(hPrinter);
-    DWORD cbNeeded = 0;
-    ::GetPrinterW(hPrinter, 2, nullptr, 0, &cbNeeded);
-    if (cbNeeded == 0)
-        return {};
-    std::vector<BYTE> info(cbNeeded);
-    if (!::GetPrinterW(hPrinter, 2, info.data(), cbNeeded, &cbNeeded))
-        return {};
-    const auto* pInfo = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-    return pInfo->pDriverName != nullptr ? pInfo->pDriverName : L"";
+    std::vector<BYTE> info;
+    const PRINTER_INFO_2W* pInfo = QxReadPrinterInfo2(printer.Get(), info);
+    return (pInfo != nullptr && pInfo->pDriverName != nullptr) ? pInfo->pDriverName : L"";
 }
 
 }   // namespace

@@ -13,6 +13,7 @@
 #include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
+#include "setupdata/CPrinterHandle_win.h"
 
 namespace {
 
@@ -85,12 +86,12 @@ int CMainFrame::DisableIconReg()
     FindTargetReg(RecordName(), fPortEntry, szEntry, QX_MAX_PATH);
     if (szEntry[0] == L'\0')
         return 0;
-    HKEY hKey = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, szEntry, 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS)
+    CUniqueRegKey key;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, szEntry, 0, KEY_ALL_ACCESS, key.Put()) != ERROR_SUCCESS)
         return 0;
     const DWORD dwZero = 0;
-    const LONG written = ::RegSetValueExW(hKey, QX_VAL_TRAYICONENABLE, 0, REG_DWORD,
+    const LONG written = ::RegSetValueExW(key.Get(), QX_VAL_TRAYICONENABLE, 0, REG_DWORD,
                                           reinterpret_cast<const BYTE*>(&dwZero), sizeof(dwZero));
-    ::RegCloseKey(hKey);
+    key.Reset();
     return written == ERROR_SUCCESS ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include "common/QxString.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/RegLayout.h"
+#include "setupdata/CPrinterHandle_win.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -117,19 +118,21 @@ void CRegLibLocator::QueryPrinterDriver()
     if (m_szName.empty())
         return;
     HANDLE hPrinter = nullptr;
-    if (!OpenPrinterW(const_cast<wchar_t*>(m_szName.c_str()), &hPrinter, nullptr))
+    const BOOL fOpened = OpenPrinterW(const_cast<wchar_t*>(m_szName.c_str()), &hPrinter, nullptr);
+    CPrinterHandle printer;
+    printer.Attach(hPrinter);
+    if (!fOpened || !printer.IsOpen())
         return;
     DWORD cbNeeded = 0;
-    GetPrinterDriverW(hPrinter, nullptr, 3, nullptr, 0, &cbNeeded);
+    GetPrinterDriverW(printer.Get(), nullptr, 3, nullptr, 0, &cbNeeded);
     if (cbNeeded > 0) {
         std::vector<BYTE> info(cbNeeded, 0);
-        if (GetPrinterDriverW(hPrinter, nullptr, 3, info.data(), cbNeeded, &cbNeeded)) {
+        if (GetPrinterDriverW(printer.Get(), nullptr, 3, info.data(), cbNeeded, &cbNeeded)) {
             const DRIVER_INFO_3W* pInfo = reinterpret_cast<const DRIVER_INFO_3W*>(info.data());
             m_szDriverDir = UpToLastBackslash(HeapCopy(pInfo->pDriverPath));
             m_szDataFile = DataFileIn(m_szDriverDir, pInfo->pDataFile);
         }
     }
-    ClosePrinter(hPrinter);
 }
 
 void CRegLibLocator::QueryInstalledDriver()

@@ -7,6 +7,7 @@
 #include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "settings/DriverKey.h"
+#include "settings/PrinterInfo_win.h"
 #include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
@@ -49,12 +50,7 @@ bool ReadPrinterInfo2(const wchar_t* pszPrinterName, std::vector<BYTE>& info)
     printer.Attach(hPrinter);
     if (!opened || !printer.IsOpen())
         return false;
-    DWORD cbNeeded = 0;
-    GetPrinterW(printer.Get(), 2, nullptr, 0, &cbNeeded);
-    if (cbNeeded == 0)
-        return false;
-    info.assign(cbNeeded, 0);
-    return GetPrinterW(printer.Get(), 2, info.data(), cbNeeded, &cbNeeded) != FALSE;
+    return QxReadPrinterInfo2(printer.Get(), info) != nullptr;
 }
 
 // A library named by key in the profile's model section, placed in the installation directory.

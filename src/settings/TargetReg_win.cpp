@@ -5,6 +5,7 @@
 #include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"
+#include "settings/PrinterInfo_win.h"
 #include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
 #include "setupdata/CPrinterHandle_win.h"
@@ -96,15 +97,9 @@ bool IsPrinterStale(const wchar_t* pszPrinterName)
     const int state = QxProbePrinter(pszPrinterName, &printer, nullptr);
     if (state != QX_PRINTER_PRESENT || !printer.IsOpen())
         return state == QX_PRINTER_GONE;
-    DWORD cbNeeded = 0;
-    GetPrinterW(printer.Get(), 2, nullptr, 0, &cbNeeded);
-    if (cbNeeded == 0)
-        return false;
-    std::vector<BYTE> info(cbNeeded, 0);
-    if (!GetPrinterW(printer.Get(), 2, info.data(), cbNeeded, &cbNeeded))
-        return false;
-    const PRINTER_INFO_2W* pInfo = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-    return !HasText(pInfo->pDriverName) || !HasText(pInfo->pPrintProcessor);
+    std::vector<BYTE> info;
+    const PRINTER_INFO_2W* pInfo = QxReadPrinterInfo2(printer.Get(), info);
+    return pInfo != nullptr && (!HasText(pInfo->pDriverName) || !HasText(pInfo->pPrintProcessor));
 }
 
 // Whether one entry of a target key is stale; an entry that cannot be examined (its key does not

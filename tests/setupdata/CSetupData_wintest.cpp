@@ -286,6 +286,34 @@ TEST_F(SetupDataSpooler, PrinterHandleClosesWhatItOpened)
     EXPECT_FALSE(after.Open(L""));
 }
 
+TEST_F(SetupDataSpooler, PrinterHandleClosesWhatItIsGiven)
+{
+    const wchar_t kTemp[] = L"QX Setupdata Attach Printer";
+    ASSERT_TRUE(QxTestAddPrinter(kTemp, kDriver, L"FILE:"));
+    PRINTER_DEFAULTSW useOnly = {nullptr, nullptr, PRINTER_ACCESS_USE};
+    HANDLE hFirst = nullptr;
+    HANDLE hSecond = nullptr;
+    ASSERT_TRUE(::OpenPrinterW(const_cast<wchar_t*>(kTemp), &hFirst, &useOnly));
+    ASSERT_TRUE(::OpenPrinterW(const_cast<wchar_t*>(kTemp), &hSecond, &useOnly));
+    {
+        CPrinterHandle printer;
+        printer.Attach(hFirst);
+        EXPECT_EQ(printer.Get(), hFirst);
+        printer.Attach(hFirst);
+        EXPECT_EQ(printer.Get(), hFirst) << "the same handle again is kept, not closed";
+        printer.Attach(hSecond);   // closes the first
+        EXPECT_EQ(printer.Get(), hSecond);
+        CPrinterHandle none;
+        none.Attach(nullptr);
+        EXPECT_FALSE(none.IsOpen());
+        // Destruction closes the second.
+    }
+    // A failed open after the deletion shows that neither handle was left open (see above).
+    ASSERT_TRUE(QxTestDeletePrinter(kTemp));
+    CPrinterHandle after;
+    EXPECT_FALSE(after.Open(kTemp));
+}
+
 TEST(SetupDataName, ReadFromTheDataFileByPlatformFamily)
 {
     const std::wstring folder = QxTestMakeTempFolder(L"qxsdt");
