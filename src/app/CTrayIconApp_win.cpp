@@ -15,10 +15,12 @@
 #include "frame/CMainFrame_win.h"
 #include "frame/RunEntry.h"
 #include "regredirect/RegRedirect_win.h"
+#include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
 #include "setupdata/CSetupDataBatch.h"
 
 CMainFrame* g_pMainFrame = nullptr;
+void(WINAPI* g_pfnStartWait)(DWORD dwMilliseconds) = ::Sleep;
 
 namespace {
 
@@ -27,6 +29,9 @@ constexpr const wchar_t* kWindowTitle = L"KVZ3 TrayIcon";
 constexpr DWORD kDelayMachineEntryMs = 2000;
 constexpr DWORD kDelayMs = 100;
 constexpr DWORD kDelayOtherInstanceMs = 1500;
+// At logon the spooler may not answer yet: it is asked again every second for about half a minute.
+constexpr DWORD kSpoolerRetryMs = 1000;
+constexpr DWORD kSpoolerPatienceMs = 30000;
 
 void LogStartFields(const CTrayCmdInfo& cmdInfo)
 {
@@ -45,6 +50,31 @@ bool IsPrinterIdentified(CTrayCmdInfo& cmdInfo)
     if (!cmdInfo.m_szPrinterName.empty())
         return cmdInfo.CompleteDriverAndPort() != 0;
     return !cmdInfo.m_szPortName.empty();
+}
+
+// True once the spooler gives a certain answer about the printer (it opens, or it is proven gone);
+// false when it still gives none after waits of kSpoolerPatienceMs. The names the command line left
+// out are completed again after a wait, when the spooler can give them.
+bool WaitForSpoolerAnswer(CTrayCmdInfo& cmdInfo)
+{
+    if (cmdInfo.m_szPrinterName.empty())
+        return true;
+    const DWORD dwStart = ::GetTickCount();
+    DWORD dwWaited = 0;
+    for (;;) {
+        DWORD dwError = ERROR_SUCCESS;
+        if (QxProbePrinter(cmdInfo.m_szPrinterName.c_str(), nullptr, &dwError) != QX_PRINTER_UNKNOWN)
+            break;
+        LogWriteInt(L"CTrayIconApp::InitInstance : no certain answer from the spooler", static_cast<int>(dwError));
+        // Waits that a test shortens count as much as the clock, so the patience ends either way.
+        if (dwWaited >= kSpoolerPatienceMs || ::GetTickCount() - dwStart >= kSpoolerPatienceMs)
+            return false;
+        g_pfnStartWait(kSpoolerRetryMs);
+        dwWaited += kSpoolerRetryMs;
+    }
+    if (dwWaited > 0)
+        cmdInfo.CompleteDriverAndPort();
+    return true;
 }
 
 bool CopyNamesToFrame(CMainFrame& frame, const CTrayCmdInfo& cmdInfo)
@@ -90,6 +120,11 @@ int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
         ::InitCommonControlsEx(&icc);
 
         CTrayCmdInfo cmdInfo(pszCmdLine != nullptr ? pszCmdLine : L"");
+        // At logon the spooler may not be up yet; without its answer nothing is decided or removed.
+        if (!WaitForSpoolerAnswer(cmdInfo)) {
+            LogWrite(L"CTrayIconApp::InitInstance : the spooler did not answer, nothing removed");
+            return 0;
+        }
         if (InitRegRedirect(REGREDIRECT_DRIVER, cmdInfo.m_szDriverName.c_str()) == -1)
             return 0;
         cmdInfo.CompleteModelID();
@@ -140,12 +175,12 @@ int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
 void CTrayIconApp::StartDelay(const CTrayCmdInfo& cmdInfo)
 {
     if (cmdInfo.m_IconFrom == QX_ICONFROM_HKLM) {
-        ::Sleep(kDelayMachineEntryMs);
+        g_pfnStartWait(kDelayMachineEntryMs);
         return;
     }
-    ::Sleep(kDelayMs);
+    g_pfnStartWait(kDelayMs);
     if (!cmdInfo.m_fRemove && ::FindWindowW(kWindowClass, kWindowTitle) != nullptr)
-        ::Sleep(kDelayOtherInstanceMs);
+        g_pfnStartWait(kDelayOtherInstanceMs);
 }
 
 void CTrayIconApp::DeleteStartupReg(const wchar_t* pszValueName, const wchar_t* pszParamFile)

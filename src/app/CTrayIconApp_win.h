@@ -7,6 +7,9 @@ class CMainFrame;
 class CTrayCmdInfo;
 
 extern CMainFrame* g_pMainFrame;
+// The waits of start-up (the start delay, the wait for the spooler): Sleep, unless a test puts a
+// function here that records the waits instead of waiting.
+extern void(WINAPI* g_pfnStartWait)(DWORD dwMilliseconds);
 
 class CTrayIconApp {
 public:

@@ -111,7 +111,13 @@ int CMainFrame::StartUp()
     }
     if (DuplicationChk() == 0)
         return 0;
-    if (IsKVZInvalid(m_szPrinterName) != 0) {
+    const int nInvalid = IsKVZInvalid(m_szPrinterName);
+    if (nInvalid == -1) {
+        // No certain answer from the spooler is no reason to remove this printer's start-up entry.
+        LogWrite(L"CMainFrame::StartUp : no certain answer from the spooler");
+        return 0;
+    }
+    if (nInvalid != 0) {
         LogWrite(L"Kvz is invalid.");
         return -1;
     }

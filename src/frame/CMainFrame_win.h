@@ -46,7 +46,9 @@ public:
 
     // --- single instance and removal check (frame/) ---
     int DuplicationChk();
-    int ChkDelPrn();   // 1 printer exists (or is known only by its port), 0 gone (traces removed)
+    // 1 printer exists (or is known only by its port), 0 proven gone (traces removed), -1 no certain
+    // answer from the spooler (nothing removed; ask again at the next check).
+    int ChkDelPrn();
     int DisableIconReg();
 
     // --- extension menu (menu/) ---

@@ -72,10 +72,14 @@ void CMainFrame::OnTimer(UINT_PTR nTimerId)
         LogWrite(L"CMainFrame::OnTimer : Mask check");
         ::KillTimer(m_hWnd, m_nMaskTimer);
         m_nMaskTimer = 0;
-        if (IsKVZInvalid(m_szPrinterName) != 0) {
+        const int nInvalid = IsKVZInvalid(m_szPrinterName);
+        if (nInvalid == 1) {
             ChkDelPrn();
             ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
         } else {
+            // Also when the spooler gives no certain answer: the instance stays and asks again.
+            if (nInvalid == -1)
+                LogWrite(L"CMainFrame::OnTimer : no certain answer from the spooler");
             m_nMaskTimer = ::SetTimer(m_hWnd, TIMER_MASK_CHECK, QX_MASK_CHECK_MS, nullptr);
         }
     } else if (nTimerId == m_nPrinterTimer) {

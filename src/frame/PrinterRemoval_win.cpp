@@ -10,6 +10,7 @@
 #include "common/QxHandles_win.h"
 #include "frame/RunEntry.h"
 #include "regredirect/RegRedirect_win.h"
+#include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
 #include "setupdata/CPrinterHandle_win.h"
@@ -49,15 +50,19 @@ int CMainFrame::ChkDelPrn()
     if (m_szPrinterName[0] == L'\0')
         return 1;
     LogWrite(L"enter : QX_OpenPrinter");
-    HANDLE hPrinter = nullptr;
-    const int opened = QX_OpenPrinter(m_szPrinterName, &hPrinter, nullptr);
-    CPrinterHandle printer;
-    printer.Attach(hPrinter);
+    DWORD dwError = ERROR_SUCCESS;
+    const int state = QxProbePrinter(m_szPrinterName, nullptr, &dwError);
     LogWrite(L"exit : QX_OpenPrinter");
-    LogWriteInt(L"result", opened);
-    if (opened != 0)
+    LogWriteInt(L"result", state == QX_PRINTER_PRESENT ? 1 : 0);
+    if (state == QX_PRINTER_PRESENT)
         return 1;
-    printer.Close();
+    LogWriteInt(L"GetLastError", static_cast<int>(dwError));
+    // A spooler that is restarting, refuses access or cannot be reached says nothing about the
+    // printer: everything stays, and the next check asks again.
+    if (state != QX_PRINTER_GONE) {
+        LogWrite(L"CMainFrame::ChkDelPrn : no certain answer from the spooler, nothing removed");
+        return -1;
+    }
 
     if (m_nPrinterTimer != 0) {
         ::KillTimer(m_hWnd, m_nPrinterTimer);

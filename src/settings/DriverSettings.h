@@ -22,7 +22,8 @@ int GetBmpDllPath(wchar_t* pszOut, int cchOut, const wchar_t* pszDriverName, con
                   const wchar_t* pszPrinterName);
 int GetResDllPath(wchar_t* pszOut, int cchOut, const wchar_t* pszDriverName, const wchar_t* pszModelID,
                   const wchar_t* pszPrinterName);
-// 1 when monitoring is switched off ("KVZSetting" 1) or the printer cannot be opened, else 0.
+// 1 when monitoring is switched off ("KVZSetting" 1) or the printer is proven gone (PrinterPresence_win.h),
+// -1 when the spooler gives no certain answer about the printer, else 0.
 int IsKVZInvalid(const wchar_t* pszPrinterName);
 int GetPrinterDriverName(const wchar_t* pszPrinterName, wchar_t* pszDriver, int cchDriver);
 // 1 when either name was copied.

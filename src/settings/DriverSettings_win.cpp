@@ -8,6 +8,7 @@
 #include "common/QxString.h"
 #include "settings/DriverKey.h"
 #include "settings/PrinterInfo_win.h"
+#include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
 #include "setupdata/CPrinterHandle_win.h"
@@ -219,12 +220,12 @@ int IsKVZInvalid(const wchar_t* pszPrinterName)
 {
     if (!HasText(pszPrinterName))
         return 0;
-    HANDLE hPrinter = nullptr;
-    const int opened = QX_OpenPrinter(pszPrinterName, &hPrinter, nullptr);
     CPrinterHandle printer;
-    printer.Attach(hPrinter);
-    if (!opened)
+    const int state = QxProbePrinter(pszPrinterName, &printer, nullptr);
+    if (state == QX_PRINTER_GONE)
         return 1;
+    if (state != QX_PRINTER_PRESENT || !printer.IsOpen())
+        return -1;
     DWORD dwValue = 0;
     DWORD dwType = 0;
     DWORD cbNeeded = 0;

@@ -6,6 +6,7 @@
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"
 #include "settings/PrinterInfo_win.h"
+#include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
 #include "setupdata/CPrinterHandle_win.h"
 
@@ -87,19 +88,35 @@ std::vector<std::wstring> SubkeyNames(HKEY hKey)
     return names;
 }
 
-// True when a printer-name entry's printer is gone or has lost its driver or print processor. A
-// printer whose information cannot be read completely is kept.
+// True when a printer-name entry's printer is proven gone (PrinterPresence_win.h), or opens and has lost its
+// driver or print processor. No certain answer from the spooler, or information that cannot be read
+// completely, keeps the entry.
 bool IsPrinterStale(const wchar_t* pszPrinterName)
 {
-    HANDLE hPrinter = nullptr;
-    const int opened = QX_OpenPrinter(pszPrinterName, &hPrinter, nullptr);
     CPrinterHandle printer;
-    printer.Attach(hPrinter);
-    if (!opened)
-        return true;
+    const int state = QxProbePrinter(pszPrinterName, &printer, nullptr);
+    if (state != QX_PRINTER_PRESENT || !printer.IsOpen())
+        return state == QX_PRINTER_GONE;
     std::vector<BYTE> info;
     const PRINTER_INFO_2W* pInfo = QxReadPrinterInfo2(printer.Get(), info);
     return pInfo != nullptr && (!HasText(pInfo->pDriverName) || !HasText(pInfo->pPrintProcessor));
+}
+
+// Whether one entry of a target key is stale; an entry that cannot be examined (its key does not
+// open, memory runs out) is kept.
+bool IsEntryStale(HKEY hTarget, const std::wstring& name, bool fCheckPrinter)
+{
+    try {
+        CUniqueRegKey entry;
+        if (RegOpenKeyExW(hTarget, name.c_str(), 0, KEY_ALL_ACCESS, entry.Put()) != ERROR_SUCCESS)
+            return false;
+        wchar_t szName[NAME_VALUE_BYTES / sizeof(wchar_t) + 1] = {};
+        const bool fNamed = ReadName(entry.Get(), szName) && szName[0] != L'\0';
+        entry.Reset();
+        return !fNamed || (fCheckPrinter && IsPrinterStale(szName));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 enum class CEntryKind { Printer, Port };
@@ -113,16 +130,7 @@ int CleanTarget(CEntryKind kind)
     if (RegOpenKeyExW(HKEY_CURRENT_USER, pszTarget, 0, KEY_ALL_ACCESS, target.Put()) != ERROR_SUCCESS)
         return -1;
     for (const std::wstring& name : SubkeyNames(target.Get())) {
-        bool fStale = false;
-        {
-            CUniqueRegKey entry;
-            if (RegOpenKeyExW(target.Get(), name.c_str(), 0, KEY_ALL_ACCESS, entry.Put()) != ERROR_SUCCESS)
-                continue;
-            wchar_t szName[NAME_VALUE_BYTES / sizeof(wchar_t) + 1] = {};
-            const bool fNamed = ReadName(entry.Get(), szName) && szName[0] != L'\0';
-            fStale = !fNamed || (kind == CEntryKind::Printer && IsPrinterStale(szName));
-        }
-        if (!fStale)
+        if (!IsEntryStale(target.Get(), name, kind == CEntryKind::Printer))
             continue;
         wchar_t szPath[QX_MAX_PATH] = {};
         if (!JoinKeyPath(szPath, QX_MAX_PATH, pszTarget, name.c_str()))
@@ -164,7 +172,7 @@ private:
 int QX_OpenPrinter(const wchar_t* pszPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefaults)
 {
     PRINTER_DEFAULTSW useOnly = {nullptr, nullptr, PRINTER_ACCESS_USE};
-    return OpenPrinterW(const_cast<wchar_t*>(pszPrinterName), phPrinter, pDefaults ? pDefaults : &useOnly);
+    return g_pfnQxOpenPrinter(const_cast<wchar_t*>(pszPrinterName), phPrinter, pDefaults ? pDefaults : &useOnly);
 }
 
 int FindTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath, int cchEntryPath)

@@ -9,4 +9,5 @@ if(QX_WINDOWS)
 endif()
 qx_win_test(NAME app_wintests
             SOURCES DebugLog_wintest.cpp CTempParamFile_wintest.cpp ParamFileFollow_wintest.cpp WinMain_wintest.cpp
+                    StartDelay_wintest.cpp
             DEPENDS app_logwriter Q_S40IC)

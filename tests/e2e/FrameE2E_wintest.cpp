@@ -50,6 +50,47 @@ std::wstring EntryPath(const std::wstring& printer)
     return path;
 }
 
+// The registry this program may change, as text: the user's Run values and everything under KVZData.
+void DumpKey(HKEY hRoot, const std::wstring& path, std::wstring& out)
+{
+    HKEY hKey = nullptr;
+    if (::RegOpenKeyExW(hRoot, path.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return;
+    out += L"[" + path + L"]\n";
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[512] = {};
+        DWORD cchName = 512;
+        BYTE data[2048] = {};
+        DWORD cbData = sizeof(data);
+        DWORD type = 0;
+        if (::RegEnumValueW(hKey, i, name, &cchName, nullptr, &type, data, &cbData) != ERROR_SUCCESS)
+            break;
+        out += std::wstring(name) + L"=" + std::to_wstring(type) + L":";
+        for (DWORD b = 0; b < cbData; ++b)
+            out += std::to_wstring(data[b]) + L",";
+        out += L"\n";
+    }
+    std::vector<std::wstring> children;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[260] = {};
+        DWORD cch = 260;
+        if (::RegEnumKeyExW(hKey, i, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        children.emplace_back(name);
+    }
+    ::RegCloseKey(hKey);
+    for (const std::wstring& child : children)
+        DumpKey(hRoot, path + L"\\" + child, out);
+}
+
+std::wstring RegistryState()
+{
+    std::wstring out;
+    DumpKey(HKEY_CURRENT_USER, L"software\\Microsoft\\Windows\\CurrentVersion\\Run", out);
+    DumpKey(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData", out);
+    return out;
+}
+
 // The tests run in a second process of this program on a desktop of their own, a virtual desktop
 // with a taskbar: the icon can be seen in a screenshot there, and the programs the tests start
 // inherit that desktop.
@@ -395,6 +436,74 @@ TEST_F(FrameE2E, KilledInstanceLeavesItsRecordAndTheNextStartTakesItOver)
     record = ReadDefaultMapRecord(printer);
     EXPECT_EQ(record.wndApp3, Stored(next.Window()));
     EXPECT_EQ(next.Close(), 0);
+}
+
+// Every hard failure of the start ends the process with code 0 before anything is registered: no
+// window stays, and neither a start-up value nor a monitored-printer entry changes.
+TEST_F(FrameE2E, HardFailuresOfTheStartEndWithCodeZeroAndChangeNothing)
+{
+    const std::wstring printer = L"QX E2E Hard Failures";
+    const std::wstring command = Install(printer);
+    const std::wstring program = command.substr(0, command.find(L".EXE\"") + 5);   // quoted
+    // A driver whose data file names a helper library that is not there; one whose helper library is
+    // the demo driver's but that has no setup data (so no model ID); and one whose setup data gives a
+    // model ID of 260 characters, more than the frame's buffers hold (a command line cannot carry one).
+    const wchar_t* kNoHelper = L"QX E2E No Helper Driver";
+    const wchar_t* kNoModel = L"QX E2E No Model Driver";
+    const wchar_t* kLongModel = L"QX E2E Long Model Driver";
+    const std::string longModel(260, 'M');
+    ASSERT_TRUE(QxTestWriteDriverFile(L"QXHFDRV.DLL", "driver"));
+    ASSERT_TRUE(QxTestWriteDriverFile(L"QXHFCFG.TXT", "config"));
+    ASSERT_TRUE(
+        QxTestWriteDriverFile(L"QXHFNOHL.INI", "[User Mode Printer Driver Information]\r\nQXAUDF01=QXNOHELP.DLL\r\n"));
+    ASSERT_TRUE(
+        QxTestWriteDriverFile(L"QXHFNOMD.INI", "[User Mode Printer Driver Information]\r\nQXAUDF01=Q_DAUDF1.DLL\r\n"));
+    ASSERT_TRUE(QxTestWriteDriverFile(
+        L"QXHFLONG.INI", "[User Mode Printer Driver Information]\r\nSADatI=QXHFLONG.INF\r\nQXAUDF01=Q_DAUDF1.DLL\r\n"));
+    // The setup data is not a driver file: it must lie where the spooler keeps the installed ones.
+    ASSERT_TRUE(QxTestWriteFile(QxTestDriverDir() + L"\\3\\QXHFLONG.INF",
+                                "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\ORVEX\\KVZ3\\Driver\\"
+                                "QX E2E Long Model Driver\"\r\nREGENTER = DRV, \"ModelID\", \"" +
+                                    longModel + "\"\r\n"));
+    ASSERT_TRUE(QxTestAddDriver(kNoHelper, L"QXHFDRV.DLL", L"QXHFNOHL.INI", L"QXHFCFG.TXT"));
+    ASSERT_TRUE(QxTestAddDriver(kLongModel, L"QXHFDRV.DLL", L"QXHFLONG.INI", L"QXHFCFG.TXT"));
+    ASSERT_TRUE(QxTestAddDriver(kNoModel, L"QXHFDRV.DLL", L"QXHFNOMD.INI", L"QXHFCFG.TXT"));
+    ASSERT_TRUE(QxTestAddPrinter(L"QX E2E No Helper", kNoHelper, L"USB001"));
+    ASSERT_TRUE(QxTestAddPrinter(L"QX E2E No Model", kNoModel, L"USB001"));
+    ASSERT_TRUE(QxTestAddPrinter(L"QX E2E Long Model", kLongModel, L"USB001"));
+
+    struct Row {
+        const char* what;
+        std::wstring args;
+        std::string logged;   // a line that shows how far the start came
+    } rows[] = {
+        {"driver without its helper library", L"/P \"QX E2E No Helper\" /M \"KVZDEMO1\" /EF \"HKCU\"",
+         "CmdLine : /P \"QX E2E No Helper\" /M \"KVZDEMO1\" /EF \"HKCU\""},
+        {"no model ID", L"/P \"QX E2E No Model\" /EF \"HKCU\"", "CmdLine : /P \"QX E2E No Model\" /EF \"HKCU\""},
+        {"printer the spooler does not know", L"/P \"QX E2E No Such Printer\" /D \"ORVEX KVZ3 Demo\" /M \"KVZDEMO1\"",
+         "cmdInfo.m_szPrinterName : QX E2E No Such Printer"},
+        {"model ID of 260 characters", L"/P \"QX E2E Long Model\" /EF \"HKCU\"", "cmdInfo.m_szModelID : " + longModel},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::wstring before = RegistryState();
+        CProgramInstance& instance = Start(program + L" " + row.args);
+        EXPECT_EQ(instance.WaitExit(kStartMs), 0);
+        EXPECT_EQ(instance.Window(), nullptr);
+        EXPECT_TRUE(RegistryState() == before) << "the registry changed";
+        EXPECT_TRUE(QxE2ELogHas(instance.Pid(), row.logged));
+        EXPECT_FALSE(QxE2ELogHas(instance.Pid(), "CMainFrame::StartUp"));
+    }
+    std::wstring stillThere;
+    EXPECT_TRUE(KitReadStartup(printer, stillThere));
+    EXPECT_TRUE(EntryPath(printer).empty()) << "no entry was ever made";
+    QxTestDeletePrinter(L"QX E2E No Helper");
+    QxTestDeletePrinter(L"QX E2E No Model");
+    QxTestDeletePrinter(L"QX E2E Long Model");
+    QxTestDeleteDriver(kLongModel);
+    ::DeleteFileW((QxTestDriverDir() + L"\\3\\QXHFLONG.INF").c_str());
+    QxTestDeleteDriver(kNoHelper);
+    QxTestDeleteDriver(kNoModel);
 }
 
 // The model's profile names the resource library per language; a test may point every language

@@ -17,6 +17,7 @@ qx_win_test(NAME menucmd_e2e_wintests TIMEOUT 400
 
 # A logon: many printers installed, their instances started together.
 qx_win_test(NAME logon_e2e_wintests TIMEOUT 900
-            SOURCES Logon_wintest.cpp IdentityCompletion_wintest.cpp
+            SOURCES Logon_wintest.cpp IdentityCompletion_wintest.cpp StartUpSpooler_wintest.cpp
+                    ../support/QxSpoolerAnswers.cpp
             LIBS qxe2etestsupport qxkitinstall qxkitcommon
             DEPENDS ${QX_E2E_DEPENDS} qxhelperlib qxprinterlib)

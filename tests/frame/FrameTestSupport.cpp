@@ -91,6 +91,40 @@ void CMessageBoxWatcher::Run()
     }
 }
 
+CPopupWatcher::CPopupWatcher(HWND hOwner) : m_hOwner(hOwner)
+{
+    HDESK hDesktop = ::GetThreadDesktop(::GetCurrentThreadId());
+    m_thread = std::thread([this, hDesktop] {
+        ::SetThreadDesktop(hDesktop);
+        Run();
+    });
+}
+
+CPopupWatcher::~CPopupWatcher()
+{
+    m_fStop = true;
+    m_thread.join();
+}
+
+void CPopupWatcher::Run()
+{
+    while (!m_fStop) {
+        HWND hPopup = nullptr;
+        while ((hPopup = ::FindWindowExW(nullptr, hPopup, L"#32768", nullptr)) != nullptr) {
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(hPopup, &pid);
+            if (pid != ::GetCurrentProcessId() || !::IsWindowVisible(hPopup))
+                continue;
+            ++m_nCount;
+            ::PostMessageW(m_hOwner, WM_CANCELMODE, 0, 0);
+            while (!m_fStop && ::IsWindowVisible(hPopup))
+                ::Sleep(10);
+            break;
+        }
+        ::Sleep(20);
+    }
+}
+
 bool TakePostedMessage(HWND hWnd, UINT message, WPARAM* pwParam, LPARAM* plParam)
 {
     MSG msg;

@@ -49,6 +49,22 @@ private:
     std::thread m_thread;
 };
 
+// Watches for a popup menu of this process on another thread, counts it and ends its tracking by
+// sending the owner WM_CANCELMODE, so that no test ever waits on a popup.
+class CPopupWatcher {
+public:
+    explicit CPopupWatcher(HWND hOwner);
+    ~CPopupWatcher();
+    int Count() const { return m_nCount.load(); }
+
+private:
+    void Run();
+    HWND m_hOwner;
+    std::atomic<bool> m_fStop{false};
+    std::atomic<int> m_nCount{0};
+    std::thread m_thread;
+};
+
 // A message of the given id waiting for hWnd (removed from the queue); lParam/wParam through out args.
 bool TakePostedMessage(HWND hWnd, UINT message, WPARAM* pwParam = nullptr, LPARAM* plParam = nullptr);
 // Drops every message waiting for this thread (leftovers of earlier cases).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameTestSupport.h"
+#include "QxSpoolerAnswers.h"
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
 #include "common/QxIds.h"
@@ -188,6 +189,153 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
         QxTestRegDeleteTree(HKEY_CURRENT_USER, entry.c_str());
         DeleteRunValue(printer);
     }
+}
+
+// Only a printer proven gone loses its traces. Every other answer of the spooler (one that is being
+// restarted, refuses access, cannot be reached, or still lists the printer) keeps everything: the
+// printer check stays armed, and neither the check nor a click on the icon closes the instance.
+TEST_F(PrinterRemoval, OnlyAPrinterProvenGoneLosesItsTraces)
+{
+    HWND hWnd = m_frame->m_hWnd;
+    m_frame->m_nEndTime = 60000;
+    for (const CSpoolerFailure& row : QxSpoolerFailures()) {
+        SCOPED_TRACE(row.what);
+        const std::wstring printer = UniqueName(L"QX Frame Answer ");
+        ASSERT_TRUE(QxTestAddPrinter(printer.c_str(), kDriver, L"LPT1:"));
+        QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, printer);
+        const std::wstring paramFile = MakeParamFile();
+        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, printer.c_str(),
+                                       L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
+        const std::wstring entry = AddEntry(printer, FALSE);
+        ASSERT_FALSE(entry.empty());
+        auto expectTraces = [&](bool fKept, const char* how) {
+            EXPECT_EQ(QxTestFileExists(paramFile), fKept) << how;
+            EXPECT_EQ(RunValueExists(kRunKey, printer), fKept) << how;
+            EXPECT_EQ(KeyExists(entry), fKept) << how;
+        };
+        {
+            CSpoolerAnswers spooler;
+            spooler.Fail(printer, row);
+
+            // The removal check itself.
+            m_frame->m_nPrinterTimer = ::SetTimer(hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
+            EXPECT_EQ(m_frame->ChkDelPrn(), row.fGone ? 0 : -1);
+            expectTraces(!row.fGone, "removal check");
+            EXPECT_EQ(m_frame->m_nPrinterTimer, row.fGone ? 0u : TIMER_PRINTER_CHECK);
+
+            // The printer-check timer: closes only for a printer proven gone, else stays armed.
+            if (!row.fGone) {
+                m_frame->OnTimer(TIMER_PRINTER_CHECK);
+                EXPECT_EQ(m_frame->m_nPrinterTimer, TIMER_PRINTER_CHECK) << "printer check re-armed";
+                EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE)) << "printer check";
+                expectTraces(true, "printer check");
+
+                // The mask check keeps the instance as well.
+                m_frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr);
+                m_frame->OnTimer(TIMER_MASK_CHECK);
+                EXPECT_EQ(m_frame->m_nMaskTimer, TIMER_MASK_CHECK) << "mask check re-armed";
+                EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE)) << "mask check";
+                expectTraces(true, "mask check");
+                ::KillTimer(hWnd, TIMER_MASK_CHECK);
+                m_frame->m_nMaskTimer = 0;
+
+                // The gate of a right press lets the popup steps run (there is no menu to track here).
+                EXPECT_EQ(m_frame->OnTrayNotify(0, WM_RBUTTONDOWN), 0) << "tray gate";
+                EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE)) << "tray gate";
+                expectTraces(true, "tray gate");
+            }
+        }
+        ::KillTimer(hWnd, TIMER_PRINTER_CHECK);
+        m_frame->m_nPrinterTimer = 0;
+        ::DeleteFileW(paramFile.c_str());
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, entry.c_str());
+        HKEY hRun = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
+            ::RegDeleteValueW(hRun, printer.c_str());
+            ::RegCloseKey(hRun);
+        }
+        QxTestDeletePrinter(printer.c_str());
+    }
+}
+
+// The printer-check timer and the tray gate, each the first to hear a failure answer: the timer or the
+// click of a printer proven gone closes the instance after the removal; any other answer keeps it.
+TEST_F(PrinterRemoval, PrinterCheckAndTrayGateCloseOnlyForAPrinterProvenGone)
+{
+    HWND hWnd = m_frame->m_hWnd;
+    m_frame->m_nEndTime = 60000;
+    // A double click on a printer that is kept opens the status window; here that ends in the box
+    // that says it cannot be opened, which the watcher closes.
+    QxCopy(m_frame->m_szCaption, QX_MAX_PATH, kBoxCaption);
+    QxCopy(m_frame->m_szErrStatus, QX_MAX_PATH, L"status");
+    struct Trigger {
+        const char* what;
+        int (*pfnRun)(CMainFrame&);   // the handler's result where it has one
+    } triggers[] = {
+        {"printer-check timer",
+         [](CMainFrame& f) {
+             f.OnTimer(TIMER_PRINTER_CHECK);
+             return 0;
+         }},
+        {"double click", [](CMainFrame& f) { return f.OnTrayNotify(0, WM_LBUTTONDBLCLK); }},
+        {"right press", [](CMainFrame& f) { return f.OnTrayNotify(0, WM_RBUTTONDOWN); }},
+    };
+    for (const Trigger& trigger : triggers) {
+        for (const CSpoolerFailure& row : QxSpoolerFailures()) {
+            SCOPED_TRACE(std::string(trigger.what) + ", " + row.what);
+            QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
+            const std::wstring entry = AddEntry(m_printer, FALSE);
+            ASSERT_FALSE(entry.empty());
+            CMessageBoxWatcher boxes;
+            CSpoolerAnswers spooler;
+            spooler.Fail(m_printer, row);
+            m_frame->m_nPrinterTimer = ::SetTimer(hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
+            const int result = trigger.pfnRun(*m_frame);
+            if (trigger.pfnRun != triggers[0].pfnRun) {
+                EXPECT_EQ(result, row.fGone ? 1 : 0);
+            }
+            EXPECT_EQ(TakePostedMessage(hWnd, WM_CLOSE), row.fGone);
+            EXPECT_EQ(KeyExists(entry), !row.fGone);
+            EXPECT_EQ(m_frame->m_nPrinterTimer, row.fGone ? 0u : TIMER_PRINTER_CHECK);
+            if (row.fGone) {
+                EXPECT_EQ(boxes.Count(), 0) << "nothing opens";
+            }
+            ::KillTimer(hWnd, TIMER_PRINTER_CHECK);
+            m_frame->m_nPrinterTimer = 0;
+        }
+    }
+}
+
+// After the printer was really deleted, a double click and a right press each remove its traces and
+// close the instance; neither the status window (nor its message box) nor the popup opens.
+TEST_F(PrinterRemoval, ClickOnTheIconOfADeletedPrinterClosesAndOpensNothing)
+{
+    HMODULE hRes = ::LoadLibraryW(TestDllPath(L"frame_testres.DLL").c_str());
+    ASSERT_NE(hRes, nullptr);
+    m_frame->m_hMenu.Reset(::LoadMenuW(hRes, MAKEINTRESOURCEW(IDR_TRAY_MENU)));
+    ASSERT_TRUE(m_frame->m_hMenu);
+    HWND hWnd = m_frame->m_hWnd;
+    for (UINT mouse : {WM_LBUTTONDBLCLK, WM_RBUTTONDOWN}) {
+        SCOPED_TRACE(mouse);
+        const std::wstring printer = UniqueName(L"QX Frame Deleted ");
+        ASSERT_TRUE(QxTestAddPrinter(printer.c_str(), kDriver, L"LPT1:"));
+        QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, printer);
+        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, printer.c_str(), L"\"Q_S40IC.EXE\""));
+        const std::wstring entry = AddEntry(printer, FALSE);
+        ASSERT_FALSE(entry.empty());
+        ASSERT_TRUE(QxTestDeletePrinter(printer.c_str()));
+
+        CMessageBoxWatcher boxes;
+        CPopupWatcher popups(hWnd);
+        EXPECT_EQ(m_frame->OnTrayNotify(0, mouse), 1);
+        EXPECT_TRUE(TakePostedMessage(hWnd, WM_CLOSE));
+        EXPECT_FALSE(RunValueExists(kRunKey, printer));
+        EXPECT_FALSE(KeyExists(entry));
+        EXPECT_EQ(boxes.Count(), 0) << "no status window, no message";
+        EXPECT_EQ(popups.Count(), 0) << "no popup";
+    }
+    m_frame->m_hMenu.Reset();
+    ::FreeLibrary(hRes);
 }
 
 TEST_F(PrinterRemoval, ParameterFileOfAStartUpValue)

@@ -1,5 +1,6 @@
 #include "SettingsTestSupport.h"
 
+#include "QxSpoolerAnswers.h"
 #include "QxTestSupport.h"
 #include "common/QxString.h"
 #include "settings/RegLayout.h"
@@ -201,6 +202,30 @@ TEST_F(TargetReg, CleanUpRemovesStaleEntriesAndKeepsTheRest)
     EXPECT_EQ(CleanTargetReg(), 0);
     EXPECT_EQ(SubkeysOf(QX_REG_QXLTARGET), (std::vector<std::wstring>{L"P0000000000000002", L"P0000000000000005"}));
     EXPECT_EQ(SubkeysOf(QX_REG_QXNTARGET), (std::vector<std::wstring>{L"P0000000000000001"}));
+}
+
+// An entry is removed only when its printer is proven gone; any other answer of the spooler keeps it,
+// and the pass goes on with the entries after it.
+TEST_F(TargetReg, CleanUpRemovesOnlyPrintersProvenGone)
+{
+    const std::wstring printer = L"QX Printer The Spooler Answers For";
+    for (const CSpoolerFailure& row : QxSpoolerFailures()) {
+        SCOPED_TRACE(row.what);
+        QxtClearKvzData();
+        MakeEntry(FALSE, 0, printer.c_str());
+        MakeEntry(FALSE, 1, QXT_PRINTER_A);   // live
+        MakeEntry(FALSE, 2, L"");             // stale by its name alone
+        MakeEntry(TRUE, 0, nullptr);          // port entry without a name
+        CSpoolerAnswers spooler;
+        spooler.Fail(printer, row);
+
+        EXPECT_EQ(CleanTargetReg(), 0);
+        EXPECT_EQ(KeyExists(EntryPath(FALSE, 0)), !row.fGone);
+        EXPECT_EQ(spooler.OpenCount(printer), 1);
+        EXPECT_TRUE(KeyExists(EntryPath(FALSE, 1)));
+        EXPECT_FALSE(KeyExists(EntryPath(FALSE, 2))) << "the pass went on";
+        EXPECT_FALSE(KeyExists(EntryPath(TRUE, 0))) << "and so did the port entries";
+    }
 }
 
 TEST_F(TargetReg, CleanUpMarksEachStaleEntryBeforeDeletingIt)

@@ -1,0 +1,182 @@
+// Start-up in this process for a printer of the demo kit while the spooler gives no certain answer
+// about it: the spooler's answers are chosen (QxSpoolerAnswers.h) and the waits of start-up recorded
+// instead of waited. Only a printer proven gone loses its start-up value and its icon; a spooler that
+// does not answer is asked again for about half a minute, and then the start ends with nothing removed.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "QxE2ETestSupport.h"
+#include "QxSpoolerAnswers.h"
+#include "QxTestSupport.h"
+#include "app/CTrayIconApp_win.h"
+#include "common/QxString.h"
+#include "frame/CMainFrame_win.h"
+#include "settings/TargetReg_win.h"
+
+namespace {
+
+constexpr const wchar_t* kPrinter = L"QX Start Answer";
+constexpr const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const wchar_t* kArgs =
+    L"/P \"QX Start Answer\" /D \"ORVEX KVZ3 Demo\" /O \"USB011\" /M \"KVZDEMO1\" /EF \"HKCU\"";
+constexpr DWORD kSpoolerRetryMs = 1000;   // no wait of the start delay is this long
+
+std::vector<DWORD> g_waits;
+CSpoolerAnswers* g_pSpooler = nullptr;
+size_t g_answerAfterWaits = 0;   // the spooler answers again after this many spooler waits (0: never)
+
+size_t SpoolerWaits()
+{
+    size_t n = 0;
+    for (DWORD ms : g_waits)
+        n += ms == kSpoolerRetryMs ? 1 : 0;
+    return n;
+}
+
+void WINAPI RecordWait(DWORD dwMilliseconds)
+{
+    g_waits.push_back(dwMilliseconds);
+    if (g_pSpooler != nullptr && g_answerAfterWaits != 0 && SpoolerWaits() == g_answerAfterWaits)
+        g_pSpooler->Answer(kPrinter);
+}
+
+bool RunValueExists()
+{
+    std::wstring data;
+    return QxTestRegGetString(HKEY_CURRENT_USER, kRunKey, kPrinter, &data);
+}
+
+// Runs the start-up as the process entry does, then ends it as the process entry does: when the
+// instance started, its window is destroyed first (the tear-down runs; the quit message is taken).
+int StartAndEnd()
+{
+    CTrayIconApp app;
+    const int result = app.InitInstance(kArgs, ::GetModuleHandleW(nullptr));
+    if (result != 0 && g_pMainFrame != nullptr) {
+        ::DestroyWindow(g_pMainFrame->m_hWnd);
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    HWND hWnd = g_pMainFrame != nullptr ? g_pMainFrame->m_hWnd : nullptr;
+    app.ExitCleanup();
+    if (hWnd != nullptr && ::IsWindow(hWnd))
+        ::DestroyWindow(hWnd);
+    return result;
+}
+
+class StartUpSpooler : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(QxE2EInstaller(L"install --printer \"" + std::wstring(kPrinter) + L"\" --port USB011"), 0);
+    }
+    static void TearDownTestSuite() { QxE2EInstaller(L"uninstall --printer \"" + std::wstring(kPrinter) + L"\""); }
+
+    void SetUp() override
+    {
+        g_pfnStartWait = RecordWait;
+        g_waits.clear();
+        g_answerAfterWaits = 0;
+        Arrange();
+    }
+    void TearDown() override
+    {
+        g_pfnStartWait = ::Sleep;
+        g_pSpooler = nullptr;
+        HKEY hRun = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
+            ::RegDeleteValueW(hRun, kPrinter);
+            ::RegCloseKey(hRun);
+        }
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
+    }
+    // The printer's start-up value and its monitored-printer entry with the icon switched on.
+    void Arrange()
+    {
+        ASSERT_TRUE(
+            QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, kPrinter, L"\"Q_S40IC.EXE\" " + std::wstring(kArgs)));
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
+        wchar_t path[QX_MAX_PATH] = {};
+        ASSERT_EQ(AddTargetReg(kPrinter, FALSE, path, QX_MAX_PATH), 0);
+        m_entry = path;
+        ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, path, L"TrayIconEnable", 1));
+    }
+    // "TrayIconEnable" of the entry, 99 when it cannot be read (the entry is gone).
+    DWORD IconEnable() const
+    {
+        DWORD enable = 99;
+        QxTestRegGetDword(HKEY_CURRENT_USER, m_entry.c_str(), L"TrayIconEnable", &enable);
+        return enable;
+    }
+
+    std::wstring m_entry;
+};
+
+}   // namespace
+
+TEST_F(StartUpSpooler, OnlyAPrinterProvenGoneIsRemovedAndNoAnswerIsAwaitedForAboutHalfAMinute)
+{
+    for (const CSpoolerFailure& row : QxSpoolerFailures()) {
+        SCOPED_TRACE(row.what);
+        Arrange();
+        g_waits.clear();
+        CSpoolerAnswers spooler;
+        spooler.Fail(kPrinter, row);
+
+        EXPECT_EQ(StartAndEnd(), 0);
+        EXPECT_EQ(RunValueExists(), !row.fGone);
+        if (row.fGone) {
+            // The tear-down's removal check takes the entry that start-up had switched off.
+            EXPECT_EQ(IconEnable(), 99u) << "no entry left";
+            EXPECT_EQ(SpoolerWaits(), 0u);
+        } else {
+            EXPECT_EQ(IconEnable(), 1u);
+            const size_t waited = SpoolerWaits() * kSpoolerRetryMs;
+            EXPECT_GE(waited, 29000u);
+            EXPECT_LE(waited, 31000u);
+            EXPECT_GT(spooler.OpenCount(kPrinter), 20) << "asked again after every wait";
+        }
+    }
+}
+
+TEST_F(StartUpSpooler, ASpoolerThatAnswersWithinTheWaitLetsTheInstanceStart)
+{
+    CSpoolerAnswers spooler;
+    spooler.Fail(kPrinter, QxSpoolerFailures()[4]);   // RPC server unavailable
+    g_pSpooler = &spooler;
+    g_answerAfterWaits = 3;
+
+    EXPECT_EQ(StartAndEnd(), 1);
+    EXPECT_EQ(SpoolerWaits(), 3u);
+    EXPECT_TRUE(RunValueExists());
+    EXPECT_EQ(IconEnable(), 1u);
+}
+
+// The spooler stops answering at any point of a start (after each number of the printer's opens a
+// whole start makes, its end included): the start may end early, but nothing of the printer's is
+// removed, because nothing proved the printer gone.
+TEST_F(StartUpSpooler, ASpoolerThatStopsAnsweringDuringTheStartRemovesNothing)
+{
+    int opensOfAWholeStart = 0;
+    {
+        CSpoolerAnswers spooler;
+        ASSERT_EQ(StartAndEnd(), 1);
+        opensOfAWholeStart = spooler.OpenCount(kPrinter);
+    }
+    ASSERT_GT(opensOfAWholeStart, 1);
+    for (int answered = 1; answered < opensOfAWholeStart; ++answered) {
+        SCOPED_TRACE("opens answered: " + std::to_string(answered));
+        Arrange();
+        CSpoolerAnswers spooler;
+        spooler.StopAnswering(kPrinter, answered, RPC_S_SERVER_UNAVAILABLE);
+        StartAndEnd();
+        EXPECT_TRUE(RunValueExists());
+        EXPECT_EQ(IconEnable(), 1u);
+    }
+}

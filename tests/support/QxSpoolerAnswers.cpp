@@ -1,0 +1,161 @@
+#include "QxSpoolerAnswers.h"
+
+#include <winspool.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "settings/PrinterPresence_win.h"
+
+namespace {
+
+struct CFailure {
+    DWORD dwError;
+    bool fListed;
+    int nAnswered;   // opens of the name the real spooler still answers before the failures begin
+};
+
+// Keys are upper-cased: the spooler compares printer names without case.
+std::map<std::wstring, CFailure> g_failures;
+std::map<std::wstring, int> g_opens;
+DWORD g_dwListError = ERROR_SUCCESS;
+
+std::wstring Key(const std::wstring& name)
+{
+    std::wstring key = name;
+    if (!key.empty())
+        ::CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
+    return key;
+}
+
+BOOL WINAPI ChosenOpenPrinter(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault)
+{
+    const std::wstring key = Key(pPrinterName != nullptr ? pPrinterName : L"");
+    ++g_opens[key];
+    const auto found = g_failures.find(key);
+    if (found == g_failures.end() || g_opens[key] <= found->second.nAnswered)
+        return ::OpenPrinterW(pPrinterName, phPrinter, pDefault);
+    if (phPrinter != nullptr)
+        *phPrinter = nullptr;
+    ::SetLastError(found->second.dwError);
+    return FALSE;
+}
+
+// The real list's names plus the chosen ones, at level 4, packed as the spooler packs them: the
+// records first, then their strings.
+BOOL WINAPI ChosenEnumPrinters(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
+                               LPDWORD pcbNeeded, LPDWORD pcReturned)
+{
+    if (g_dwListError != ERROR_SUCCESS) {
+        ::SetLastError(g_dwListError);
+        return FALSE;
+    }
+    if (Level != 4) {
+        ::SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    std::vector<std::wstring> names;
+    DWORD cbReal = 0;
+    DWORD count = 0;
+    ::EnumPrintersW(Flags, Name, 4, nullptr, 0, &cbReal, &count);
+    if (cbReal > 0) {
+        std::vector<BYTE> real(cbReal, 0);
+        if (!::EnumPrintersW(Flags, Name, 4, real.data(), cbReal, &cbReal, &count))
+            return FALSE;
+        const PRINTER_INFO_4W* pInfo = reinterpret_cast<const PRINTER_INFO_4W*>(real.data());
+        for (DWORD i = 0; i < count; ++i) {
+            const std::wstring name = pInfo[i].pPrinterName != nullptr ? pInfo[i].pPrinterName : L"";
+            if (g_failures.count(Key(name)) == 0)
+                names.push_back(name);
+        }
+    }
+    for (const auto& failure : g_failures) {
+        if (failure.second.fListed)
+            names.push_back(failure.first);
+    }
+    DWORD cbNeeded = static_cast<DWORD>(names.size() * sizeof(PRINTER_INFO_4W));
+    for (const std::wstring& name : names)
+        cbNeeded += static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t));
+    *pcbNeeded = cbNeeded;
+    *pcReturned = 0;
+    // As the spooler does, an empty list is read in full without a buffer.
+    if (cbBuf < cbNeeded || (pPrinterEnum == nullptr && cbNeeded > 0)) {
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    PRINTER_INFO_4W* pRecords = reinterpret_cast<PRINTER_INFO_4W*>(pPrinterEnum);
+    wchar_t* pText = reinterpret_cast<wchar_t*>(pPrinterEnum + names.size() * sizeof(PRINTER_INFO_4W));
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::memcpy(pText, names[i].c_str(), (names[i].size() + 1) * sizeof(wchar_t));
+        pRecords[i] = PRINTER_INFO_4W{pText, nullptr, PRINTER_ATTRIBUTE_LOCAL};
+        pText += names[i].size() + 1;
+    }
+    *pcReturned = static_cast<DWORD>(names.size());
+    return TRUE;
+}
+
+}   // namespace
+
+const std::vector<CSpoolerFailure>& QxSpoolerFailures()
+{
+    static const std::vector<CSpoolerFailure> failures = {
+        {"gone and confirmed", ERROR_INVALID_PRINTER_NAME, false, ERROR_SUCCESS, true},
+        {"gone but still listed", ERROR_INVALID_PRINTER_NAME, true, ERROR_SUCCESS, false},
+        {"gone but the list cannot be read", ERROR_INVALID_PRINTER_NAME, false, RPC_S_SERVER_UNAVAILABLE, false},
+        {"access denied", ERROR_ACCESS_DENIED, true, ERROR_SUCCESS, false},
+        {"RPC server unavailable", RPC_S_SERVER_UNAVAILABLE, false, RPC_S_SERVER_UNAVAILABLE, false},
+        {"any other answer", ERROR_NOT_ENOUGH_MEMORY, true, ERROR_SUCCESS, false},
+    };
+    return failures;
+}
+
+CSpoolerAnswers::CSpoolerAnswers()
+{
+    g_failures.clear();
+    g_opens.clear();
+    g_dwListError = ERROR_SUCCESS;
+    g_pfnQxOpenPrinter = ChosenOpenPrinter;
+    g_pfnQxEnumPrinters = ChosenEnumPrinters;
+}
+
+CSpoolerAnswers::~CSpoolerAnswers()
+{
+    g_pfnQxOpenPrinter = ::OpenPrinterW;
+    g_pfnQxEnumPrinters = ::EnumPrintersW;
+    g_failures.clear();
+    g_opens.clear();
+}
+
+void CSpoolerAnswers::FailOpen(const std::wstring& name, DWORD dwError, bool fListed)
+{
+    g_failures[Key(name)] = CFailure{dwError, fListed, 0};
+}
+
+void CSpoolerAnswers::StopAnswering(const std::wstring& name, int nAnswered, DWORD dwError)
+{
+    g_failures[Key(name)] = CFailure{dwError, false, nAnswered};
+    FailList(dwError);
+}
+
+void CSpoolerAnswers::Fail(const std::wstring& name, const CSpoolerFailure& failure)
+{
+    FailOpen(name, failure.dwOpenError, failure.fListed);
+    FailList(failure.dwListError);
+}
+
+void CSpoolerAnswers::Answer(const std::wstring& name)
+{
+    g_failures.erase(Key(name));
+}
+
+void CSpoolerAnswers::FailList(DWORD dwError)
+{
+    g_dwListError = dwError;
+}
+
+int CSpoolerAnswers::OpenCount(const std::wstring& name) const
+{
+    const auto found = g_opens.find(Key(name));
+    return found == g_opens.end() ? 0 : found->second;
+}
