@@ -266,7 +266,7 @@ TEST_F(PrinterRemoval, PrinterCheckAndTrayGateCloseOnlyForAPrinterProvenGone)
     m_frame->m_nEndTime = 60000;
     // A double click on a printer that is kept opens the status window; here that ends in the box
     // that says it cannot be opened, which the watcher closes.
-    QxCopy(m_frame->m_szCaption, QX_MAX_PATH, kBoxCaption);
+    QxCopy(m_frame->m_szCaption, QX_MAX_PATH, QX_TEST_BOX_CAPTION);
     QxCopy(m_frame->m_szErrStatus, QX_MAX_PATH, L"status");
     struct Trigger {
         const char* what;

@@ -213,9 +213,9 @@ TEST_F(TargetReg, CleanUpRemovesOnlyPrintersProvenGone)
         SCOPED_TRACE(row.what);
         QxtClearKvzData();
         MakeEntry(FALSE, 0, printer.c_str());
-        MakeEntry(FALSE, 1, QXT_PRINTER_A);   // live
-        MakeEntry(FALSE, 2, L"");             // stale by its name alone
-        MakeEntry(TRUE, 0, nullptr);          // port entry without a name
+        MakeEntry(FALSE, 1, QX_TEST_PRINTER_A);   // live
+        MakeEntry(FALSE, 2, L"");                 // stale by its name alone
+        MakeEntry(TRUE, 0, nullptr);              // port entry without a name
         CSpoolerAnswers spooler;
         spooler.Fail(printer, row);
 
