@@ -16,6 +16,7 @@
 
 #include "FrameTestSupport.h"
 #include "KitInstall.h"
+#include "QxE2EFixture.h"
 #include "QxE2ETestSupport.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
@@ -98,7 +99,7 @@ const CQxE2EOwnDesktop g_runOnOwnDesktop(L"QxFrameE2E");
 
 // Every test installs its own printers (with start-up values) and removes them again; the driver and
 // the program's files stay for the whole run.
-class FrameE2E : public ::testing::Test {
+class FrameE2E : public CQxE2EFixture {
 protected:
     static void SetUpTestSuite()
     {
@@ -117,27 +118,8 @@ protected:
     void SetUp() override { ::DeleteFileW(QxE2ELogPath().c_str()); }
     void TearDown() override
     {
-        m_instances.clear();   // kills whatever still runs
-        for (const std::wstring& printer : m_printers)
-            QxE2EInstaller(L"uninstall --printer \"" + printer + L"\"");
+        RemoveInstalled();
         QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
-    }
-
-    // Installs a printer of the demo driver with its start-up value; the value's command line.
-    std::wstring Install(const std::wstring& printer)
-    {
-        m_printers.push_back(printer);
-        EXPECT_EQ(QxE2EInstaller(L"install --printer \"" + printer + L"\" --startup"), 0) << QxTestNarrow(printer);
-        std::wstring command;
-        EXPECT_TRUE(KitReadStartup(printer, command)) << QxTestNarrow(printer);
-        return command;
-    }
-
-    CProgramInstance& Start(const std::wstring& command)
-    {
-        m_instances.push_back(CProgramInstance::Start(command));
-        EXPECT_TRUE(m_instances.back().IsValid());
-        return m_instances.back();
     }
 
     // Installs the printer and runs it once, so that its entry exists, then switches the icon off in
@@ -152,9 +134,6 @@ protected:
         ASSERT_FALSE(entry.empty());
         ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, entry.c_str(), L"TrayIconEnable", 0));
     }
-
-    std::vector<std::wstring> m_printers;
-    std::deque<CProgramInstance> m_instances;   // references stay valid as instances are added
 };
 
 TEST_F(FrameE2E, StartShowsTheIconAndClosesCleanly)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KitInstall.h"
+#include "QxE2EFixture.h"
 #include "QxE2ETestSupport.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
@@ -103,14 +104,12 @@ int ShownIcons()
     return shown;
 }
 
-class LogonE2E : public ::testing::Test {
+class LogonE2E : public CQxE2EFixture {
 protected:
     void SetUp() override { QxTestRegDeleteTree(HKEY_CURRENT_USER, kKvzData); }
     void TearDown() override
     {
-        m_instances.clear();   // kills whatever still runs
-        for (const std::wstring& args : m_uninstall)
-            QxE2EInstaller(L"uninstall " + args);
+        RemoveInstalled();
         QxTestRegDeleteTree(HKEY_CURRENT_USER, kKvzData);
         HKEY hKey = nullptr;
         if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", 0, KEY_ALL_ACCESS, &hKey) == ERROR_SUCCESS) {
@@ -118,27 +117,6 @@ protected:
             ::RegCloseKey(hKey);
         }
     }
-
-    // Installs a printer of the demo driver with its start-up value; the value's command line.
-    std::wstring Install(const std::wstring& printer, const std::wstring& extra, const std::wstring& valueName)
-    {
-        const std::wstring args = L"--printer \"" + printer + L"\"" + extra;
-        m_uninstall.push_back(args);
-        EXPECT_EQ(QxE2EInstaller(L"install " + args + L" --startup"), 0) << QxTestNarrow(printer);
-        std::wstring command;
-        EXPECT_TRUE(KitReadStartup(valueName, command)) << QxTestNarrow(valueName);
-        return command;
-    }
-
-    CProgramInstance& Start(const std::wstring& command)
-    {
-        m_instances.push_back(CProgramInstance::Start(command));
-        EXPECT_TRUE(m_instances.back().IsValid());
-        return m_instances.back();
-    }
-
-    std::vector<std::wstring> m_uninstall;   // installer arguments of what this test installed
-    std::deque<CProgramInstance> m_instances;
 };
 
 TEST_F(LogonE2E, TwentyPrintersStartedTogetherEachRunOnceAndEndCleanly)
