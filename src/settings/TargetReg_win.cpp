@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr DWORD SETTING_ON_ADD = 0;
-constexpr DWORD TIMER_ON_ADD = 10;
-constexpr DWORD SETTING_BEFORE_DELETE = 255;
-constexpr int LAST_ENTRY_NUMBER = 2147483646;
-constexpr DWORD NAME_VALUE_BYTES = 520;
+constexpr DWORD kSettingOnAdd = 0;
+constexpr DWORD kTimerOnAdd = 10;
+constexpr DWORD kSettingBeforeDelete = 255;
+constexpr int kLastEntryNumber = 2147483646;
+constexpr DWORD kNameValueBytes = 520;
 
-constexpr DWORD TARGET_LOCK_WAIT_MS = 30000;
+constexpr DWORD kTargetLockWaitMs = 30000;
 
 const wchar_t* TargetPath(BOOL fPortEntry)
 {
@@ -50,9 +50,9 @@ bool FormatEntryPath(wchar_t* pszOut, const wchar_t* pszTarget, int nNumber)
 }
 
 // "Name" of an open entry; false when it cannot be read. The registry does not promise a terminator.
-bool ReadName(HKEY hEntry, wchar_t (&szName)[NAME_VALUE_BYTES / sizeof(wchar_t) + 1])
+bool ReadName(HKEY hEntry, wchar_t (&szName)[kNameValueBytes / sizeof(wchar_t) + 1])
 {
-    DWORD cb = NAME_VALUE_BYTES;
+    DWORD cb = kNameValueBytes;
     const LONG r = RegQueryValueExW(hEntry, QX_VAL_NAME, nullptr, nullptr, reinterpret_cast<BYTE*>(szName), &cb);
     szName[(r == ERROR_SUCCESS ? cb : 0) / sizeof(wchar_t)] = L'\0';
     return r == ERROR_SUCCESS;
@@ -110,7 +110,7 @@ bool IsEntryStale(HKEY hTarget, const std::wstring& name, bool fCheckPrinter)
         CUniqueRegKey entry;
         if (RegOpenKeyExW(hTarget, name.c_str(), 0, KEY_ALL_ACCESS, entry.Put()) != ERROR_SUCCESS)
             return false;
-        wchar_t szName[NAME_VALUE_BYTES / sizeof(wchar_t) + 1] = {};
+        wchar_t szName[kNameValueBytes / sizeof(wchar_t) + 1] = {};
         const bool fNamed = ReadName(entry.Get(), szName) && szName[0] != L'\0';
         entry.Reset();
         return !fNamed || (fCheckPrinter && IsPrinterStale(szName));
@@ -150,7 +150,7 @@ public:
     CTargetLock() : m_hMutex(CreateMutexW(nullptr, FALSE, QX_TARGETREG_LOCK_NAME))
     {
         if (m_hMutex) {
-            const DWORD wait = WaitForSingleObject(m_hMutex.Get(), TARGET_LOCK_WAIT_MS);
+            const DWORD wait = WaitForSingleObject(m_hMutex.Get(), kTargetLockWaitMs);
             m_fOwned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
         }
     }
@@ -193,7 +193,7 @@ int FindTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath
         CUniqueRegKey entry;
         if (RegOpenKeyExW(target.Get(), szKey, 0, KEY_READ, entry.Put()) != ERROR_SUCCESS)
             continue;
-        wchar_t szName[NAME_VALUE_BYTES / sizeof(wchar_t) + 1] = {};
+        wchar_t szName[kNameValueBytes / sizeof(wchar_t) + 1] = {};
         const bool fRead = ReadName(entry.Get(), szName);
         entry.Reset();
         if (fRead && lstrcmpiW(szName, pszWanted) == 0) {
@@ -212,7 +212,7 @@ int AddTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath,
                         KEY_ALL_ACCESS, nullptr, target.Put(), nullptr) != ERROR_SUCCESS)
         return 4;
     const wchar_t* pszValue = pszName ? pszName : L"";
-    for (int nNumber = 0; nNumber <= LAST_ENTRY_NUMBER; ++nNumber) {
+    for (int nNumber = 0; nNumber <= kLastEntryNumber; ++nNumber) {
         wchar_t szPath[QX_MAX_PATH] = {};
         if (!FormatEntryPath(szPath, pszTarget, nNumber))
             return 6;
@@ -230,10 +230,10 @@ int AddTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath,
             return 2;
         if (cchEntryPath <= 0 || !QxCopy(pszEntryPath, static_cast<size_t>(cchEntryPath), szPath))
             return 5;
-        WriteDword(entry.Get(), QX_VAL_SETTING, SETTING_ON_ADD);
-        WriteDword(entry.Get(), QX_VAL_TIMER, TIMER_ON_ADD);
-        DWORD dwSetting = SETTING_BEFORE_DELETE;
-        return (ReadDword(entry.Get(), QX_VAL_SETTING, &dwSetting) && dwSetting == SETTING_ON_ADD) ? 0 : 1;
+        WriteDword(entry.Get(), QX_VAL_SETTING, kSettingOnAdd);
+        WriteDword(entry.Get(), QX_VAL_TIMER, kTimerOnAdd);
+        DWORD dwSetting = kSettingBeforeDelete;
+        return (ReadDword(entry.Get(), QX_VAL_SETTING, &dwSetting) && dwSetting == kSettingOnAdd) ? 0 : 1;
     }
     return 1;
 }
@@ -282,7 +282,7 @@ int RemoveTargetReg(const wchar_t* pszEntryPath)
         if (!HasText(pszEntryPath) ||
             RegOpenKeyExW(HKEY_CURRENT_USER, pszEntryPath, 0, KEY_ALL_ACCESS, entry.Put()) != ERROR_SUCCESS)
             return -1;
-        WriteDword(entry.Get(), QX_VAL_SETTING, SETTING_BEFORE_DELETE);
+        WriteDword(entry.Get(), QX_VAL_SETTING, kSettingBeforeDelete);
     }
     DeleteRegTree(pszEntryPath);
     return 0;
