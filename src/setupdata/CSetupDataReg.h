@@ -207,6 +207,8 @@ private:
         std::string_view m_tail;                      // table's copy), if any, then m_tail
     };
 
+    // Load (fByDriver false) or LoadByDriver (true).
+    bool LoadLocated(const std::wstring& name, bool fByDriver);
     // Empties one table and its texts.
     void ClearPathTable();
     void ClearEntryTable();
