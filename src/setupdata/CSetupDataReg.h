@@ -197,6 +197,8 @@ private:
         std::string_view m_tail;
     };
 
+    // Load (fByDriver false) or LoadByDriver (true).
+    bool LoadLocated(const std::wstring& name, bool fByDriver);
     // Empties one table and its texts.
     void ClearPathTable();
     void ClearEntryTable();
