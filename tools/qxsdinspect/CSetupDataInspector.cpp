@@ -69,14 +69,14 @@ std::vector<std::wstring> QxiSplitFields(std::wstring_view value)
 {
     std::vector<std::wstring> fields;
     fields.reserve(8);   // a REGENTER line has three fields and a few conditions
-    QxiSplitFieldsInto(value, fields);
+    std::wstring scratch;
+    QxiSplitFieldsInto(value, fields, scratch);
     return fields;
 }
 
-void QxiSplitFieldsInto(std::wstring_view value, std::vector<std::wstring>& fields)
+void QxiSplitFieldsInto(std::wstring_view value, std::vector<std::wstring>& fields, std::wstring& scratch)
 {
     CFieldCursor cursor(value);
-    std::wstring scratch;
     size_t count = 0;
     while (!cursor.IsDone()) {
         const std::wstring_view field = cursor.Next(scratch);
@@ -133,13 +133,13 @@ void CInspectTextStore::Clear()
     m_nSize = 0;
 }
 
-bool CSetupDataInspector::Inspect(const std::string& bytes, const std::wstring& driverDir, const CPlatformFacts& facts)
+bool CSetupDataInspector::Inspect(std::string bytes, const std::wstring& driverDir, const CPlatformFacts& facts)
 {
     m_fileNotes.clear();
     m_lines.clear();
     m_warnings.clear();
     m_texts.Clear();
-    m_file = bytes;
+    m_file = std::move(bytes);
     SplitRawLines();
     FindSectionBounds();
 
@@ -200,7 +200,8 @@ bool CSetupDataInspector::FindValueSpan(const CInspectSpan& raw, std::wstring_vi
     if (bytes.size() != value.size())
         return false;
     for (size_t i = 0; i < bytes.size(); ++i) {
-        if (CSetupDataFile::ByteToChar(static_cast<unsigned char>(bytes[i])) != value[i])
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if ((byte < 0x80 ? static_cast<wchar_t>(byte) : CSetupDataFile::ByteToChar(byte)) != value[i])
             return false;
     }
     span.m_nStart = raw.m_nStart + static_cast<size_t>(bytes.data() - text.data());

@@ -86,8 +86,9 @@ struct CInspectLookup {
 
 // The fields of a value as the interpreter cuts them (doubled quotes reduced, blanks kept).
 std::vector<std::wstring> QxiSplitFields(std::wstring_view value);
-// The same into fields, whose strings are reused (a pass over many lines allocates only for longer fields).
-void QxiSplitFieldsInto(std::wstring_view value, std::vector<std::wstring>& fields);
+// The same into fields, whose strings are reused, as is scratch (a pass over many lines allocates only for
+// longer fields).
+void QxiSplitFieldsInto(std::wstring_view value, std::vector<std::wstring>& fields, std::wstring& scratch);
 // Field index of fields, trimmed (a view into fields); empty when there is no such field.
 std::wstring_view QxiTrimmedField(const std::vector<std::wstring>& fields, size_t index);
 
@@ -97,9 +98,10 @@ public:
     CSetupDataInspector(const CSetupDataInspector&) = delete;
     CSetupDataInspector& operator=(const CSetupDataInspector&) = delete;
 
-    // Interprets the bytes as the program would for the given driver folder and system facts. Returns
-    // whether the program would load the file (both tables hold a record).
-    bool Inspect(const std::string& bytes, const std::wstring& driverDir, const CPlatformFacts& facts);
+    // Interprets the bytes as the program would for the given driver folder and system facts, and keeps them
+    // (the lines refer to them: give them over when they are not needed after). Returns whether the program
+    // would load the file (both tables hold a record).
+    bool Inspect(std::string bytes, const std::wstring& driverDir, const CPlatformFacts& facts);
 
     // The interpreter with the tables the program would hold (both empty when it would load nothing).
     const CSetupDataReg& GetReg() const { return m_reg; }

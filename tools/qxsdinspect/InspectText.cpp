@@ -95,10 +95,12 @@ void AppendUtf8Of(std::string& out, std::wstring_view text)
         if (end > i) {
             const size_t at = out.size();
             out.resize(at + (end - i));
+            char* const run = out.data() + at;
             for (size_t k = i; k < end; ++k)
-                out[at + (k - i)] = static_cast<char>(text[k]);
-            i = end - 1;
-            continue;
+                run[k - i] = static_cast<char>(text[k]);
+            i = end;
+            if (i == text.size())
+                break;
         }
         uint32_t unit = static_cast<uint32_t>(text[i]) & 0xFFFF;
         if (unit < 0x80) {

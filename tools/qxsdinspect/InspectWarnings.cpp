@@ -58,17 +58,25 @@ size_t SuffixStart(std::wstring_view datum)
 size_t FindMixedCaseMacro(std::wstring_view datum, std::wstring_view& word)
 {
     const size_t end = SuffixStart(datum);
-    const std::wstring upper = QxiUpperAscii(datum);
     for (const std::wstring_view candidate : {kDriverDir, kSystemDir}) {
-        for (size_t pos = upper.find(candidate); pos != std::wstring::npos && pos < end;
-             pos = upper.find(candidate, pos + 1)) {
-            if (datum.substr(pos, candidate.size()) != candidate) {
-                word = datum.substr(pos, candidate.size());
+        for (size_t pos = 0; pos < end && pos + candidate.size() <= datum.size(); ++pos) {
+            if ((datum[pos] | 0x20) != (candidate.front() | 0x20))
+                continue;   // not even the first letter
+            const std::wstring_view here = datum.substr(pos, candidate.size());
+            if (QxiEqualNoCase(here, candidate) && here != candidate) {
+                word = here;
                 return pos;
             }
         }
     }
     return std::wstring_view::npos;
+}
+
+// out with text appended, ASCII letters upper-cased (as QxiUpperAscii does).
+void AppendUpperAscii(std::wstring& out, std::wstring_view text)
+{
+    for (const wchar_t c : text)
+        out.push_back(c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c);
 }
 
 }   // namespace
@@ -80,7 +88,7 @@ void CSetupDataInspector::CheckLines()
         if (line.m_nVerdict == EInspectVerdict::NotRead)
             continue;
         LineValue(line).WidenInto(m_szValueScratch);
-        QxiSplitFieldsInto(m_szValueScratch, fields);
+        QxiSplitFieldsInto(m_szValueScratch, fields, m_szFieldScratch);
         // Fields from a broken one on are consequences of the break, already warned about.
         const size_t broken = CheckLineText(line, m_szValueScratch, fields);
         if (broken < fields.size())
@@ -334,20 +342,27 @@ void CSetupDataInspector::CheckEntryTable()
     // One walk of each table under its lock; then every entry is checked against the first entry of its
     // name and value name (case ignored), found by a map: linear in the number of entries.
     std::unordered_set<std::wstring> pathNames;
+    pathNames.reserve(m_reg.GetPathTable().GetCount());
     m_reg.GetPathTable().ForEach([&](const CRegPathItem& p) { pathNames.insert(QxiUpperAscii(p.GetName())); });
     std::vector<const CRegEnterItem*> entries;
+    entries.reserve(m_reg.GetEntryTable().GetCount());
     m_reg.GetEntryTable().ForEach([&](const CRegEnterItem& e) { entries.push_back(&e); });
 
     std::unordered_map<std::wstring, size_t> firstOfValue;   // upper-case name, NUL, value name -> index
+    firstOfValue.reserve(entries.size());
+    std::wstring key;
     for (size_t i = 0; i < entries.size(); ++i) {
         const CRegEnterItem* entry = entries[i];
-        const std::wstring upperName = QxiUpperAscii(entry->GetName());
-        if (pathNames.count(upperName) == 0)
+        key.clear();
+        AppendUpperAscii(key, entry->GetName());
+        if (pathNames.count(key) == 0)
             AddWarning(entry->GetLine(), "unknown-path",
                        L"no accepted REGPATH line is named " + std::wstring(entry->GetName()) +
                            L", so lookups never find this value");
 
-        const auto found = firstOfValue.emplace(upperName + L'\0' + QxiUpperAscii(entry->GetValueName()), i);
+        key.push_back(L'\0');
+        AppendUpperAscii(key, entry->GetValueName());
+        const auto found = firstOfValue.try_emplace(key, i);
         if (found.second)
             continue;
         const CRegEnterItem* first = entries[found.first->second];
