@@ -91,6 +91,8 @@ public:
     static void AppendBytes(std::wstring& out, std::string_view bytes);
     // Writes bytes.size() characters for bytes to dst.
     static void WidenInto(wchar_t* dst, std::string_view bytes);
+    // True when bytes, as characters, equal text with ASCII letters compared without regard to case.
+    static bool EqualsNoCase(std::string_view bytes, std::wstring_view text);
 
 private:
     // The raw line at the position without its comment; fComment tells whether "//" cut it. False at the end.
