@@ -41,6 +41,22 @@ std::wstring LookUp(const wchar_t* pszPrinterName, const wchar_t* pszDriverName,
     return setupData.GetRegValueByDriver(Text(pszDriverName), keyPath, Text(pszValueName));
 }
 
+// LookUp's value copied to pszOut: 1, or 0 when there is none, it does not fit or memory runs out
+// (pszOut then empty).
+int CopyLookUp(wchar_t* pszOut, int cchOut, const wchar_t* pszPrinterName, const wchar_t* pszDriverName,
+               const std::wstring& keyPath, const wchar_t* pszValueName)
+{
+    try {
+        const std::wstring value = LookUp(pszPrinterName, pszDriverName, keyPath, pszValueName);
+        if (!value.empty() && QxCopy(pszOut, static_cast<size_t>(cchOut), value))
+            return 1;
+    } catch (const std::bad_alloc&) {
+        // Out of memory: no value.
+    }
+    pszOut[0] = L'\0';
+    return 0;
+}
+
 // The level-2 information of a printer, read into info; false when the printer cannot be opened or read.
 bool ReadPrinterInfo2(const wchar_t* pszPrinterName, std::vector<BYTE>& info)
 {
@@ -112,16 +128,10 @@ int GetDriverRegValue(wchar_t* pszOut, int cchOut, const wchar_t* pszValueName, 
         return 0;
     if (!HasText(pszDriverName) || !HasText(pszModelID))
         return 0;
-    try {
-        wchar_t szKey[QX_MAX_PATH] = {};
-        if (!QxFormatDriverKey(szKey, QX_MAX_PATH, pszDriverName))
-            return 0;
-        const std::wstring value = LookUp(pszPrinterName, pszDriverName, szKey, pszValueName);
-        return (!value.empty() && QxCopy(pszOut, static_cast<size_t>(cchOut), value)) ? 1 : 0;
-    } catch (const std::bad_alloc&) {
-        pszOut[0] = L'\0';
+    wchar_t szKey[QX_MAX_PATH] = {};
+    if (!QxFormatDriverKey(szKey, QX_MAX_PATH, pszDriverName))
         return 0;
-    }
+    return CopyLookUp(pszOut, cchOut, pszPrinterName, pszDriverName, szKey, pszValueName);
 }
 
 int GetInstallPath(wchar_t* pszOut, int cchOut, const wchar_t* pszDriverName, const wchar_t* pszModelID,
@@ -181,14 +191,7 @@ int GetProfilePath(wchar_t* pszOut, int cchOut, const wchar_t* pszDriverName, co
         return 0;
     if (GetDriverFilePath(pszOut, cchOut, QX_VAL_PROFILE, L"", pszDriverName, pszModelID, pszPrinterName) == 1)
         return 1;
-    pszOut[0] = L'\0';
-    try {
-        const std::wstring profile = LookUp(pszPrinterName, pszDriverName, QX_REG_PROFILE, pszModelID);
-        return (!profile.empty() && QxCopy(pszOut, static_cast<size_t>(cchOut), profile)) ? 1 : 0;
-    } catch (const std::bad_alloc&) {
-        pszOut[0] = L'\0';
-        return 0;
-    }
+    return CopyLookUp(pszOut, cchOut, pszPrinterName, pszDriverName, QX_REG_PROFILE, pszModelID);
 }
 
 int GetKVZExePath(wchar_t* pszOut, int cchOut, const wchar_t* pszDriverName, const wchar_t* pszModelID,

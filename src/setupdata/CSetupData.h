@@ -23,9 +23,9 @@ public:
     bool GetDriverFiles(const std::wstring& driverName, std::wstring& dataFilePath, std::wstring& driverDir);
     bool GetSetupDataPath(const std::wstring& printerName, std::wstring& path);
     bool GetSetupDataPathByDriver(const std::wstring& driverName, std::wstring& path);
-    // GetSetupDataPath and GetDriverDir (GetSetupDataPathByDriver and the directory of GetDriverFiles) from
-    // one query of the spooler: the same answers, as long as the spooler's do not change in between. True
-    // when path is not empty.
+    // The setup-data file's path and the driver directory (GetDriverDir; by driver, the directory of
+    // GetDriverFiles) from one query of the spooler. True when path is not empty. GetSetupDataPath and
+    // GetSetupDataPathByDriver are these without the directory.
     bool GetSetupDataLocation(const std::wstring& printerName, std::wstring& path, std::wstring& driverDir);
     bool GetSetupDataLocationByDriver(const std::wstring& driverName, std::wstring& path, std::wstring& driverDir);
 };

@@ -27,20 +27,6 @@
 
 namespace {
 
-// Bytes compared with a wide text, ASCII letters without regard to case.
-bool BytesEqualNoCase(std::string_view bytes, std::wstring_view text)
-{
-    if (bytes.size() != text.size())
-        return false;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        const wchar_t c = byte < 0x80 ? static_cast<wchar_t>(byte) : CSetupDataFile::ByteToChar(byte);
-        if (QxToUpperAscii(c) != QxToUpperAscii(text[i]))
-            return false;
-    }
-    return true;
-}
-
 bool IsSectionHeader(std::string_view line)
 {
     return line.size() >= 2 && line.front() == '[' && line.back() == ']';
@@ -77,6 +63,19 @@ constexpr wchar_t kHighControls[32] = {
 };
 
 }   // namespace
+
+bool CSetupDataFile::EqualsNoCase(std::string_view bytes, std::wstring_view text)
+{
+    if (bytes.size() != text.size())
+        return false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        const wchar_t c = byte < 0x80 ? static_cast<wchar_t>(byte) : ByteToChar(byte);
+        if (QxToUpperAscii(c) != QxToUpperAscii(text[i]))
+            return false;
+    }
+    return true;
+}
 
 wchar_t CSetupDataFile::ByteToChar(unsigned char byte)
 {
@@ -147,6 +146,7 @@ CSetupDataFile& CSetupDataFile::operator=(CSetupDataFile&& other) noexcept
     if (this == &other)
         return *this;
     m_buffer = std::move(other.m_buffer);
+    m_pKeeper = std::move(other.m_pKeeper);
     m_fView = other.m_fView;
     // An owned buffer may have been held inside the string object itself: point at the moved copy.
     m_data = m_fView ? other.m_data : std::string_view(m_buffer.data(), other.m_data.size());
@@ -161,6 +161,7 @@ void CSetupDataFile::Close()
 {
     std::string().swap(m_buffer);
     m_data = std::string_view();
+    m_pKeeper.reset();
     m_fView = false;
     m_nPosition = 0;
     m_nLine = 0;
@@ -247,7 +248,7 @@ bool CSetupDataFile::FindSection(const std::wstring& name)
     }
     std::string_view line;
     while (ReadTrimmedLine(line)) {
-        if (IsSectionHeader(line) && BytesEqualNoCase(line.substr(1, line.size() - 2), std::wstring_view(name)))
+        if (IsSectionHeader(line) && EqualsNoCase(line.substr(1, line.size() - 2), std::wstring_view(name)))
             return true;
     }
     return false;
@@ -312,7 +313,7 @@ bool CSetupDataFile::FindKeyBytes(std::wstring_view key, std::string_view& value
     std::string_view lineKey;
     std::string_view lineValue;
     while (NextKeyLine(lineKey, lineValue)) {
-        if (BytesEqualNoCase(lineKey, key)) {
+        if (EqualsNoCase(lineKey, key)) {
             value = lineValue;
             return true;
         }
@@ -330,9 +331,9 @@ bool CSetupDataFile::FindEitherKeyBytes(std::wstring_view first, std::wstring_vi
     std::string_view lineKey;
     std::string_view lineValue;
     while (NextKeyLine(lineKey, lineValue)) {
-        if (BytesEqualNoCase(lineKey, first)) {
+        if (EqualsNoCase(lineKey, first)) {
             fSecond = false;
-        } else if (BytesEqualNoCase(lineKey, second)) {
+        } else if (EqualsNoCase(lineKey, second)) {
             fSecond = true;
         } else {
             continue;

@@ -22,7 +22,7 @@
 
 #include "setupdata/CSetupDataFile.h"
 
-#include <cwchar>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -136,6 +136,52 @@ void ExpandParts(std::basic_string_view<TChar> datum, std::wstring_view driverDi
     tail = suffix;
 }
 
+// Two texts in the file's bytes, ASCII letters compared without regard to case: as their characters
+// compare, since every byte beyond ASCII becomes a character of its own beyond ASCII.
+bool BytesEqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (QxToUpperAscii(a[i]) != QxToUpperAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// A record's text length, which must fit its 32 bits: a longer one is not stored.
+uint32_t RecordLength(size_t length)
+{
+    if (length > UINT32_MAX)
+        throw std::bad_alloc();
+    return static_cast<uint32_t>(length);
+}
+
+std::wstring Widened(std::string_view bytes)
+{
+    std::wstring text;
+    CSetupDataFile::AppendBytes(text, bytes);
+    return text;
+}
+
+// Copies bytes to dst; the number of bytes copied.
+size_t CopyBytes(char* dst, std::string_view bytes)
+{
+    if (!bytes.empty())
+        std::memcpy(dst, bytes.data(), bytes.size());
+    return bytes.size();
+}
+
+// A block of its own holding a copy of bytes; null for none.
+std::unique_ptr<char[]> OwnedCopy(std::string_view bytes)
+{
+    if (bytes.empty())
+        return nullptr;
+    std::unique_ptr<char[]> copy(new char[bytes.size()]);
+    CopyBytes(copy.get(), bytes);
+    return copy;
+}
+
 template <class TChar>
 size_t AppendExpanded(std::wstring& out, std::basic_string_view<TChar> datum, std::wstring_view driverDir,
                       std::wstring_view systemDir)
@@ -150,22 +196,22 @@ size_t AppendExpanded(std::wstring& out, std::basic_string_view<TChar> datum, st
 
 }   // namespace
 
-wchar_t* CRecordTexts::Allocate(size_t count)
+char* CRecordTexts::Allocate(size_t count)
 {
     if (count <= m_nFree) {
-        wchar_t* room = m_pFree;
+        char* room = m_pFree;
         m_pFree += count;
         m_nFree -= count;
         return room;
     }
     // A long text gets a block of its own, so that the shared block's rest is not wasted.
-    const bool fOwnBlock = count > kBlockChars / 4;
-    std::unique_ptr<wchar_t[]> block(new wchar_t[fOwnBlock ? count : kBlockChars]);
+    const bool fOwnBlock = count > kBlockBytes / 4;
+    std::unique_ptr<char[]> block(new char[fOwnBlock ? count : kBlockBytes]);
     m_blocks.push_back(std::move(block));
-    wchar_t* room = m_blocks.back().get();
+    char* room = m_blocks.back().get();
     if (!fOwnBlock) {
         m_pFree = room + count;
-        m_nFree = kBlockChars - count;
+        m_nFree = kBlockBytes - count;
     }
     return room;
 }
@@ -178,16 +224,23 @@ void CRecordTexts::Clear()
     m_nFree = 0;
 }
 
-CRegPathItem::CRegPathItem(std::wstring_view name, std::wstring_view path, unsigned line)
-    : m_nNameLength(name.size()), m_nLine(line)
+CRegPathItem::CRegPathItem(std::string_view name, std::string_view path, unsigned line)
+    : m_nNameLength(RecordLength(name.size())), m_nLine(line)
 {
-    m_szText.reserve(name.size() + path.size());
-    m_szText.append(name).append(path);
+    m_nTextLength = RecordLength(name.size() + path.size());
+    if (m_nTextLength > 0) {
+        m_pOwned.reset(new char[m_nTextLength]);
+        CopyBytes(m_pOwned.get() + CopyBytes(m_pOwned.get(), name), path);
+    }
+    m_pText = m_pOwned.get();
 }
 
 CRegPathItem::CRegPathItem(const CRegPathItem& other)
-    : m_szText(other.Texts()), m_nNameLength(other.m_nNameLength), m_nLine(other.m_nLine)
-{}
+    : m_pOwned(OwnedCopy(other.Texts())), m_nTextLength(other.m_nTextLength), m_nNameLength(other.m_nNameLength),
+      m_nLine(other.m_nLine)
+{
+    m_pText = m_pOwned.get();
+}
 
 CRegPathItem& CRegPathItem::operator=(const CRegPathItem& other)
 {
@@ -196,16 +249,62 @@ CRegPathItem& CRegPathItem::operator=(const CRegPathItem& other)
     return *this;
 }
 
+std::wstring CRegPathItem::GetName() const
+{
+    return Widened(GetNameBytes());
+}
+
+std::wstring CRegPathItem::GetPath() const
+{
+    return Widened(GetPathBytes());
+}
+
 CRegEnterItem::CRegEnterItem(const CRegEnterItem& other)
-    : m_szText(other.Texts()), m_nNameLength(other.m_nNameLength), m_nValueNameLength(other.m_nValueNameLength),
-      m_nType(other.m_nType), m_nNumber(other.m_nNumber), m_nLine(other.m_nLine)
-{}
+    : m_nTextLength(other.m_nTextLength), m_nNameLength(other.m_nNameLength),
+      m_nValueNameLength(other.m_nValueNameLength), m_nType(other.m_nType), m_nNumber(other.m_nNumber),
+      m_nLine(other.m_nLine)
+{
+    m_pOwned.reset(new COwned);
+    if (other.m_pDirectory != nullptr) {
+        m_pOwned->m_szDirectory = *other.m_pDirectory;
+        m_pDirectory = &m_pOwned->m_szDirectory;
+    }
+    m_pOwned->m_szBytes.assign(other.Texts());
+    m_pText = m_pOwned->m_szBytes.data();
+}
 
 CRegEnterItem& CRegEnterItem::operator=(const CRegEnterItem& other)
 {
     if (this != &other)
         *this = CRegEnterItem(other);
     return *this;
+}
+
+std::wstring CRegEnterItem::GetName() const
+{
+    return Widened(GetNameBytes());
+}
+
+std::wstring CRegEnterItem::GetValueName() const
+{
+    return Widened(GetValueNameBytes());
+}
+
+std::wstring CRegEnterItem::GetString() const
+{
+    std::wstring text;
+    text.reserve((m_pDirectory != nullptr ? m_pDirectory->size() : 0) + GetTailBytes().size());
+    AppendString(text);
+    return text;
+}
+
+size_t CRegEnterItem::AppendString(std::wstring& out) const
+{
+    const size_t start = out.size();
+    if (m_pDirectory != nullptr)
+        out.append(*m_pDirectory);
+    CSetupDataFile::AppendBytes(out, GetTailBytes());
+    return out.size() - start;
 }
 
 CSetupDataReg::~CSetupDataReg()
@@ -254,6 +353,28 @@ void CSetupDataReg::NoteLine(ESetupDataNote kind, unsigned line, std::string_vie
     Note(kind, line, m_szNoteText, detail);
 }
 
+void CSetupDataReg::NoteAccepted(ESetupDataNote kind, unsigned line, std::string_view value,
+                                 const std::wstring* directory, std::string_view bytes) const
+{
+    if (m_pObserver == nullptr)
+        return;
+    try {
+        m_szNoteDetail.clear();
+        if (directory != nullptr)
+            m_szNoteDetail.append(*directory);
+        CSetupDataFile::AppendBytes(m_szNoteDetail, bytes);
+    } catch (const std::bad_alloc&) {
+        m_szNoteDetail.clear();
+    }
+    NoteLine(kind, line, value, m_szNoteDetail);
+}
+
+void CSetupDataReg::KeepDirectories(const std::wstring& driverDir, const CPlatformFacts& facts)
+{
+    m_szDriverDir = driverDir;
+    m_szSystemDir = facts.m_szSystemDir;
+}
+
 bool CSetupDataReg::KeepOnlyComplete()
 {
     if (m_pathTable.GetCount() > 0 && m_entryTable.GetCount() > 0)
@@ -281,12 +402,12 @@ bool CSetupDataReg::LoadFile(CSetupDataFile& file, const std::wstring& driverDir
     std::string_view value;
     bool fRegEnter = false;
     try {
+        KeepDirectories(driverDir, facts);
         CPathBuild paths(m_pathTable);
         CEntryBuild entries(m_entryTable);
         while (file.FindEitherKeyBytes(kRegPath, kRegEnter, fRegEnter, value)) {
-            const bool fStored = fRegEnter
-                                     ? TakeRegEnterLine(value, file.GetLineNumber(), driverDir, facts, scratch, entries)
-                                     : TakeRegPathLine(value, file.GetLineNumber(), scratch, paths);
+            const bool fStored = fRegEnter ? TakeRegEnterLine(value, file.GetLineNumber(), facts, scratch, entries)
+                                           : TakeRegPathLine(value, file.GetLineNumber(), scratch, paths);
             if (!fStored)
                 break;
         }
@@ -343,9 +464,10 @@ bool CSetupDataReg::ReadRegEnter(CSetupDataFile& file, const std::wstring& drive
     CLineScratch scratch;
     std::string_view value;
     try {
+        KeepDirectories(driverDir, facts);
         CEntryBuild entries(m_entryTable);
         while (file.FindKeyBytes(kRegEnter, value)) {
-            if (!TakeRegEnterLine(value, file.GetLineNumber(), driverDir, facts, scratch, entries))
+            if (!TakeRegEnterLine(value, file.GetLineNumber(), facts, scratch, entries))
                 break;
         }
     } catch (const std::bad_alloc&) {
@@ -380,25 +502,24 @@ bool CSetupDataReg::TakeRegPathLine(std::string_view value, unsigned line, CLine
     }
     CRegPathItem item;
     const size_t length = name.size() + path.size();
-    wchar_t* const text = m_pathTexts.Allocate(length);
-    CSetupDataFile::WidenInto(text, name);
-    CSetupDataFile::WidenInto(text + name.size(), path);
+    item.m_nTextLength = RecordLength(length);
+    item.m_nNameLength = RecordLength(name.size());
+    char* const text = m_pathTexts.Allocate(length);
+    CopyBytes(text + CopyBytes(text, name), path);
     item.m_pText = text;
-    item.m_nTextLength = length;
-    item.m_nNameLength = name.size();
     item.m_nLine = line;
     if (!paths.Append(std::move(item)))
         return false;
-    NoteLine(ESetupDataNote::PathAccepted, line, value, std::wstring_view(text + name.size(), path.size()));
+    NoteAccepted(ESetupDataNote::PathAccepted, line, value, nullptr, path);
     return true;
 }
 
-bool CSetupDataReg::TakeRegEnterLine(std::string_view value, unsigned line, const std::wstring& driverDir,
-                                     const CPlatformFacts& facts, CLineScratch& scratch, CEntryBuild& entries)
+bool CSetupDataReg::TakeRegEnterLine(std::string_view value, unsigned line, const CPlatformFacts& facts,
+                                     CLineScratch& scratch, CEntryBuild& entries)
 {
     CByteFieldCursor fields(value);
     CEnterLine entry;
-    if (!CutEnterFields(fields, value, line, scratch, entry) || !EvaluateDatum(value, line, driverDir, facts, entry) ||
+    if (!CutEnterFields(fields, value, line, scratch, entry) || !EvaluateDatum(value, line, entry) ||
         !ConditionsHold(fields, value, line, facts, scratch))
         return true;
     return StoreEntry(entry, value, line, entries);
@@ -428,16 +549,20 @@ bool CSetupDataReg::CutEnterFields(CByteFieldCursor& fields, std::string_view va
     return true;
 }
 
-bool CSetupDataReg::EvaluateDatum(std::string_view value, unsigned line, const std::wstring& driverDir,
-                                  const CPlatformFacts& facts, CEnterLine& entry) const
+bool CSetupDataReg::EvaluateDatum(std::string_view value, unsigned line, CEnterLine& entry) const
 {
     entry.m_nType = GetDataType(entry.m_datum);
     if (entry.m_nType != QX_REG_SZ) {
         entry.m_nNumber = ParseNumber(entry.m_datum);
         return true;
     }
-    ExpandParts(entry.m_datum, driverDir, facts.m_szSystemDir, entry.m_directory, entry.m_tail);
-    if (entry.m_directory.empty() && entry.m_tail.empty()) {
+    std::wstring_view directory;
+    ExpandParts(entry.m_datum, std::wstring_view(m_szDriverDir), std::wstring_view(m_szSystemDir), directory,
+                entry.m_tail);
+    // A directory given is one of the two kept, whole: the record refers to it instead of a copy.
+    if (!directory.empty())
+        entry.m_pDirectory = directory.data() == m_szDriverDir.data() ? &m_szDriverDir : &m_szSystemDir;
+    if (directory.empty() && entry.m_tail.empty()) {
         NoteLine(ESetupDataNote::EntryEmptyString, line, value);
         return false;
     }
@@ -467,29 +592,26 @@ bool CSetupDataReg::ConditionsHold(CByteFieldCursor& fields, std::string_view va
 
 bool CSetupDataReg::StoreEntry(const CEnterLine& entry, std::string_view value, unsigned line, CEntryBuild& entries)
 {
-    // The record's texts go straight into the table's store.
+    // The record's texts go straight into the table's store, as the file's bytes.
     CRegEnterItem item;
-    const size_t stringLength = entry.m_directory.size() + entry.m_tail.size();
-    const size_t length = entry.m_name.size() + entry.m_valueName.size() + stringLength;
-    wchar_t* const stored = m_entryTexts.Allocate(length);
-    wchar_t* out = stored;
-    CSetupDataFile::WidenInto(out, entry.m_name);
-    out += entry.m_name.size();
-    CSetupDataFile::WidenInto(out, entry.m_valueName);
-    out += entry.m_valueName.size();
-    std::wmemcpy(out, entry.m_directory.data(), entry.m_directory.size());
-    CSetupDataFile::WidenInto(out + entry.m_directory.size(), entry.m_tail);
+    const size_t length = entry.m_name.size() + entry.m_valueName.size() + entry.m_tail.size();
+    item.m_nTextLength = RecordLength(length);
+    item.m_nNameLength = RecordLength(entry.m_name.size());
+    item.m_nValueNameLength = RecordLength(entry.m_valueName.size());
+    char* const stored = m_entryTexts.Allocate(length);
+    char* out = stored;
+    out += CopyBytes(out, entry.m_name);
+    out += CopyBytes(out, entry.m_valueName);
+    CopyBytes(out, entry.m_tail);
     item.m_pText = stored;
-    item.m_nTextLength = length;
-    item.m_nNameLength = entry.m_name.size();
-    item.m_nValueNameLength = entry.m_valueName.size();
+    item.m_pDirectory = entry.m_pDirectory;
     item.m_nType = entry.m_nType;
     item.m_nNumber = entry.m_nNumber;
     item.m_nLine = line;
-    const std::wstring_view itemName = item.GetName();
-    const std::wstring_view itemValueName = item.GetValueName();
+    const std::string_view itemName = item.GetNameBytes();
+    const std::string_view itemValueName = item.GetValueNameBytes();
     const auto sameValue = [&](const CRegEnterItem& last) {
-        return last.GetName() == itemName && last.GetValueName() == itemValueName;
+        return last.GetNameBytes() == itemName && last.GetValueNameBytes() == itemValueName;
     };
     if (m_pObserver != nullptr) {
         const CRegEnterItem* last = entries.GetLast();
@@ -498,7 +620,7 @@ bool CSetupDataReg::StoreEntry(const CEnterLine& entry, std::string_view value, 
     }
     if (!entries.AppendReplacingLast(std::move(item), sameValue))
         return false;
-    NoteLine(ESetupDataNote::EntryAccepted, line, value, std::wstring_view(out, stringLength));
+    NoteAccepted(ESetupDataNote::EntryAccepted, line, value, entry.m_pDirectory, entry.m_tail);
     return true;
 }
 
@@ -509,12 +631,14 @@ void CSetupDataReg::FindLookupRecords(const std::wstring& keyPath, const std::ws
     entry = nullptr;
     if (keyPath.empty() || valueName.empty())
         return;
-    path = m_pathTable.FindFirst([&](const CRegPathItem& p) { return QxEqualNoCaseAscii(p.GetPath(), keyPath); });
+    path = m_pathTable.FindFirst(
+        [&](const CRegPathItem& p) { return CSetupDataFile::EqualsNoCase(p.GetPathBytes(), keyPath); });
     if (path == nullptr)
         return;
-    const std::wstring_view pathName = path->GetName();
+    const std::string_view pathName = path->GetNameBytes();
     entry = m_entryTable.FindFirst([&](const CRegEnterItem& e) {
-        return QxEqualNoCaseAscii(e.GetName(), pathName) && QxEqualNoCaseAscii(e.GetValueName(), valueName);
+        return BytesEqualNoCase(e.GetNameBytes(), pathName) &&
+               CSetupDataFile::EqualsNoCase(e.GetValueNameBytes(), valueName);
     });
 }
 
@@ -526,7 +650,7 @@ std::wstring CSetupDataReg::LookupValue(const std::wstring& keyPath, const std::
     if (entry == nullptr || entry->GetType() != QX_REG_SZ)
         return std::wstring();
     try {
-        return std::wstring(entry->GetString());
+        return entry->GetString();
     } catch (const std::bad_alloc&) {
         return std::wstring();
     }

@@ -19,34 +19,35 @@
 #include <string_view>
 #include <vector>
 
-// Texts of a table's records, kept in large blocks that never move, so that a table of thousands of
-// records costs a handful of allocations. Emptied all at once.
+// Texts of a table's records as the file's bytes, kept in large blocks that never move, so that a table
+// of thousands of records costs a handful of allocations. Emptied all at once.
 class CRecordTexts {
 public:
     CRecordTexts() = default;
     CRecordTexts(const CRecordTexts&) = delete;
     CRecordTexts& operator=(const CRecordTexts&) = delete;
 
-    // Room for count characters that stays in place until Clear. Throws std::bad_alloc.
-    wchar_t* Allocate(size_t count);
+    // Room for count bytes that stays in place until Clear. Throws std::bad_alloc.
+    char* Allocate(size_t count);
     // Releases every text.
     void Clear();
 
 private:
-    static constexpr size_t kBlockChars = 16384;
-    std::vector<std::unique_ptr<wchar_t[]>> m_blocks;
-    wchar_t* m_pFree = nullptr;   // the unused end of the newest shared block
+    static constexpr size_t kBlockBytes = 65536;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_pFree = nullptr;   // the unused end of the newest shared block
     size_t m_nFree = 0;
 };
 
-// One accepted "REGPATH" line. Its texts are either its own (a record made on its own, or a copy) or, in
-// a table that CSetupDataReg built, in that table's store: such a record, like a pointer to it, is valid
-// until the table is cleared.
+// One accepted "REGPATH" line. Its texts are kept as the file's bytes (one character per byte, see
+// CSetupDataFile.h) and widened when asked for. They are either its own (a record made on its own, or a
+// copy) or, in a table that CSetupDataReg built, in that table's store: such a record, like a pointer to
+// it, is valid until the table is cleared.
 class CRegPathItem {
 public:
     CRegPathItem() = default;
     // Throws std::bad_alloc when memory runs out.
-    CRegPathItem(std::wstring_view name, std::wstring_view path, unsigned line);
+    CRegPathItem(std::string_view name, std::string_view path, unsigned line);
     virtual ~CRegPathItem() = default;
     // A copy owns its texts. Throws std::bad_alloc when memory runs out.
     CRegPathItem(const CRegPathItem& other);
@@ -55,27 +56,27 @@ public:
     CRegPathItem& operator=(CRegPathItem&&) noexcept = default;
 
     // Field 0, trimmed, as written.
-    std::wstring_view GetName() const { return Texts().substr(0, m_nNameLength); }
+    std::wstring GetName() const;
+    std::string_view GetNameBytes() const { return Texts().substr(0, m_nNameLength); }
     // The key path after "HKEY_LOCAL_MACHINE\".
-    std::wstring_view GetPath() const { return Texts().substr(m_nNameLength); }
+    std::wstring GetPath() const;
+    std::string_view GetPathBytes() const { return Texts().substr(m_nNameLength); }
     // Line in the file.
     unsigned GetLine() const { return m_nLine; }
 
 private:
     friend class CSetupDataReg;
-    std::wstring_view Texts() const
-    {
-        return m_pText != nullptr ? std::wstring_view(m_pText, m_nTextLength) : std::wstring_view(m_szText);
-    }
+    std::string_view Texts() const { return std::string_view(m_pText, m_nTextLength); }
 
-    std::wstring m_szText;              // name, then path, when the record owns them
-    const wchar_t* m_pText = nullptr;   // name, then path, in the table's store; null when owned
-    size_t m_nTextLength = 0;           // with m_pText
-    size_t m_nNameLength = 0;
+    std::unique_ptr<char[]> m_pOwned;   // name, then path, when the record owns them
+    const char* m_pText = nullptr;      // name, then path: m_pOwned's or in the table's store
+    uint32_t m_nTextLength = 0;
+    uint32_t m_nNameLength = 0;
     unsigned m_nLine = 0;
 };
 
-// One accepted "REGENTER" line. Its texts live like those of CRegPathItem.
+// One accepted "REGENTER" line. Its texts live like those of CRegPathItem; a string datum that names a
+// directory keeps a reference to it (the table's copy of the directory, or the record's own when a copy).
 class CRegEnterItem {
 public:
     CRegEnterItem() = default;
@@ -87,11 +88,15 @@ public:
     CRegEnterItem& operator=(CRegEnterItem&&) noexcept = default;
 
     // Field 0, trimmed, as written: the name of a CRegPathItem.
-    std::wstring_view GetName() const { return Texts().substr(0, m_nNameLength); }
+    std::wstring GetName() const;
+    std::string_view GetNameBytes() const { return Texts().substr(0, m_nNameLength); }
     // Field 1, trimmed and unquoted.
-    std::wstring_view GetValueName() const { return Texts().substr(m_nNameLength, m_nValueNameLength); }
+    std::wstring GetValueName() const;
+    std::string_view GetValueNameBytes() const { return Texts().substr(m_nNameLength, m_nValueNameLength); }
     // The evaluated string datum; empty for a number.
-    std::wstring_view GetString() const { return Texts().substr(m_nNameLength + m_nValueNameLength); }
+    std::wstring GetString() const;
+    // The same, appended to out; the number of characters appended. Throws std::bad_alloc.
+    size_t AppendString(std::wstring& out) const;
     // QX_REG_SZ or QX_REG_DWORD.
     uint32_t GetType() const { return m_nType; }
     // The number datum; 0 for a string.
@@ -101,16 +106,21 @@ public:
 
 private:
     friend class CSetupDataReg;
-    std::wstring_view Texts() const
-    {
-        return m_pText != nullptr ? std::wstring_view(m_pText, m_nTextLength) : std::wstring_view(m_szText);
-    }
+    std::string_view Texts() const { return std::string_view(m_pText, m_nTextLength); }
+    // The string datum's part after its directory, as the file's bytes.
+    std::string_view GetTailBytes() const { return Texts().substr(m_nNameLength + m_nValueNameLength); }
 
-    std::wstring m_szText;              // name, value name, then the string, when the record owns them
-    const wchar_t* m_pText = nullptr;   // the same in the table's store; null when owned
-    size_t m_nTextLength = 0;           // with m_pText
-    size_t m_nNameLength = 0;
-    size_t m_nValueNameLength = 0;
+    // A copy's texts: its directory and its bytes.
+    struct COwned {
+        std::wstring m_szDirectory;
+        std::string m_szBytes;
+    };
+    std::unique_ptr<COwned> m_pOwned;
+    const char* m_pText = nullptr;                // name, value name, then the string's tail
+    const std::wstring* m_pDirectory = nullptr;   // the string's directory; null when it has none
+    uint32_t m_nTextLength = 0;
+    uint32_t m_nNameLength = 0;
+    uint32_t m_nValueNameLength = 0;
     uint32_t m_nType = QX_REG_SZ;
     int32_t m_nNumber = 0;
     unsigned m_nLine = 0;
@@ -193,10 +203,12 @@ private:
         std::string_view m_datum;
         uint32_t m_nType = QX_REG_SZ;
         int32_t m_nNumber = 0;
-        std::wstring_view m_directory;   // a string datum's value: the macro's directory, then m_tail
-        std::string_view m_tail;
+        const std::wstring* m_pDirectory = nullptr;   // a string datum's value: this directory (the
+        std::string_view m_tail;                      // table's copy), if any, then m_tail
     };
 
+    // Load (fByDriver false) or LoadByDriver (true).
+    bool LoadLocated(const std::wstring& name, bool fByDriver);
     // Empties one table and its texts.
     void ClearPathTable();
     void ClearEntryTable();
@@ -205,15 +217,17 @@ private:
     // Turns one REGPATH (REGENTER) value, in the file's bytes, into a record or drops it. False only when
     // a record could not be stored. May throw std::bad_alloc.
     bool TakeRegPathLine(std::string_view value, unsigned line, CLineScratch& scratch, CPathBuild& paths);
-    bool TakeRegEnterLine(std::string_view value, unsigned line, const std::wstring& driverDir,
-                          const CPlatformFacts& facts, CLineScratch& scratch, CEntryBuild& entries);
+    bool TakeRegEnterLine(std::string_view value, unsigned line, const CPlatformFacts& facts, CLineScratch& scratch,
+                          CEntryBuild& entries);
+    // Keeps the directories that the entry table's strings are evaluated with and refer to. Throws
+    // std::bad_alloc when memory runs out.
+    void KeepDirectories(const std::wstring& driverDir, const CPlatformFacts& facts);
     // The steps of TakeRegEnterLine. Each of the first three is false, with a note, when the line is dropped.
     // Name, value name (unquoted) and datum.
     bool CutEnterFields(CByteFieldCursor& fields, std::string_view value, unsigned line, CLineScratch& scratch,
                         CEnterLine& entry) const;
-    // Type, and the number or the string's parts.
-    bool EvaluateDatum(std::string_view value, unsigned line, const std::wstring& driverDir,
-                       const CPlatformFacts& facts, CEnterLine& entry) const;
+    // Type, and the number or the string's parts (with the kept directories).
+    bool EvaluateDatum(std::string_view value, unsigned line, CEnterLine& entry) const;
     // No condition field, or one that holds on the platform.
     bool ConditionsHold(CByteFieldCursor& fields, std::string_view value, unsigned line, const CPlatformFacts& facts,
                         CLineScratch& scratch) const;
@@ -224,11 +238,17 @@ private:
               unsigned otherLine = 0) const;
     // Note about a line whose value is still in the file's bytes; widened only when somebody listens.
     void NoteLine(ESetupDataNote kind, unsigned line, std::string_view value, std::wstring_view detail = {}) const;
+    // The note of an accepted line, with the record's text widened for it.
+    void NoteAccepted(ESetupDataNote kind, unsigned line, std::string_view value, const std::wstring* directory,
+                      std::string_view bytes) const;
 
     CItemList<CRegPathItem> m_pathTable;
     CItemList<CRegEnterItem> m_entryTable;
-    CRecordTexts m_pathTexts;    // texts of the path table's records
-    CRecordTexts m_entryTexts;   // texts of the entry table's records (replaced records' included)
+    CRecordTexts m_pathTexts;     // texts of the path table's records
+    CRecordTexts m_entryTexts;    // texts of the entry table's records (replaced records' included)
+    std::wstring m_szDriverDir;   // the directories the entry table's strings refer to
+    std::wstring m_szSystemDir;
     CSetupDataObserver* m_pObserver = nullptr;
-    mutable std::wstring m_szNoteText;   // NoteLine's widened line, reused from note to note
+    mutable std::wstring m_szNoteText;     // NoteLine's widened line, reused from note to note
+    mutable std::wstring m_szNoteDetail;   // an accepted record's widened text for its note
 };

@@ -10,40 +10,27 @@
 
 bool CSetupDataReg::Load(const std::wstring& printerName)
 {
+    return LoadLocated(printerName, false);
+}
+
+bool CSetupDataReg::LoadByDriver(const std::wstring& driverName)
+{
+    return LoadLocated(driverName, true);
+}
+
+bool CSetupDataReg::LoadLocated(const std::wstring& name, bool fByDriver)
+{
     Clear();
-    if (printerName.empty())
+    if (name.empty())
         return false;
     try {
         // The file's path and the driver directory from one spooler query: each query costs milliseconds.
         CSetupData setup;
         std::wstring path;
         std::wstring driverDir;
-        if (!setup.GetSetupDataLocation(printerName, path, driverDir)) {
-            Note(ESetupDataNote::NoSetupDataPath, 0, {});
-            return false;
-        }
-        CSetupDataFile file;
-        if (!file.Open(path)) {
-            Note(ESetupDataNote::FileNotRead, 0, {}, path);
-            return false;
-        }
-        return LoadFile(file, driverDir, QueryPlatformFacts());
-    } catch (const std::bad_alloc&) {
-        Clear();
-        return false;
-    }
-}
-
-bool CSetupDataReg::LoadByDriver(const std::wstring& driverName)
-{
-    Clear();
-    if (driverName.empty())
-        return false;
-    try {
-        CSetupData setup;
-        std::wstring path;
-        std::wstring driverDir;
-        if (!setup.GetSetupDataLocationByDriver(driverName, path, driverDir)) {
+        const bool fLocated = fByDriver ? setup.GetSetupDataLocationByDriver(name, path, driverDir)
+                                        : setup.GetSetupDataLocation(name, path, driverDir);
+        if (!fLocated) {
             Note(ESetupDataNote::NoSetupDataPath, 0, {});
             return false;
         }
@@ -68,16 +55,19 @@ std::wstring CSetupDataReg::ExpandPath(const std::wstring& datum, const std::wst
     }
 }
 
-std::wstring CSetupData::GetRegValue(const std::wstring& printerName, const std::wstring& keyPath,
-                                     const std::wstring& valueName)
+namespace {
+
+// One value by printer or by driver: answered by the active batch, or by a load of its own.
+std::wstring LookUpOnce(bool fByDriver, const std::wstring& name, const std::wstring& keyPath,
+                        const std::wstring& valueName)
 {
-    if (printerName.empty() || keyPath.empty() || valueName.empty())
+    if (name.empty() || keyPath.empty() || valueName.empty())
         return std::wstring();
     try {
         if (CSetupDataBatch* batch = CSetupDataBatch::Active())
-            return batch->Lookup(false, printerName, keyPath, valueName);
+            return batch->Lookup(fByDriver, name, keyPath, valueName);
         CSetupDataReg reg;
-        if (reg.Load(printerName))
+        if (fByDriver ? reg.LoadByDriver(name) : reg.Load(name))
             return reg.LookupValue(keyPath, valueName);
     } catch (const std::bad_alloc&) {
         // Out of memory: the lookup fails with its failure answer, an empty string.
@@ -85,19 +75,16 @@ std::wstring CSetupData::GetRegValue(const std::wstring& printerName, const std:
     return std::wstring();
 }
 
+}   // namespace
+
+std::wstring CSetupData::GetRegValue(const std::wstring& printerName, const std::wstring& keyPath,
+                                     const std::wstring& valueName)
+{
+    return LookUpOnce(false, printerName, keyPath, valueName);
+}
+
 std::wstring CSetupData::GetRegValueByDriver(const std::wstring& driverName, const std::wstring& keyPath,
                                              const std::wstring& valueName)
 {
-    if (driverName.empty() || keyPath.empty() || valueName.empty())
-        return std::wstring();
-    try {
-        if (CSetupDataBatch* batch = CSetupDataBatch::Active())
-            return batch->Lookup(true, driverName, keyPath, valueName);
-        CSetupDataReg reg;
-        if (reg.LoadByDriver(driverName))
-            return reg.LookupValue(keyPath, valueName);
-    } catch (const std::bad_alloc&) {
-        // Out of memory: the lookup fails with its failure answer, an empty string.
-    }
-    return std::wstring();
+    return LookUpOnce(true, driverName, keyPath, valueName);
 }

@@ -193,45 +193,14 @@ bool CSetupData::GetDriverFiles(const std::wstring& driverName, std::wstring& da
 
 bool CSetupData::GetSetupDataPath(const std::wstring& printerName, std::wstring& path)
 {
-    path.clear();
-    try {
-        std::wstring dataFile;
-        if (!GetDataFilePath(printerName, dataFile))
-            return false;
-        const DWORD platformId = QueryPlatformFacts().m_nPlatformId;
-        std::wstring driverName;
-        if (platformId != VER_PLATFORM_WIN32_NT)
-            GetDriverName(printerName, driverName);
-        const std::wstring name = ReadSetupDataName(dataFile, platformId, driverName);
-        if (name.empty())
-            return false;
-        std::wstring driverDir;
-        GetDriverDir(printerName, driverDir);
-        return SetResult(path, SetupDataPathIn(driverDir, name));
-    } catch (const std::bad_alloc&) {
-        path.clear();
-        return false;
-    }
+    std::wstring driverDir;
+    return GetSetupDataLocation(printerName, path, driverDir);
 }
 
 bool CSetupData::GetSetupDataPathByDriver(const std::wstring& driverName, std::wstring& path)
 {
-    path.clear();
-    try {
-        std::wstring dataFile;
-        std::wstring driverDir;
-        GetDriverFiles(driverName, dataFile, driverDir);
-        if (dataFile.empty())
-            return false;
-        const DWORD platformId = QueryPlatformFacts().m_nPlatformId;
-        const std::wstring name = ReadSetupDataName(dataFile, platformId, driverName);
-        if (name.empty())
-            return false;
-        return SetResult(path, SetupDataPathIn(driverDir, name));
-    } catch (const std::bad_alloc&) {
-        path.clear();
-        return false;
-    }
+    std::wstring driverDir;
+    return GetSetupDataLocationByDriver(driverName, path, driverDir);
 }
 
 bool CSetupData::GetSetupDataLocation(const std::wstring& printerName, std::wstring& path, std::wstring& driverDir)

@@ -190,3 +190,54 @@ TEST(InspectText, Utf8OfEveryKindOfText)
 }
 
 }   // namespace
+
+// JSON string literals: the characters JSON cannot hold as they are written as escapes, in runs of plain text
+// or alone, everything else as its UTF-8.
+TEST(InspectText, JsonStringOfEveryKindOfText)
+{
+    struct Case {
+        std::wstring text;
+        std::string json;
+    };
+    const Case cases[] = {
+        {L"", "\"\""},
+        {L"C:\\Windows\\a \"b\"", "\"C:\\\\Windows\\\\a \\\"b\\\"\""},
+        {L"\"\\", "\"\\\"\\\\\""},
+        {L"a\tb\r\nc", "\"a\\tb\\r\\nc\""},
+        {std::wstring(L"\x01x\x1f", 3) + wchar_t(0), "\"\\u0001x\\u001f\\u0000\""},
+        {L"\u00e9\"\u20ac", "\"\xc3\xa9\\\"\xe2\x82\xac\""},
+        {std::wstring(L"a") + wchar_t(0xD83D) + wchar_t(0xDE00) + L"\\", "\"a\xf0\x9f\x98\x80\\\\\""},
+        {std::wstring(L"\"") + wchar_t(0xD83D) + L"b", "\"\\\"\xef\xbf\xbd"
+                                                       "b\""},
+        {L"x\x7f", "\"x\x7f\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QxiJsonString(c.text), c.json) << c.json;
+}
+
+// The report gives a line's own bytes as UTF-8, reading them as the interpreter does (code page 1252 in
+// 0x80 to 0x9F), in the text and in JSON alike.
+TEST_F(InspectCliTest, LineBytesAreReportedAsTheirCharacters)
+{
+    struct Case {
+        std::string bytes;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"\x80\x9f", "\xe2\x82\xac\xc5\xb8"},
+        {"caf\xe9", "caf\xc3\xa9"},
+        {"\xa0\xff", "\xc2\xa0\xc3\xbf"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring path = Write("b.inf", kGood + "REGENTER = D, \"B\", \"" + c.bytes + "\" // x\r\n");
+        Run({path});
+        EXPECT_NE(m_out.find("             D, \"B\", \"" + c.utf8 + "\"\n"), std::string::npos) << c.utf8 << m_out;
+        Run({L"--json", path});
+        const size_t line = m_out.find("\"value\": \"D, \\\"B\\\", \\\"");
+        ASSERT_NE(line, std::string::npos) << m_out;
+        size_t pos = line;
+        EXPECT_EQ(JsonStringAfter(m_out, "\"value\": ", pos), "D, \"B\", \"" + c.utf8 + "\"") << m_out;
+        EXPECT_EQ(JsonStringAfter(m_out, "\"text\": ", pos), "REGENTER = D, \"B\", \"" + c.utf8 + "\" // x") << m_out;
+    }
+}

@@ -2,8 +2,12 @@
 #include "CSetupDataInspector.h"
 #include "InspectTestSupport.h"
 
+#include "setupdata/CSetupDataFile.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 
 using namespace inspecttest;
@@ -169,6 +173,54 @@ TEST(InspectLines, LookupNamesTheRecordsOrTheDroppedLine)
         EXPECT_EQ(lookup.m_nEntryLine, c.m_nEntryLine);
         EXPECT_NE(lookup.m_szExplanation.find(c.m_pszWhy), std::wstring::npos)
             << std::string(lookup.m_szExplanation.begin(), lookup.m_szExplanation.end());
+    }
+}
+
+// The inspector keeps a line's texts as pieces of the file's bytes and widens them when asked: what it gives
+// must be the physical line and exactly the value the interpreter read, whatever bytes, blanks, line ends
+// and comments the line holds.
+class CValueRecorder : public CSetupDataObserver {
+public:
+    void OnNote(const CSetupDataNote& note) override
+    {
+        if (note.m_nLine != 0 && note.m_nKind != ESetupDataNote::EntryReplaced)
+            m_values[note.m_nLine] = std::wstring(note.m_szValue);
+    }
+    std::map<unsigned, std::wstring> m_values;
+};
+
+TEST(InspectLines, LineTextsAreThePhysicalLineAndTheValueTheInterpreterRead)
+{
+    const std::string kCases[] = {
+        "REGENTER = D, \"V\", \"\x80\x8d\x9f\xa0\xe9\xff\"",   // code page 1252 and the rest of the high bytes
+        "REGENTER=D,\"V\",\"x\"  \t ",                         // no blanks around "=", blanks at the end
+        "  REGENTER \t=\t D, \"V\", \"a\tb\"",                 // tabs inside and around
+        "REGENTER = D, \"V\", \"a\rb\"",                       // a lone carriage return inside
+        "REGENTER = D, \"V\", \"x\" // a comment",
+        "REGENTER = D, \"V\", \"http://x\"",   // a "//" inside quotes still cuts the value
+        "REGENTER = D, \"V\", \"a=b\", ALL",   // an equals sign in the value
+        "REGENTER = D, \"\", \"x\"",           // dropped lines keep their value too
+        "REGENTER = D, \"V\", \"\"\"q\"\"\"",
+    };
+    for (const std::string& entry : kCases) {
+        for (const char* lineEnd : {"\r\n", "\n", ""}) {
+            const std::string file = "[Install]\r\n" + kPath + entry + lineEnd;
+            const std::string label = entry + " / line end of " + std::to_string(std::strlen(lineEnd));
+            CSetupDataInspector inspector;
+            inspector.Inspect(file, kDriverDir, Facts());
+            CValueRecorder recorder;
+            CSetupDataReg reg;
+            reg.SetObserver(&recorder);
+            reg.LoadBytes(file.data(), file.size(), kDriverDir, Facts());
+
+            ASSERT_EQ(inspector.GetLines().size(), 2u) << label;
+            const CInspectLine& line = inspector.GetLines()[1];
+            std::wstring physical;
+            CSetupDataFile::AppendBytes(physical, entry);
+            EXPECT_EQ(inspector.LineText(line).Widen(), physical) << label;
+            ASSERT_EQ(recorder.m_values.count(3), 1u) << label;
+            EXPECT_EQ(inspector.LineValue(line).Widen(), recorder.m_values[3]) << label;
+        }
     }
 }
 

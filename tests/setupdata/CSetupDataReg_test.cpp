@@ -223,6 +223,85 @@ TEST(CSetupDataReg, LookupAnswersByTheRules)
     }
 }
 
+// The tables keep the file's bytes and a reference to the directory of a string datum; every answer is
+// widened when it is given.
+TEST(CSetupDataReg, AnswersWidenTheFilesBytesAndTheDirectory)
+{
+    struct Ask {
+        const wchar_t* keyPath;
+        const wchar_t* valueName;
+        std::wstring answer;
+    };
+    struct Row {
+        const char* what;
+        std::string lines;
+        std::vector<Ask> asks;
+    } rows[] = {
+        {"one directory for many records",
+         "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"D\",DRIVERDIR\nREGENTER=A,\"E\",DRIVERDIR+\"\\e.exe\"\n"
+         "REGENTER=A,\"F\",driverdir\nREGENTER=A,\"S\",SYSTEMDIR+\" \\s.dll \"\nREGENTER=A,\"T\",SYSTEMDIR\n"
+         "REGENTER=A,\"N\",7\n",
+         {{L"K", L"D", kDrv},
+          {L"K", L"E", kDrv + L"\\e.exe"},
+          {L"K", L"F", kDrv},
+          {L"K", L"S", kSys + L"\\s.dll"},
+          {L"K", L"T", kSys},
+          {L"K", L"N", L""}}},
+        {"doubled quotes reduced in every text",
+         "REGPATH=A\"\"B,\"HKEY_LOCAL_MACHINE\\K\"\"1\"\nREGENTER=a\"\"b,\"V\"\"W\",\"x\"\"y\"\n"
+         "REGENTER=A\"B,\"D\",DRIVERDIR+\"\\a\"\"b\"\n",
+         {{L"k\"1", L"v\"w", L"x\"y"}, {L"K\"1", L"D", kDrv + L"\\a\"b"}}},
+        {"bytes 0x80-0x9F as their characters, other bytes as their own value",
+         "REGPATH=A,\"HKEY_LOCAL_MACHINE\\Soft\\\x80\x8A\"\nREGENTER=A,\"\x9F\",\"\x80\x8D\xE9\xFF\"\n"
+         "REGENTER=A,\"\xE9\",DRIVERDIR+\"\\\x99\"\n",
+         {{L"SOFT\\\u20AC\u0160", L"\u0178", L"\u20AC\u008D\u00E9\u00FF"},
+          {L"soft\\\u20AC\u0160", L"\u00E9", kDrv + L"\\\u2122"},
+          {L"Soft\\\u0080\u008A", L"\u0178", L""},
+          {L"Soft\\\u20AC\u0160", L"\u009F", L""},
+          {L"Soft\\\u20AC\u0160", L"\u00C9", L""}}},
+        {"a replaced record's texts stay behind in the table",
+         "REGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",DRIVERDIR+\"\\old.exe\"\nREGENTER=A,\"V\",\"new\"\n"
+         "REGENTER=A,\"W\",\"w\"\nREGENTER=A,\"X\",\"x\"\nREGENTER=A,\"X\",SYSTEMDIR\n",
+         {{L"K", L"V", L"new"}, {L"K", L"W", L"w"}, {L"K", L"X", kSys}}},
+    };
+    for (const Row& r : rows) {
+        CSetupDataReg reg;
+        EXPECT_TRUE(LoadText(reg, "[Install]\n" + r.lines)) << r.what;
+        for (const Ask& ask : r.asks)
+            EXPECT_EQ(reg.LookupValue(ask.keyPath, ask.valueName), ask.answer)
+                << r.what << " " << Narrow(ask.valueName);
+    }
+}
+
+TEST(CSetupDataReg, ACopiedRecordKeepsItsTextsAfterTheTableIsGone)
+{
+    const std::string lines = "[Install]\nREGPATH=A,\"HKEY_LOCAL_MACHINE\\K\"\nREGENTER=A,\"V\",DRIVERDIR+\"\\v\"\n"
+                              "REGENTER=A,\"S\",SYSTEMDIR\n";
+    CSetupDataReg reg;
+    ASSERT_TRUE(LoadText(reg, lines));
+    const CRegPathItem path = *reg.GetPathTable().GetAt(0);
+    const CRegEnterItem driverEntry = *reg.GetEntryTable().GetAt(0);
+    CRegEnterItem systemEntry;
+    systemEntry = *reg.GetEntryTable().GetAt(1);
+
+    CPlatformFacts otherFacts = kNt10;
+    otherFacts.m_szSystemDir = L"D:\\sys";
+    ASSERT_TRUE(LoadText(reg, lines, otherFacts, L"D:\\drv"));
+    EXPECT_EQ(reg.LookupValue(L"K", L"V"), L"D:\\drv\\v") << "the new load's directory";
+    EXPECT_EQ(reg.LookupValue(L"K", L"S"), L"D:\\sys");
+    reg.Clear();
+
+    EXPECT_EQ(path.GetName(), L"A");
+    EXPECT_EQ(path.GetPath(), L"K");
+    EXPECT_EQ(driverEntry.GetName(), L"A");
+    EXPECT_EQ(driverEntry.GetValueName(), L"V");
+    EXPECT_EQ(driverEntry.GetString(), kDrv + L"\\v");
+    EXPECT_EQ(systemEntry.GetString(), kSys);
+    std::wstring appended = L">";
+    EXPECT_EQ(driverEntry.AppendString(appended), kDrv.size() + 2);
+    EXPECT_EQ(appended, L">" + kDrv + L"\\v");
+}
+
 TEST(CSetupDataReg, LoadFailsAndEmptiesBothTablesWhenOneIsEmpty)
 {
     struct Row {
@@ -387,7 +466,7 @@ TEST(CItemList, OwnsItsRecordsInOrder)
     CItemList<CRegPathItem> list;
     EXPECT_EQ(list.GetLast(), nullptr);
     for (unsigned i = 0; i < 3; ++i)
-        EXPECT_TRUE(list.Append(CRegPathItem(L"name", std::to_wstring(i), i)));
+        EXPECT_TRUE(list.Append(CRegPathItem("name", std::to_string(i), i)));
     EXPECT_EQ(list.GetCount(), 3u);
     EXPECT_EQ(list.GetAt(0)->GetLine(), 0u);
     EXPECT_EQ(list.GetAt(0)->GetName(), L"name");
@@ -397,7 +476,7 @@ TEST(CItemList, OwnsItsRecordsInOrder)
     EXPECT_TRUE(list.Remove(list.GetAt(1)));
     EXPECT_EQ(list.GetCount(), 2u);
     EXPECT_EQ(list.GetAt(1)->GetPath(), L"2");
-    const CRegPathItem outside(L"x", L"y", 9);
+    const CRegPathItem outside("x", "y", 9);
     EXPECT_FALSE(list.Remove(&outside));
     EXPECT_TRUE(list.Remove(list.GetLast()));
     EXPECT_EQ(list.GetLast()->GetPath(), L"0");

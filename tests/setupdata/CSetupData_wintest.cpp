@@ -142,8 +142,8 @@ TEST_F(SetupDataSpooler, DriverQueriesGiveTheSameFiles)
     EXPECT_SAME_PATH(path, VersionDir() + L"\\QXSDTF.INF");
 }
 
-// A load locates the file and the driver directory with one query; the answers are those of the separate
-// queries.
+// A load locates the file and the driver directory with one query; the directory is that of the separate
+// queries, and the path-only forms give the same path.
 TEST_F(SetupDataSpooler, OneQueryLocatesLikeTheSeparateQueries)
 {
     CSetupData setup;

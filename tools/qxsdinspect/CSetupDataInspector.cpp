@@ -65,48 +65,102 @@ std::wstring Quoted(std::wstring_view text)
 
 }   // namespace
 
-std::vector<std::wstring> QxiSplitFields(const std::wstring& value)
+std::vector<std::wstring> QxiSplitFields(std::wstring_view value)
 {
     std::vector<std::wstring> fields;
     fields.reserve(8);   // a REGENTER line has three fields and a few conditions
-    CFieldCursor cursor(value);
     std::wstring scratch;
-    while (!cursor.IsDone()) {
-        fields.emplace_back(cursor.Next(scratch));
-    }
+    QxiSplitFieldsInto(value, fields, scratch);
     return fields;
 }
 
-std::wstring QxiTrimmedField(const std::vector<std::wstring>& fields, size_t index)
+void QxiSplitFieldsInto(std::wstring_view value, std::vector<std::wstring>& fields, std::wstring& scratch)
 {
-    return index < fields.size() ? std::wstring(QxTrimView(fields[index])) : std::wstring();
+    CFieldCursor cursor(value);
+    size_t count = 0;
+    while (!cursor.IsDone()) {
+        const std::wstring_view field = cursor.Next(scratch);
+        if (count < fields.size())
+            fields[count].assign(field);
+        else
+            fields.emplace_back(field);
+        ++count;
+    }
+    fields.resize(count);
 }
 
-bool CSetupDataInspector::Inspect(const std::string& bytes, const std::wstring& driverDir, const CPlatformFacts& facts)
+std::wstring_view QxiTrimmedField(const std::vector<std::wstring>& fields, size_t index)
+{
+    return index < fields.size() ? QxTrimView(fields[index]) : std::wstring_view();
+}
+
+std::wstring CInspectText::Widen() const
+{
+    std::wstring text;
+    WidenInto(text);
+    return text;
+}
+
+void CInspectText::WidenInto(std::wstring& out) const
+{
+    if (m_fChars) {
+        out.assign(m_chars);
+        return;
+    }
+    out.clear();
+    CSetupDataFile::AppendBytes(out, m_bytes);
+}
+
+std::wstring_view CInspectTextStore::Keep(std::wstring_view text)
+{
+    constexpr size_t kBlockSize = 64 * 1024;   // characters
+    if (m_blocks.empty() || m_nSize - m_nUsed < text.size()) {
+        const size_t size = std::max(kBlockSize, text.size());
+        m_blocks.push_back(std::make_unique<wchar_t[]>(size));
+        m_nSize = size;
+        m_nUsed = 0;
+    }
+    wchar_t* const kept = m_blocks.back().get() + m_nUsed;
+    std::copy(text.begin(), text.end(), kept);
+    m_nUsed += text.size();
+    return std::wstring_view(kept, text.size());
+}
+
+void CInspectTextStore::Clear()
+{
+    m_blocks.clear();
+    m_nUsed = 0;
+    m_nSize = 0;
+}
+
+bool CSetupDataInspector::Inspect(std::string bytes, const std::wstring& driverDir, const CPlatformFacts& facts)
 {
     m_fileNotes.clear();
     m_lines.clear();
     m_warnings.clear();
-    SplitRawLines(bytes);
-    FindSectionBounds(bytes);
+    m_texts.Clear();
+    m_file = std::move(bytes);
+    SplitRawLines();
+    FindSectionBounds();
 
     m_lines.reserve(m_rawLines.size());
+    m_pFacts = &facts;
     m_reg.SetObserver(this);
-    m_fLoaded = m_reg.LoadBytes(bytes.data(), bytes.size(), driverDir, facts);
+    m_fLoaded = m_reg.LoadBytes(m_file.data(), m_file.size(), driverDir, facts);
     m_reg.SetObserver(nullptr);
+    m_pFacts = nullptr;
 
     AddUnreadLines();
-    m_bytes = std::string_view();
     m_rawLines.clear();
     m_rawLines.shrink_to_fit();
     std::stable_sort(m_lines.begin(), m_lines.end(),
                      [](const CInspectLine& a, const CInspectLine& b) { return a.m_nLine < b.m_nLine; });
     for (CInspectLine& line : m_lines) {
-        if (line.m_nVerdict == EInspectVerdict::Replaced)
-            line.m_szReason = L"replaced by line " + std::to_wstring(line.m_nOtherLine) +
-                              L", the next accepted line for the same path name and value name";
-        else if (line.m_nVerdict != EInspectVerdict::NotRead)
-            line.m_szReason = DescribeLine(line, facts);
+        if (line.m_nVerdict != EInspectVerdict::Replaced)
+            continue;
+        m_szReasonScratch = L"replaced by line " + std::to_wstring(line.m_nOtherLine) +
+                            L", the next accepted line for the same path name and value name";
+        line.m_szReason = m_texts.Keep(m_szReasonScratch);
     }
     CheckLines();
     CheckPathTable();
@@ -115,15 +169,55 @@ bool CSetupDataInspector::Inspect(const std::string& bytes, const std::wstring& 
     return m_fLoaded;
 }
 
+CInspectText CSetupDataInspector::LineText(const CInspectLine& line) const
+{
+    CInspectText text;
+    text.m_bytes = std::string_view(m_file).substr(line.m_raw.m_nStart, line.m_raw.m_nLength);
+    return text;
+}
+
+CInspectText CSetupDataInspector::LineValue(const CInspectLine& line) const
+{
+    CInspectText text;
+    if (line.m_fValueKept) {
+        text.m_fChars = true;
+        text.m_chars = line.m_szKeptValue;
+    } else {
+        text.m_bytes = std::string_view(m_file).substr(line.m_value.m_nStart, line.m_value.m_nLength);
+    }
+    return text;
+}
+
+bool CSetupDataInspector::FindValueSpan(const CInspectSpan& raw, std::wstring_view value, CInspectSpan& span) const
+{
+    // The reader's value: the text after the first equals sign, up to a "//", without blanks around it.
+    const std::string_view text = std::string_view(m_file).substr(raw.m_nStart, raw.m_nLength);
+    const std::string_view before = text.substr(0, text.find("//"));
+    const size_t eq = before.find('=');
+    if (eq == std::string_view::npos)
+        return false;
+    const std::string_view bytes = QxTrimView(before.substr(eq + 1));
+    if (bytes.size() != value.size())
+        return false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if ((byte < 0x80 ? static_cast<wchar_t>(byte) : CSetupDataFile::ByteToChar(byte)) != value[i])
+            return false;
+    }
+    span.m_nStart = raw.m_nStart + static_cast<size_t>(bytes.data() - text.data());
+    span.m_nLength = bytes.size();
+    return true;
+}
+
 void CSetupDataInspector::SortWarnings()
 {
     std::stable_sort(m_warnings.begin(), m_warnings.end(),
                      [](const CInspectWarning& a, const CInspectWarning& b) { return a.m_nLine < b.m_nLine; });
 }
 
-void CSetupDataInspector::SplitRawLines(const std::string& bytes)
+void CSetupDataInspector::SplitRawLines()
 {
-    m_bytes = bytes;
+    const std::string& bytes = m_file;
     m_rawLines.clear();
     size_t start = 0;
     while (start < bytes.size()) {
@@ -141,7 +235,8 @@ void CSetupDataInspector::SplitRawLines(const std::string& bytes)
 void CSetupDataInspector::RawLineInto(size_t index, std::wstring& out) const
 {
     out.clear();
-    CSetupDataFile::AppendBytes(out, m_bytes.substr(m_rawLines[index].m_nStart, m_rawLines[index].m_nLength));
+    CSetupDataFile::AppendBytes(
+        out, std::string_view(m_file).substr(m_rawLines[index].m_nStart, m_rawLines[index].m_nLength));
 }
 
 std::wstring CSetupDataInspector::RawLine(size_t index) const
@@ -151,12 +246,12 @@ std::wstring CSetupDataInspector::RawLine(size_t index) const
     return line;
 }
 
-void CSetupDataInspector::FindSectionBounds(const std::string& bytes)
+void CSetupDataInspector::FindSectionBounds()
 {
     m_nSectionLine = 0;
     m_nSectionEndLine = 0;
     CSetupDataFile file;
-    if (!file.LoadView(bytes) || !file.FindSection(L"Install"))
+    if (!file.LoadView(m_file) || !file.FindSection(L"Install"))
         return;
     m_nSectionLine = file.GetLineNumber();
     // No key line can have "=" in its key, so this reads up to the next header or the end.
@@ -186,11 +281,14 @@ void CSetupDataInspector::OnNote(const CSetupDataNote& note)
     line.m_fRegEnter = IsRegEnterNote(note.m_nKind);
     line.m_nVerdict = IsAcceptNote(note.m_nKind) ? EInspectVerdict::Accepted : EInspectVerdict::Dropped;
     line.m_nNote = note.m_nKind;
-    line.m_szValue = note.m_szValue;
-    line.m_szDetail = note.m_szDetail;
     if (note.m_nLine >= 1 && note.m_nLine <= m_rawLines.size())
-        RawLineInto(note.m_nLine - 1, line.m_szRaw);
-    m_lines.push_back(std::move(line));
+        line.m_raw = m_rawLines[note.m_nLine - 1];
+    if (!FindValueSpan(line.m_raw, note.m_szValue, line.m_value)) {
+        line.m_fValueKept = true;
+        line.m_szKeptValue = m_texts.Keep(note.m_szValue);
+    }
+    line.m_szReason = DescribeLine(note);
+    m_lines.push_back(line);
 }
 
 CInspectLine* CSetupDataInspector::FindLine(unsigned line)
@@ -225,9 +323,9 @@ void CSetupDataInspector::AddUnreadLines()
         line.m_nLine = number;
         line.m_fRegEnter = fRegEnter;
         line.m_nVerdict = EInspectVerdict::NotRead;
-        line.m_szRaw = raw;
-        line.m_szReason = NotReadReason(number, text, fRegEnter);
-        m_lines.push_back(std::move(line));
+        line.m_raw = m_rawLines[i];
+        line.m_szReason = m_texts.Keep(NotReadReason(number, text, fRegEnter));
+        m_lines.push_back(line);
     }
 }
 
@@ -274,6 +372,11 @@ std::wstring CSetupDataInspector::NotReadReason(unsigned line, std::wstring_view
 
 std::wstring CSetupDataInspector::DescribeNote(ESetupDataNote kind)
 {
+    return std::wstring(NoteText(kind));
+}
+
+std::wstring_view CSetupDataInspector::NoteText(ESetupDataNote kind)
+{
     switch (kind) {
     case ESetupDataNote::NoSetupDataPath:
         return L"the spooler names no setup-data file for the driver";
@@ -316,41 +419,75 @@ std::wstring CSetupDataInspector::DescribeNote(ESetupDataNote kind)
     return L"";
 }
 
-std::wstring CSetupDataInspector::DescribeLine(const CInspectLine& line, const CPlatformFacts& facts) const
+namespace {
+
+// Field index of a value, trimmed, as QxiTrimmedField gives it from all the fields; a view into value or into
+// scratch.
+std::wstring_view TrimmedFieldOf(std::wstring_view value, size_t index, std::wstring& scratch)
 {
-    const std::vector<std::wstring> fields = QxiSplitFields(line.m_szValue);
-    switch (line.m_nNote) {
+    CFieldCursor cursor(value);
+    std::wstring_view field;
+    for (size_t i = 0; i <= index; ++i)
+        field = cursor.Next(scratch);
+    return QxTrimView(field);
+}
+
+}   // namespace
+
+std::wstring_view CSetupDataInspector::DescribeLine(const CSetupDataNote& note)
+{
+    std::wstring& reason = m_szReasonScratch;
+    switch (note.m_nKind) {
     case ESetupDataNote::PathAccepted:
-        return L"accepted: " + QxiTrimmedField(fields, 0) + L" = HKEY_LOCAL_MACHINE\\" + line.m_szDetail;
+        reason = L"accepted: ";
+        reason += TrimmedFieldOf(note.m_szValue, 0, m_szFieldScratch);
+        reason += L" = HKEY_LOCAL_MACHINE\\";
+        reason += note.m_szDetail;
+        break;
     case ESetupDataNote::EntryAccepted: {
-        const std::wstring datum = QxiTrimmedField(fields, 2);
-        if (GetDataType(datum) == QX_REG_DWORD)
-            return L"accepted: number " + std::to_wstring(ParseNumber(datum));
-        return L"accepted: text " + Quoted(line.m_szDetail);
+        const std::wstring_view datum = TrimmedFieldOf(note.m_szValue, 2, m_szFieldScratch);
+        if (GetDataType(datum) == QX_REG_DWORD) {
+            reason = L"accepted: number " + std::to_wstring(ParseNumber(datum));
+        } else {
+            reason = L"accepted: text \"";
+            reason += note.m_szDetail;
+            reason += L'"';
+        }
+        break;
     }
     case ESetupDataNote::PathOtherHive: {
-        const std::wstring key = QxiUpperAscii(CSetupDataFile::UnquoteView(QxiTrimmedField(fields, 1)));
-        std::wstring reason = DescribeNote(line.m_nNote);
+        const std::wstring key =
+            QxiUpperAscii(CSetupDataFile::UnquoteView(TrimmedFieldOf(note.m_szValue, 1, m_szFieldScratch)));
+        reason = NoteText(note.m_nKind);
         if (key.find(L"HKEY_LOCAL_MACHINE\\") != std::wstring::npos)
             reason += L" (it is there, but not in capitals)";
         else if (key.find(L"HKLM\\") != std::wstring::npos)
             reason += L" (HKLM is not accepted)";
-        return reason;
+        break;
     }
     case ESetupDataNote::EntryConditionsFalse: {
-        std::wstring words;
-        for (size_t i = 3; i < fields.size(); ++i) {
-            const std::wstring word = QxiTrimmedField(fields, i);
+        reason = L"dropped: none of its conditions (";
+        CFieldCursor cursor(note.m_szValue);
+        for (size_t i = 0; i < 3; ++i)
+            cursor.Next(m_szFieldScratch);
+        bool fFirst = true;
+        while (!cursor.IsDone()) {
+            const std::wstring_view word = QxTrimView(cursor.Next(m_szFieldScratch));
             if (word.empty())
                 break;
-            words += (words.empty() ? L"" : L", ") + word;
+            reason += fFirst ? L"" : L", ";
+            reason += word;
+            fFirst = false;
         }
-        return L"dropped: none of its conditions (" + words + L") holds on this platform" +
-               (facts.m_nPlatformId == 0 ? L" (the platform is unknown)" : L"");
+        reason += L") holds on this platform";
+        if (m_pFacts != nullptr && m_pFacts->m_nPlatformId == 0)
+            reason += L" (the platform is unknown)";
+        break;
     }
     default:
-        return DescribeNote(line.m_nNote);
+        return NoteText(note.m_nKind);
     }
+    return m_texts.Keep(reason);
 }
 
 void CSetupDataInspector::AddWarning(unsigned line, const char* code, std::wstring message)
@@ -365,12 +502,14 @@ void CSetupDataInspector::AddWarning(unsigned line, const char* code, std::wstri
 const CInspectLine* CSetupDataInspector::FindDroppedDefinition(const std::wstring& pathName,
                                                                const std::wstring& valueName) const
 {
+    std::wstring value;
     for (const CInspectLine& line : m_lines) {
         if (!line.m_fRegEnter || line.m_nVerdict == EInspectVerdict::Accepted)
             continue;
-        std::wstring value = line.m_szValue;
+        LineValue(line).WidenInto(value);
         if (line.m_nVerdict == EInspectVerdict::NotRead) {
-            const std::wstring_view text = QxTrimView(WithoutComment(line.m_szRaw));
+            const std::wstring raw = LineText(line).Widen();
+            const std::wstring_view text = QxTrimView(WithoutComment(raw));
             const size_t eq = text.find(L'=');
             if (eq == std::wstring_view::npos)
                 continue;
@@ -412,7 +551,7 @@ CInspectLookup CSetupDataInspector::Lookup(const std::wstring& keyPath, const st
                                  L"), but no accepted REGENTER line defines this value under it";
         if (const CInspectLine* dropped = FindDroppedDefinition(result.m_szPathName, valueName))
             result.m_szExplanation +=
-                L"; line " + std::to_wstring(dropped->m_nLine) + L" would: " + dropped->m_szReason;
+                L"; line " + std::to_wstring(dropped->m_nLine) + L" would: " + std::wstring(dropped->m_szReason);
     } else if (entry->GetType() != QX_REG_SZ) {
         result.m_szExplanation = L"line " + std::to_wstring(result.m_nEntryLine) + L" defines it as the number " +
                                  std::to_wstring(entry->GetNumber()) +

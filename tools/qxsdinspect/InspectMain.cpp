@@ -9,6 +9,7 @@
 #include "qx_version.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -126,7 +127,7 @@ int Run(const std::vector<std::wstring>& args, CInspectHost& host, std::string& 
         setup.m_szDriverDir = installedDir;
 
     CSetupDataInspector inspector;
-    const bool fLoaded = inspector.Inspect(bytes, setup.m_szDriverDir, setup.m_facts);
+    const bool fLoaded = inspector.Inspect(std::move(bytes), setup.m_szDriverDir, setup.m_facts);
     if (o.m_fGet) {
         const CInspectLookup lookup = inspector.Lookup(o.m_szGetKeyPath, o.m_szGetValueName);
         out += o.m_fJson ? "{\"answer\": " + QxiJsonString(lookup.m_szAnswer) +

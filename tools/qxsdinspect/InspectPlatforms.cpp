@@ -103,11 +103,18 @@ CPlatformFacts QxiMakeFacts(const CInspectPlatform& platform, int nBuildBits, co
 
 bool QxiIsKnownCondition(std::wstring_view word)
 {
-    for (const CInspectPlatform& p : QxiNamedPlatforms()) {
-        for (int bits : {32, 64}) {
-            if (IsPlatformMatch(word, QxiMakeFacts(p, bits, p.m_szSystemDir)))
-                return true;
+    // The facts of every named platform in both widths, made once: a large file asks about every word.
+    static const std::vector<CPlatformFacts> kFacts = [] {
+        std::vector<CPlatformFacts> facts;
+        for (const CInspectPlatform& p : QxiNamedPlatforms()) {
+            for (int bits : {32, 64})
+                facts.push_back(QxiMakeFacts(p, bits, p.m_szSystemDir));
         }
+        return facts;
+    }();
+    for (const CPlatformFacts& facts : kFacts) {
+        if (IsPlatformMatch(word, facts))
+            return true;
     }
     return false;
 }

@@ -19,15 +19,93 @@ std::string Bool(bool f)
     return f ? "true" : "false";
 }
 
-std::string LineLabel(unsigned line)
-{
-    return line == 0 ? std::string("file") : "line " + std::to_string(line);
-}
-
 std::string TypeName(uint32_t type)
 {
     return type == QX_REG_SZ ? "text" : "number";
 }
+
+// Report parts written straight into the report, for the parts that have a line for each line or record of
+// a large file: no text of their own on the way.
+class CReportWriter {
+public:
+    explicit CReportWriter(std::string& out) : m_out(out) {}
+
+    CReportWriter& operator<<(std::string_view ascii)
+    {
+        m_out += ascii;
+        return *this;
+    }
+    CReportWriter& operator<<(char c)
+    {
+        m_out.push_back(c);
+        return *this;
+    }
+    CReportWriter& Number(uint64_t n)
+    {
+        char digits[24];
+        size_t i = sizeof(digits);
+        do {
+            digits[--i] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        m_out.append(digits + i, sizeof(digits) - i);
+        return *this;
+    }
+    CReportWriter& SignedNumber(int64_t n)
+    {
+        if (n < 0) {
+            m_out.push_back('-');
+            return Number(0 - static_cast<uint64_t>(n));
+        }
+        return Number(static_cast<uint64_t>(n));
+    }
+    CReportWriter& Utf8(std::wstring_view text)
+    {
+        QxiAppendUtf8(m_out, text);
+        return *this;
+    }
+    CReportWriter& Utf8(const CInspectText& text)
+    {
+        // Bytes below 0x80 are their own characters and their own UTF-8.
+        if (!text.m_fChars && IsAscii(text.m_bytes)) {
+            m_out += text.m_bytes;
+            return *this;
+        }
+        return Utf8(Widened(text));
+    }
+    CReportWriter& Json(std::wstring_view text)
+    {
+        QxiAppendJsonString(m_out, text);
+        return *this;
+    }
+    CReportWriter& Json(const CInspectText& text) { return Json(Widened(text)); }
+    // The report up to here padded with blanks, or cut, to width characters from mark.
+    CReportWriter& Column(size_t mark, size_t width)
+    {
+        m_out.resize(mark + width, ' ');
+        return *this;
+    }
+    size_t Mark() const { return m_out.size(); }
+
+private:
+    static bool IsAscii(std::string_view bytes)
+    {
+        unsigned char seen = 0;
+        for (const char c : bytes)
+            seen |= static_cast<unsigned char>(c);
+        return seen < 0x80;
+    }
+    std::wstring_view Widened(const CInspectText& text)
+    {
+        if (text.m_fChars)
+            return text.m_chars;
+        text.WidenInto(m_szScratch);
+        return m_szScratch;
+    }
+
+    std::string& m_out;
+    std::wstring m_szScratch;
+};
 
 // ---- text ----------------------------------------------------------------------------------------
 
@@ -61,34 +139,34 @@ void TextLines(const CInspectRun& run, std::string& out)
     out += "\n";
     if (in.GetLines().empty())
         out += "  (none)\n";
+    CReportWriter w(out);
     for (const CInspectLine& line : in.GetLines()) {
-        std::string head = "  line " + std::to_string(line.m_nLine);
-        head.resize(13, ' ');
-        head += line.m_fRegEnter ? "REGENTER  " : "REGPATH   ";
-        out += head + U8(line.m_szReason) + "\n";
-        if (line.m_nVerdict != EInspectVerdict::NotRead)
-            out += "             " + U8(line.m_szValue) + "\n";
-        else
-            out += "             " + U8(line.m_szRaw) + "\n";
+        const size_t mark = w.Mark();
+        (w << "  line ").Number(line.m_nLine).Column(mark, 13);
+        (w << (line.m_fRegEnter ? "REGENTER  " : "REGPATH   ")).Utf8(line.m_szReason) << "\n             ";
+        w.Utf8(line.m_nVerdict != EInspectVerdict::NotRead ? in.LineValue(line) : in.LineText(line)) << '\n';
     }
 }
 
 void TextTables(const CInspectRun& run, std::string& out)
 {
     const CSetupDataReg& reg = run.m_pInspector->GetReg();
+    CReportWriter w(out);
     out += "\nPath table (as the program holds it)\n";
     if (reg.GetPathTable().GetCount() == 0)
         out += "  (empty)\n";
     for (size_t i = 0; const CRegPathItem* p = reg.GetPathTable().GetAt(i); ++i)
-        out += "  line " + std::to_string(p->GetLine()) + "  " + U8(p->GetName()) + " = " + U8(p->GetPath()) + "\n";
+        (((w << "  line ").Number(p->GetLine()) << "  ").Utf8(p->GetName()) << " = ").Utf8(p->GetPath()) << '\n';
     out += "\nEntry table (as the program holds it; lookups take the first match)\n";
     if (reg.GetEntryTable().GetCount() == 0)
         out += "  (empty)\n";
     for (size_t i = 0; const CRegEnterItem* e = reg.GetEntryTable().GetAt(i); ++i) {
-        out += "  line " + std::to_string(e->GetLine()) + "  " + U8(e->GetName()) + " \"" + U8(e->GetValueName()) +
-               "\" = ";
-        out += e->GetType() == QX_REG_SZ ? "\"" + U8(e->GetString()) + "\"\n"
-                                         : "number " + std::to_string(e->GetNumber()) + "\n";
+        (((w << "  line ").Number(e->GetLine()) << "  ").Utf8(e->GetName()) << " \"").Utf8(e->GetValueName())
+            << "\" = ";
+        if (e->GetType() == QX_REG_SZ)
+            (w << '"').Utf8(e->GetString()) << "\"\n";
+        else
+            (w << "number ").SignedNumber(e->GetNumber()) << '\n';
     }
 }
 
@@ -96,8 +174,14 @@ void TextWarnings(const CInspectRun& run, std::string& out)
 {
     const std::vector<CInspectWarning>& warnings = run.m_pInspector->GetWarnings();
     out += "\nWarnings (" + std::to_string(warnings.size()) + ")\n";
-    for (const CInspectWarning& w : warnings)
-        out += "  " + LineLabel(w.m_nLine) + " [" + w.m_szCode + "] " + U8(w.m_szMessage) + "\n";
+    CReportWriter w(out);
+    for (const CInspectWarning& warning : warnings) {
+        if (warning.m_nLine == 0)
+            w << "  file";
+        else
+            (w << "  line ").Number(warning.m_nLine);
+        (w << " [" << warning.m_szCode << "] ").Utf8(warning.m_szMessage) << '\n';
+    }
 }
 
 void TextLookups(const CInspectRun& run, std::string& out)
@@ -191,54 +275,64 @@ void TextMenu(const CInspectRun& run, std::string& out)
 
 // ---- JSON ----------------------------------------------------------------------------------------
 
-std::string JsonLines(const CSetupDataInspector& in)
+void JsonLines(const CSetupDataInspector& in, std::string& out)
 {
-    std::string out = "[";
+    CReportWriter w(out);
+    w << '[';
     bool first = true;
     for (const CInspectLine& l : in.GetLines()) {
-        out += first ? "\n" : ",\n";
+        w << (first ? "\n" : ",\n");
         first = false;
-        out += "    {\"line\": " + std::to_string(l.m_nLine) +
-               ", \"key\": " + (l.m_fRegEnter ? "\"REGENTER\"" : "\"REGPATH\"") + ", \"verdict\": \"" +
-               QxiVerdictName(l.m_nVerdict) + "\", \"reason\": " + J(l.m_szReason) + ", \"value\": " + J(l.m_szValue) +
-               ", \"text\": " + J(l.m_szRaw);
+        (w << "    {\"line\": ").Number(l.m_nLine);
+        w << ", \"key\": " << (l.m_fRegEnter ? "\"REGENTER\"" : "\"REGPATH\"") << ", \"verdict\": \""
+          << QxiVerdictName(l.m_nVerdict) << "\", \"reason\": ";
+        ((w.Json(l.m_szReason) << ", \"value\": ").Json(in.LineValue(l)) << ", \"text\": ").Json(in.LineText(l));
         if (l.m_nVerdict == EInspectVerdict::Replaced)
-            out += ", \"replacedBy\": " + std::to_string(l.m_nOtherLine);
-        out += "}";
+            (w << ", \"replacedBy\": ").Number(l.m_nOtherLine);
+        w << '}';
     }
-    return out + (first ? "]" : "\n  ]");
+    w << (first ? "]" : "\n  ]");
 }
 
-std::string JsonTables(const CSetupDataReg& reg, std::string& entries)
+void JsonPaths(const CSetupDataReg& reg, std::string& out)
 {
-    std::string paths = "[";
-    for (size_t i = 0; const CRegPathItem* p = reg.GetPathTable().GetAt(i); ++i)
-        paths += std::string(i ? ",\n" : "\n") + "    {\"line\": " + std::to_string(p->GetLine()) +
-                 ", \"name\": " + J(p->GetName()) + ", \"path\": " + J(p->GetPath()) + "}";
-    paths += reg.GetPathTable().GetCount() ? "\n  ]" : "]";
-    entries = "[";
+    CReportWriter w(out);
+    w << '[';
+    for (size_t i = 0; const CRegPathItem* p = reg.GetPathTable().GetAt(i); ++i) {
+        (w << (i ? ",\n" : "\n") << "    {\"line\": ").Number(p->GetLine());
+        ((w << ", \"name\": ").Json(p->GetName()) << ", \"path\": ").Json(p->GetPath()) << '}';
+    }
+    w << (reg.GetPathTable().GetCount() ? "\n  ]" : "]");
+}
+
+void JsonEntries(const CSetupDataReg& reg, std::string& out)
+{
+    CReportWriter w(out);
+    w << '[';
     for (size_t i = 0; const CRegEnterItem* e = reg.GetEntryTable().GetAt(i); ++i) {
-        entries += std::string(i ? ",\n" : "\n") + "    {\"line\": " + std::to_string(e->GetLine()) +
-                   ", \"name\": " + J(e->GetName()) + ", \"valueName\": " + J(e->GetValueName()) + ", \"type\": \"" +
-                   TypeName(e->GetType()) + "\", ";
-        entries += e->GetType() == QX_REG_SZ ? "\"text\": " + J(e->GetString())
-                                             : "\"number\": " + std::to_string(e->GetNumber());
-        entries += "}";
+        (w << (i ? ",\n" : "\n") << "    {\"line\": ").Number(e->GetLine());
+        ((w << ", \"name\": ").Json(e->GetName()) << ", \"valueName\": ").Json(e->GetValueName());
+        w << ", \"type\": \"" << TypeName(e->GetType()) << "\", ";
+        if (e->GetType() == QX_REG_SZ)
+            (w << "\"text\": ").Json(e->GetString());
+        else
+            (w << "\"number\": ").SignedNumber(e->GetNumber());
+        w << '}';
     }
-    entries += reg.GetEntryTable().GetCount() ? "\n  ]" : "]";
-    return paths;
+    w << (reg.GetEntryTable().GetCount() ? "\n  ]" : "]");
 }
 
-std::string JsonWarnings(const CSetupDataInspector& in)
+void JsonWarnings(const CSetupDataInspector& in, std::string& out)
 {
-    std::string out = "[";
+    CReportWriter w(out);
+    w << '[';
     bool first = true;
-    for (const CInspectWarning& w : in.GetWarnings()) {
-        out += std::string(first ? "\n" : ",\n") + "    {\"line\": " + std::to_string(w.m_nLine) + ", \"code\": \"" +
-               w.m_szCode + "\", \"message\": " + J(w.m_szMessage) + "}";
+    for (const CInspectWarning& warning : in.GetWarnings()) {
+        (w << (first ? "\n" : ",\n") << "    {\"line\": ").Number(warning.m_nLine);
+        (w << ", \"code\": \"" << warning.m_szCode << "\", \"message\": ").Json(warning.m_szMessage) << '}';
         first = false;
     }
-    return out + (first ? "]" : "\n  ]");
+    w << (first ? "]" : "\n  ]");
 }
 
 std::string JsonLookup(const CInspectLookup& l)
@@ -344,8 +438,13 @@ std::string QxiRenderText(const CInspectRun& run)
 
 std::string QxiRenderJson(const CInspectRun& run)
 {
+    // As for the text: room once for a line of each kind per line and record (room never written costs no
+    // memory).
     const CSetupDataInspector& in = *run.m_pInspector;
-    std::string out = "{\n  \"file\": " + J(run.m_szFile) + ",\n";
+    std::string out;
+    out.reserve(4096 + 400 * in.GetLines().size() + 200 * in.GetWarnings().size() +
+                200 * (in.GetReg().GetPathTable().GetCount() + in.GetReg().GetEntryTable().GetCount()));
+    out += "{\n  \"file\": " + J(run.m_szFile) + ",\n";
     if (!run.m_szInstalledDriver.empty())
         out += "  \"installedDriver\": " + J(run.m_szInstalledDriver) + ",\n";
     out += "  \"platform\": {\"name\": " + J(run.m_szPlatformName) + ", \"label\": " + J(run.m_szPlatformLabel) +
@@ -356,11 +455,15 @@ std::string QxiRenderJson(const CInspectRun& run)
         out += (i ? ", " : "") + J(CSetupDataInspector::DescribeNote(in.GetFileNotes()[i]));
     out += "],\n  \"installSection\": {\"line\": " + std::to_string(in.GetSectionLine()) +
            ", \"endLine\": " + std::to_string(in.GetSectionEndLine()) + "},\n";
-    out += "  \"lines\": " + JsonLines(in) + ",\n";
-    std::string entries;
-    out += "  \"paths\": " + JsonTables(in.GetReg(), entries) + ",\n";
-    out += "  \"entries\": " + entries + ",\n";
-    out += "  \"warnings\": " + JsonWarnings(in) + ",\n";
+    out += "  \"lines\": ";
+    JsonLines(in, out);
+    out += ",\n  \"paths\": ";
+    JsonPaths(in.GetReg(), out);
+    out += ",\n  \"entries\": ";
+    JsonEntries(in.GetReg(), out);
+    out += ",\n  \"warnings\": ";
+    JsonWarnings(in, out);
+    out += ",\n";
     out += "  \"lookups\": [";
     for (size_t i = 0; i < run.m_lookups.size(); ++i)
         out += std::string(i ? ",\n" : "\n") + "    " + JsonLookup(run.m_lookups[i]);

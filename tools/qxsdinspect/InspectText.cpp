@@ -34,6 +34,37 @@ void AppendUnit(std::wstring& out, uint32_t cp)
     }
 }
 
+void AppendJsonAscii(std::string& out, char ch)
+{
+    const unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+    case '"':
+        out += "\\\"";
+        break;
+    case '\\':
+        out += "\\\\";
+        break;
+    case '\n':
+        out += "\\n";
+        break;
+    case '\r':
+        out += "\\r";
+        break;
+    case '\t':
+        out += "\\t";
+        break;
+    default:
+        if (c < 0x20) {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        } else {
+            out.push_back(ch);
+        }
+    }
+}
+
 wchar_t Upper(wchar_t c)
 {
     return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
@@ -41,20 +72,41 @@ wchar_t Upper(wchar_t c)
 
 }   // namespace
 
-std::string QxiToUtf8(std::wstring_view text)
+namespace {
+
+// The UTF-8 of text appended to out; with fJson, the characters a JSON string literal cannot hold as they
+// are written as escapes (all of them ASCII, so no byte of a longer sequence is ever one).
+template <bool fJson>
+bool IsPlainAscii(uint32_t unit)
 {
-    // Report texts are nearly all ASCII: that leading run is copied unit for byte in one go.
-    size_t ascii = 0;
-    while (ascii < text.size() && static_cast<uint32_t>(text[ascii]) < 0x80)
-        ++ascii;
-    std::string out(ascii, '\0');
-    for (size_t i = 0; i < ascii; ++i)
-        out[i] = static_cast<char>(text[i]);
-    if (ascii == text.size())
-        return out;
-    out.reserve(text.size() + 8);
-    for (size_t i = ascii; i < text.size(); ++i) {
+    if constexpr (fJson)
+        return unit < 0x80 && unit >= 0x20 && unit != '"' && unit != '\\';
+    return unit < 0x80;
+}
+
+template <bool fJson>
+void AppendUtf8Of(std::string& out, std::wstring_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        // Report texts are nearly all plain ASCII: a run of it is copied unit for byte in one go.
+        size_t end = i;
+        while (end < text.size() && IsPlainAscii<fJson>(static_cast<uint32_t>(text[end]) & 0xFFFF))
+            ++end;
+        if (end > i) {
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            char* const run = out.data() + at;
+            for (size_t k = i; k < end; ++k)
+                run[k - i] = static_cast<char>(text[k]);
+            i = end;
+            if (i == text.size())
+                break;
+        }
         uint32_t unit = static_cast<uint32_t>(text[i]) & 0xFFFF;
+        if (unit < 0x80) {
+            AppendJsonAscii(out, static_cast<char>(unit));   // only JSON leaves such a unit to here
+            continue;
+        }
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size()) {
             const uint32_t low = static_cast<uint32_t>(text[i + 1]) & 0xFFFF;
             if (low >= 0xDC00 && low <= 0xDFFF) {
@@ -67,7 +119,21 @@ std::string QxiToUtf8(std::wstring_view text)
             unit = 0xFFFD;
         AppendCodePoint(out, unit);
     }
+}
+
+}   // namespace
+
+std::string QxiToUtf8(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendUtf8Of<false>(out, text);
     return out;
+}
+
+void QxiAppendUtf8(std::string& out, std::wstring_view text)
+{
+    AppendUtf8Of<false>(out, text);
 }
 
 std::wstring QxiFromUtf8(std::string_view text)
@@ -114,39 +180,17 @@ std::wstring QxiFromUtf8(std::string_view text)
 
 std::string QxiJsonString(std::wstring_view text)
 {
-    std::string out = "\"";
-    const std::string utf8 = QxiToUtf8(text);
-    for (const char ch : utf8) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                static const char kHex[] = "0123456789abcdef";
-                out += "\\u00";
-                out.push_back(kHex[c >> 4]);
-                out.push_back(kHex[c & 15]);
-            } else {
-                out.push_back(ch);
-            }
-        }
-    }
-    out += "\"";
+    std::string out;
+    out.reserve(text.size() + 2);
+    QxiAppendJsonString(out, text);
     return out;
+}
+
+void QxiAppendJsonString(std::string& out, std::wstring_view text)
+{
+    out.push_back('"');
+    AppendUtf8Of<true>(out, text);
+    out.push_back('"');
 }
 
 std::wstring QxiUpperAscii(std::wstring_view text)

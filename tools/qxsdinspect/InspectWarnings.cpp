@@ -7,6 +7,7 @@
 #include "common/QxString.h"
 #include "setupdata/CSetupDataFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstddef>
 #include <unordered_map>
@@ -27,14 +28,6 @@ std::wstring Quoted(std::wstring_view text)
 std::wstring LineRef(unsigned line)
 {
     return L"line " + std::to_wstring(line);
-}
-
-size_t CountQuotes(std::wstring_view text)
-{
-    size_t n = 0;
-    for (const wchar_t c : text)
-        n += c == L'"' ? 1 : 0;
-    return n;
 }
 
 bool IsDecimalDigit(wchar_t c)
@@ -65,12 +58,13 @@ size_t SuffixStart(std::wstring_view datum)
 size_t FindMixedCaseMacro(std::wstring_view datum, std::wstring_view& word)
 {
     const size_t end = SuffixStart(datum);
-    const std::wstring upper = QxiUpperAscii(datum);
     for (const std::wstring_view candidate : {kDriverDir, kSystemDir}) {
-        for (size_t pos = upper.find(candidate); pos != std::wstring::npos && pos < end;
-             pos = upper.find(candidate, pos + 1)) {
-            if (datum.substr(pos, candidate.size()) != candidate) {
-                word = datum.substr(pos, candidate.size());
+        for (size_t pos = 0; pos < end && pos + candidate.size() <= datum.size(); ++pos) {
+            if ((datum[pos] | 0x20) != (candidate.front() | 0x20))
+                continue;   // not even the first letter
+            const std::wstring_view here = datum.substr(pos, candidate.size());
+            if (QxiEqualNoCase(here, candidate) && here != candidate) {
+                word = here;
                 return pos;
             }
         }
@@ -78,23 +72,32 @@ size_t FindMixedCaseMacro(std::wstring_view datum, std::wstring_view& word)
     return std::wstring_view::npos;
 }
 
+// out with text appended, ASCII letters upper-cased (as QxiUpperAscii does).
+void AppendUpperAscii(std::wstring& out, std::wstring_view text)
+{
+    for (const wchar_t c : text)
+        out.push_back(c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c);
+}
+
 }   // namespace
 
 void CSetupDataInspector::CheckLines()
 {
+    std::vector<std::wstring>& fields = m_fields;
     for (const CInspectLine& line : m_lines) {
         if (line.m_nVerdict == EInspectVerdict::NotRead)
             continue;
-        std::vector<std::wstring> fields = QxiSplitFields(line.m_szValue);
+        LineValue(line).WidenInto(m_szValueScratch);
+        QxiSplitFieldsInto(m_szValueScratch, fields, m_szFieldScratch);
         // Fields from a broken one on are consequences of the break, already warned about.
-        const size_t broken = CheckLineText(line, fields);
+        const size_t broken = CheckLineText(line, m_szValueScratch, fields);
         if (broken < fields.size())
             fields.resize(broken);
         if (!line.m_fRegEnter) {
             CheckRegPath(line, fields);
             continue;
         }
-        const std::wstring datum = QxiTrimmedField(fields, 2);
+        const std::wstring_view datum = QxiTrimmedField(fields, 2);
         if (!datum.empty()) {
             if (GetDataType(datum) == QX_REG_SZ)
                 CheckDatum(line, datum);
@@ -105,17 +108,19 @@ void CSetupDataInspector::CheckLines()
     }
 }
 
-size_t CSetupDataInspector::CheckLineText(const CInspectLine& line, const std::vector<std::wstring>& fields)
+size_t CSetupDataInspector::CheckLineText(const CInspectLine& line, std::wstring_view value,
+                                          const std::vector<std::wstring>& fields)
 {
-    // "//" starts a comment even between double quotes.
-    const size_t comment = line.m_szRaw.find(L"//");
+    // "//" starts a comment even between double quotes. The line's bytes are its characters one for one, and
+    // no byte but '/' and '"' themselves reads as either.
+    const std::string_view raw = LineText(line).m_bytes;
+    const size_t comment = raw.find("//");
     const bool fCommentInQuotes =
-        comment != std::wstring::npos && CountQuotes(std::wstring_view(line.m_szRaw).substr(0, comment)) % 2 == 1;
+        comment != std::string_view::npos && std::count(raw.begin(), raw.begin() + comment, '"') % 2 == 1;
     if (fCommentInQuotes)
         AddWarning(line.m_nLine, "comment-in-quotes",
                    L"the // at column " + std::to_wstring(comment + 1) +
-                       L" lies inside double quotes but still starts a comment: the line is read as " +
-                       Quoted(line.m_szValue));
+                       L" lies inside double quotes but still starts a comment: the line is read as " + Quoted(value));
 
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::wstring_view field = fields[i];
@@ -144,7 +149,7 @@ void CSetupDataInspector::CheckRegPath(const CInspectLine& line, const std::vect
 {
     if (line.m_nVerdict != EInspectVerdict::Accepted)
         return;
-    const std::wstring quotedKey = QxiTrimmedField(fields, 1);
+    const std::wstring_view quotedKey = QxiTrimmedField(fields, 1);
     const std::wstring_view key = CSetupDataFile::UnquoteView(quotedKey);
     const size_t hive = key.find(kMachineHive);
     if (hive != std::wstring_view::npos && hive > 0)
@@ -152,11 +157,10 @@ void CSetupDataInspector::CheckRegPath(const CInspectLine& line, const std::vect
                    L"the text " + Quoted(key.substr(0, hive)) + L" before HKEY_LOCAL_MACHINE\\ is ignored");
 }
 
-void CSetupDataInspector::CheckDatum(const CInspectLine& line, const std::wstring& datum)
+void CSetupDataInspector::CheckDatum(const CInspectLine& line, std::wstring_view datum)
 {
     const bool fDropped = line.m_nNote == ESetupDataNote::EntryEmptyString;
-    const std::wstring upper = QxiUpperAscii(datum);
-    if (upper == kDriverDir || upper == kSystemDir)
+    if (QxiEqualNoCase(datum, kDriverDir) || QxiEqualNoCase(datum, kSystemDir))
         return;   // the word alone names the folder in any letter case
 
     std::wstring_view mixed;
@@ -170,11 +174,11 @@ void CSetupDataInspector::CheckDatum(const CInspectLine& line, const std::wstrin
 
     std::wstring_view word = kDriverDir;
     size_t pos = datum.find(kDriverDir);
-    if (pos == std::wstring::npos) {
+    if (pos == std::wstring_view::npos) {
         word = kSystemDir;
         pos = datum.find(kSystemDir);
     }
-    if (pos == std::wstring::npos)
+    if (pos == std::wstring_view::npos)
         return;
     if (pos > 0 && datum.front() == L'"')
         AddWarning(line.m_nLine, "macro-in-quotes",
@@ -184,10 +188,9 @@ void CSetupDataInspector::CheckDatum(const CInspectLine& line, const std::wstrin
                        std::wstring(word) + L"+\"\\file\"");
     else if (pos > 0)
         AddWarning(line.m_nLine, "macro-prefix-ignored",
-                   L"the text " + Quoted(std::wstring_view(datum).substr(0, pos)) + L" before " + std::wstring(word) +
-                       L" is ignored");
+                   L"the text " + Quoted(datum.substr(0, pos)) + L" before " + std::wstring(word) + L" is ignored");
 
-    const std::wstring_view rest = std::wstring_view(datum).substr(pos + word.size());
+    const std::wstring_view rest = datum.substr(pos + word.size());
     const std::wstring_view afterBlanks = QxTrimView(rest);
     if (!rest.empty() && QxIsBlank(rest.front()) && !afterBlanks.empty() && afterBlanks.front() == L'+') {
         AddWarning(line.m_nLine, "blank-before-plus",
@@ -209,7 +212,7 @@ void CSetupDataInspector::CheckDatum(const CInspectLine& line, const std::wstrin
                    L"datum evaluates to empty");
 }
 
-void CSetupDataInspector::CheckNumber(const CInspectLine& line, const std::wstring& datum)
+void CSetupDataInspector::CheckNumber(const CInspectLine& line, std::wstring_view datum)
 {
     // A plain number is 0x with hexadecimal digits, or an optional sign with decimal digits.
     bool fPlain = false;
@@ -238,20 +241,22 @@ void CSetupDataInspector::CheckNumber(const CInspectLine& line, const std::wstri
     const int64_t exact = fNegative ? -magnitude : magnitude;
     if (exact != value)
         AddWarning(line.m_nLine, "number-out-of-range",
-                   L"the number " + datum + L" lies outside the signed 32-bit range and reads as " +
+                   L"the number " + std::wstring(datum) + L" lies outside the signed 32-bit range and reads as " +
                        std::to_wstring(value));
 }
 
 void CSetupDataInspector::CheckConditions(const CInspectLine& line, const std::vector<std::wstring>& fields)
 {
     for (size_t i = 3; i < fields.size(); ++i) {
-        const std::wstring word = QxiTrimmedField(fields, i);
+        const std::wstring_view word = QxiTrimmedField(fields, i);
         if (word.empty()) {
             std::wstring ignored;
             for (size_t j = i + 1; j < fields.size(); ++j) {
-                const std::wstring later = QxiTrimmedField(fields, j);
-                if (!later.empty())
-                    ignored += (ignored.empty() ? L"" : L", ") + later;
+                const std::wstring_view later = QxiTrimmedField(fields, j);
+                if (!later.empty()) {
+                    ignored += ignored.empty() ? L"" : L", ";
+                    ignored += later;
+                }
             }
             if (!ignored.empty())
                 AddWarning(line.m_nLine, "empty-condition-field",
@@ -337,20 +342,27 @@ void CSetupDataInspector::CheckEntryTable()
     // One walk of each table under its lock; then every entry is checked against the first entry of its
     // name and value name (case ignored), found by a map: linear in the number of entries.
     std::unordered_set<std::wstring> pathNames;
+    pathNames.reserve(m_reg.GetPathTable().GetCount());
     m_reg.GetPathTable().ForEach([&](const CRegPathItem& p) { pathNames.insert(QxiUpperAscii(p.GetName())); });
     std::vector<const CRegEnterItem*> entries;
+    entries.reserve(m_reg.GetEntryTable().GetCount());
     m_reg.GetEntryTable().ForEach([&](const CRegEnterItem& e) { entries.push_back(&e); });
 
     std::unordered_map<std::wstring, size_t> firstOfValue;   // upper-case name, NUL, value name -> index
+    firstOfValue.reserve(entries.size());
+    std::wstring key;
     for (size_t i = 0; i < entries.size(); ++i) {
         const CRegEnterItem* entry = entries[i];
-        const std::wstring upperName = QxiUpperAscii(entry->GetName());
-        if (pathNames.count(upperName) == 0)
+        key.clear();
+        AppendUpperAscii(key, entry->GetName());
+        if (pathNames.count(key) == 0)
             AddWarning(entry->GetLine(), "unknown-path",
                        L"no accepted REGPATH line is named " + std::wstring(entry->GetName()) +
                            L", so lookups never find this value");
 
-        const auto found = firstOfValue.emplace(upperName + L'\0' + QxiUpperAscii(entry->GetValueName()), i);
+        key.push_back(L'\0');
+        AppendUpperAscii(key, entry->GetValueName());
+        const auto found = firstOfValue.try_emplace(key, i);
         if (found.second)
             continue;
         const CRegEnterItem* first = entries[found.first->second];
