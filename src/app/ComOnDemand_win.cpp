@@ -10,42 +10,52 @@ namespace {
 using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
 using CoUninitializeFn = void(WINAPI*)();
 
-// Only the thread that runs the main window calls these.
-bool g_fTried = false;
-DWORD g_dwComThread = 0;   // the thread whose initialisation is to be undone, or 0
-CoUninitializeFn g_pfnCoUninitialize = nullptr;
+// COM is a matter of each thread: the program's window thread is its only one, a test may have more.
+thread_local bool t_fTried = false;
+thread_local bool t_fComInit = false;   // this thread's initialisation is to be undone
 
-// COM's library is loaded by name from the system's folders (QxRestrictLibrarySearch) and stays loaded.
-FARPROC ComExport(const char* pszName)
+struct CComFunctions {
+    CoInitializeExFn pfnInit;
+    CoUninitializeFn pfnUninit;
+};
+
+// COM's library, loaded once by name from the system's folders (QxRestrictLibrarySearch); it stays loaded.
+const CComFunctions& Com()
 {
-    const HMODULE hOle = ::LoadLibraryW(L"ole32.dll");
-    return hOle != nullptr ? ::GetProcAddress(hOle, pszName) : nullptr;
+    static const CComFunctions functions = [] {
+        const HMODULE hOle = ::LoadLibraryW(L"ole32.dll");
+        if (hOle == nullptr)
+            return CComFunctions{nullptr, nullptr};
+        return CComFunctions{
+            reinterpret_cast<CoInitializeExFn>(reinterpret_cast<void*>(::GetProcAddress(hOle, "CoInitializeEx"))),
+            reinterpret_cast<CoUninitializeFn>(reinterpret_cast<void*>(::GetProcAddress(hOle, "CoUninitialize")))};
+    }();
+    return functions;
 }
 
 }   // namespace
 
 int QxEnsureCom()
 {
-    if (!g_fTried) {
-        g_fTried = true;
-        const auto pfnInit = reinterpret_cast<CoInitializeExFn>(reinterpret_cast<void*>(ComExport("CoInitializeEx")));
-        g_pfnCoUninitialize = reinterpret_cast<CoUninitializeFn>(reinterpret_cast<void*>(ComExport("CoUninitialize")));
-        const HRESULT hr = pfnInit != nullptr && g_pfnCoUninitialize != nullptr
-                               ? pfnInit(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
-                               : HRESULT_FROM_WIN32(::GetLastError());
+    if (!t_fTried) {
+        t_fTried = true;
+        const CComFunctions& com = Com();
+        const HRESULT hr = com.pfnInit != nullptr && com.pfnUninit != nullptr
+                               ? com.pfnInit(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
+                               : E_NOINTERFACE;
         if (SUCCEEDED(hr))
-            g_dwComThread = ::GetCurrentThreadId();
+            t_fComInit = true;
         else
             LogWriteInt(L"QxEnsureCom : CoInitializeEx failed", static_cast<int>(hr));
     }
-    return g_dwComThread != 0 ? 1 : 0;
+    return t_fComInit ? 1 : 0;
 }
 
 void QxReleaseCom()
 {
-    if (g_dwComThread == 0 || g_dwComThread != ::GetCurrentThreadId())
+    if (!t_fComInit)
         return;
-    g_pfnCoUninitialize();
-    g_dwComThread = 0;
-    g_fTried = false;
+    Com().pfnUninit();
+    t_fComInit = false;
+    t_fTried = false;
 }

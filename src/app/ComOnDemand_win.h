@@ -5,8 +5,8 @@
 // it waits until the user first reaches the icon (docs/performance-logon.md).
 #pragma once
 
-// Initialises COM on the calling thread (apartment-threaded, no OLE1/DDE), once: later calls do
-// nothing. 1 when COM is in place, 0 when it could not be had (logged; the caller goes on without it).
+// Initialises COM on the calling thread (apartment-threaded, no OLE1/DDE), once per thread: later calls
+// do nothing. 1 when COM is in place, 0 when it could not be had (logged; the caller goes on without it).
 int QxEnsureCom();
 
 // Undoes the initialisation when this thread made it.
