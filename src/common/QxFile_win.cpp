@@ -15,8 +15,13 @@ bool QxReadFileBytes(const wchar_t* path, std::string& bytes)
     if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
         static_cast<unsigned long long>(size.QuadPart) > 0x7FFFFFFFull)
         return false;
+    return QxReadOpenFileBytes(file.Get(), static_cast<size_t>(size.QuadPart), bytes);
+}
+
+bool QxReadOpenFileBytes(HANDLE file, size_t size, std::string& bytes)
+{
     try {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
+        bytes.resize(size);
     } catch (...) {
         bytes.clear();
         return false;
@@ -25,7 +30,7 @@ bool QxReadFileBytes(const wchar_t* path, std::string& bytes)
     while (done < bytes.size()) {
         DWORD chunk = 0;
         const DWORD want = static_cast<DWORD>(bytes.size() - done);
-        if (!::ReadFile(file.Get(), &bytes[done], want, &chunk, nullptr) || chunk == 0) {
+        if (!::ReadFile(file, &bytes[done], want, &chunk, nullptr) || chunk == 0) {
             bytes.clear();
             return false;
         }

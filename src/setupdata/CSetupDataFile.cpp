@@ -146,6 +146,7 @@ CSetupDataFile& CSetupDataFile::operator=(CSetupDataFile&& other) noexcept
     if (this == &other)
         return *this;
     m_buffer = std::move(other.m_buffer);
+    m_pKeeper = std::move(other.m_pKeeper);
     m_fView = other.m_fView;
     // An owned buffer may have been held inside the string object itself: point at the moved copy.
     m_data = m_fView ? other.m_data : std::string_view(m_buffer.data(), other.m_data.size());
@@ -160,6 +161,7 @@ void CSetupDataFile::Close()
 {
     std::string().swap(m_buffer);
     m_data = std::string_view();
+    m_pKeeper.reset();
     m_fView = false;
     m_nPosition = 0;
     m_nLine = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,12 @@
 // blank becomes a character of another meaning.
 class CSetupDataFile {
 public:
+    // Keeps alive bytes that the reader reads in place but does not hold itself (Open's view of the file).
+    class CKeeper {
+    public:
+        virtual ~CKeeper() = default;
+    };
+
     CSetupDataFile() = default;
     virtual ~CSetupDataFile() = default;
     CSetupDataFile(const CSetupDataFile&) = delete;
@@ -26,7 +33,9 @@ public:
     CSetupDataFile& operator=(CSetupDataFile&& other) noexcept;
 
     // Windows only. Releases anything loaded, then loads the whole file at path (a full path). True when
-    // the file was read completely and is not empty; otherwise nothing stays loaded.
+    // the file was read completely and is not empty; otherwise nothing stays loaded. The bytes are read
+    // through a read-only view of the file, held until Close or the next load (or, when the file cannot be
+    // mapped, read into a buffer).
     bool Open(const std::wstring& path);
     // Releases anything loaded, then loads a copy of size bytes (the portable entry point). True when size
     // is not 0; otherwise nothing stays loaded.
@@ -107,10 +116,11 @@ private:
 
     std::string m_buffer;      // the whole file when this reader owns it
     std::string_view m_data;   // the bytes read: m_buffer's, or the caller's (LoadView); empty when nothing is loaded
-    bool m_fView = false;      // m_data is the caller's
-    size_t m_nPosition = 0;    // offset of the next byte to read, never beyond the size
-    unsigned m_nLine = 0;      // physical lines read since the last rewind
-    bool m_fSectionEnded = false;   // FindKey met the next section header
+    bool m_fView = false;      // m_data is the caller's, or m_pKeeper's
+    std::unique_ptr<CKeeper> m_pKeeper;   // what keeps m_data alive when Open read the file in place
+    size_t m_nPosition = 0;               // offset of the next byte to read, never beyond the size
+    unsigned m_nLine = 0;                 // physical lines read since the last rewind
+    bool m_fSectionEnded = false;         // FindKey met the next section header
 };
 
 // Cuts a value into its fields one after another, in one pass: the n-th call of Next gives exactly what

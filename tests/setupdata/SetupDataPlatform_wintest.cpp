@@ -78,3 +78,44 @@ TEST(CSetupDataFileOpen, ReadsTheWholeFileOrNothing)
     EXPECT_FALSE(file.Open(L""));
     EXPECT_FALSE(file.Open(folder)) << "a folder is no file";
 }
+
+TEST(CSetupDataFileOpen, AMovedReaderReadsOnAndTheFileIsFreeAfterClose)
+{
+    const std::wstring folder = QxTestMakeTempFolder(L"qxsdm");
+    ASSERT_FALSE(folder.empty());
+    const std::wstring path = folder + L"\\setup.inf";
+    // A small file is read into a buffer, a large one through a view of the file: both the same way.
+    for (const size_t padding : {size_t(0), size_t(300) << 10}) {
+        const std::string text = "[Install]\nk=1\n" + std::string(padding, ' ') + "\nj=2\n";
+        ASSERT_TRUE(QxTestWriteFile(path, text));
+        CSetupDataFile moved;
+        {
+            CSetupDataFile file;
+            ASSERT_TRUE(file.Open(path)) << padding;
+            EXPECT_EQ(file.GetSize(), text.size());
+            ASSERT_TRUE(file.FindSection(L"Install"));
+            std::wstring value;
+            ASSERT_TRUE(file.FindKey(L"k", value));
+            moved = std::move(file);
+            EXPECT_FALSE(file.IsLoaded());
+        }
+        std::wstring value;
+        ASSERT_TRUE(moved.FindKey(L"j", value)) << "reads on where the reader moved from stopped; " << padding;
+        EXPECT_EQ(value, L"2");
+        CSetupDataFile constructed(std::move(moved));
+        ASSERT_TRUE(constructed.FindSection(L"Install"));
+        ASSERT_TRUE(constructed.FindKey(L"k", value));
+        EXPECT_EQ(value, L"1");
+        EXPECT_TRUE(constructed.Open(path)) << "a second open releases the first";
+
+        constructed.Close();
+        ASSERT_TRUE(QxTestWriteFile(path, "[Install]\nk=3\n")) << "a closed reader holds nothing of the file";
+        ASSERT_TRUE(constructed.Open(path));
+        EXPECT_EQ(constructed.GetSize(), 14u);
+        ASSERT_TRUE(constructed.FindSection(L"Install"));
+        ASSERT_TRUE(constructed.FindKey(L"k", value));
+        EXPECT_EQ(value, L"3");
+        constructed = CSetupDataFile();
+        EXPECT_TRUE(DeleteFileW(path.c_str())) << padding;
+    }
+}
