@@ -33,9 +33,10 @@ public:
     CSetupDataFile& operator=(CSetupDataFile&& other) noexcept;
 
     // Windows only. Releases anything loaded, then loads the whole file at path (a full path). True when
-    // the file was read completely and is not empty; otherwise nothing stays loaded. The bytes are read
-    // through a read-only view of the file, held until Close or the next load (or, when the file cannot be
-    // mapped, read into a buffer).
+    // the file was read completely and is not empty; otherwise nothing stays loaded. Nobody else may write
+    // the file while it is read: a large file is read through a read-only view of it, and the file stays
+    // closed to writers until Close or the next load. A file that another program has open for writing is
+    // read into a buffer all the same, as it is at that moment.
     bool Open(const std::wstring& path);
     // Releases anything loaded, then loads a copy of size bytes (the portable entry point). True when size
     // is not 0; otherwise nothing stays loaded.

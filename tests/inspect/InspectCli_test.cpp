@@ -230,14 +230,23 @@ TEST_F(InspectCliTest, LineBytesAreReportedAsTheirCharacters)
         {"\xa0\xff", "\xc2\xa0\xc3\xbf"},
     };
     for (const Case& c : cases) {
-        const std::wstring path = Write("b.inf", kGood + "REGENTER = D, \"B\", \"" + c.bytes + "\" // x\r\n");
+        const std::wstring path =
+            Write("b.inf", kGood + "REGENTER = D, \"B\", \"" + c.bytes + "\" // x\r\nREGENTER = D, \"" + c.bytes +
+                               "\", \"" + c.bytes + "\"\r\n");
         Run({path});
         EXPECT_NE(m_out.find("             D, \"B\", \"" + c.utf8 + "\"\n"), std::string::npos) << c.utf8 << m_out;
+        EXPECT_NE(m_out.find("  line 7  D \"" + c.utf8 + "\" = \"" + c.utf8 + "\"\n"), std::string::npos)
+            << c.utf8 << m_out;
         Run({L"--json", path});
         const size_t line = m_out.find("\"value\": \"D, \\\"B\\\", \\\"");
         ASSERT_NE(line, std::string::npos) << m_out;
         size_t pos = line;
         EXPECT_EQ(JsonStringAfter(m_out, "\"value\": ", pos), "D, \"B\", \"" + c.utf8 + "\"") << m_out;
         EXPECT_EQ(JsonStringAfter(m_out, "\"text\": ", pos), "REGENTER = D, \"B\", \"" + c.utf8 + "\" // x") << m_out;
+        pos = m_out.find("\"entries\": ");
+        ASSERT_NE(m_out.find("\"line\": 7, \"name\": \"D\"", pos), std::string::npos) << m_out;
+        pos = m_out.find("\"line\": 7, \"name\": \"D\"", pos);
+        EXPECT_EQ(JsonStringAfter(m_out, "\"valueName\": ", pos), c.utf8) << m_out;
+        EXPECT_EQ(JsonStringAfter(m_out, "\"text\": ", pos), c.utf8) << m_out;
     }
 }

@@ -171,6 +171,10 @@ TEST(InspectWarnings, WarnsOnlyWhatIsTrue)
         {"REGENTER = D, \"Log\", SYSTEMDIR+\"\\SystemDir\\DriverDir.log\"\n", {}},
         {"REGENTER = D, \"Log\", DriverDir+\"\\driverdir.log\"\n", {"macro-mixed-case"}},
         {"REGENTER = D, \"Log\", \"C:\\driverdir.log\"\n", {"macro-mixed-case"}},
+        {"REGENTER = D, \"Log\", \"C:\\x\\sYSTEMDIR\"\n", {"macro-mixed-case"}},
+        // Only ASCII letters are the same in either case: e acute and E acute are two values.
+        {"REGENTER = D, \"\xe9\", \"x\"\nREGENTER = D, \"\xc9\", \"y\"\n", {}},
+        {"REGENTER = D, \"\xe9V\", \"x\"\nREGENTER = D, \"\xe9v\", \"y\"\n", {"duplicate-case"}},
     };
     for (const CCase& c : cases) {
         CSetupDataInspector inspector;

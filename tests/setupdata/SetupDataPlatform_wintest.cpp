@@ -1,4 +1,5 @@
 // The facts the setup-data rules get from the running system, and reading a setup-data file from disk.
+#include "common/QxHandles_win.h"
 #include "setupdata/CSetupDataFile.h"
 #include "setupdata/CSetupDataReg.h"
 #include "setupdata/SetupDataRules.h"
@@ -117,5 +118,43 @@ TEST(CSetupDataFileOpen, AMovedReaderReadsOnAndTheFileIsFreeAfterClose)
         EXPECT_EQ(value, L"3");
         constructed = CSetupDataFile();
         EXPECT_TRUE(DeleteFileW(path.c_str())) << padding;
+    }
+}
+
+// The reader sees one state of the file: while it reads, nobody may open the file for writing (a large
+// file is read in place through a view, so this lasts until Close); a file that another program is
+// writing already is read as it is at that moment.
+TEST(CSetupDataFileOpen, NobodyWritesTheFileWhileItIsRead)
+{
+    const std::wstring folder = QxTestMakeTempFolder(L"qxsdw");
+    ASSERT_FALSE(folder.empty());
+    const std::wstring path = folder + L"\\setup.inf";
+    const auto openForWriting = [&path]() {
+        return CKernelHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    };
+    for (const size_t padding : {size_t(0), size_t(300) << 10}) {
+        const std::string text = "[Install]\nk=1\n" + std::string(padding, ' ') + "\nj=2\n";
+        ASSERT_TRUE(QxTestWriteFile(path, text));
+        {
+            CSetupDataFile file;
+            ASSERT_TRUE(file.Open(path)) << padding;
+            if (padding > 0) {
+                CKernelHandle writer = openForWriting();
+                EXPECT_FALSE(writer) << "a writer would change the bytes of the view under the reader";
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+            }
+            file.Close();
+            EXPECT_TRUE(openForWriting()) << "a closed reader holds nothing of the file; " << padding;
+        }
+        CKernelHandle writer = openForWriting();
+        ASSERT_TRUE(writer);
+        CSetupDataFile file;
+        ASSERT_TRUE(file.Open(path)) << "a file being written is read all the same; " << padding;
+        EXPECT_EQ(file.GetSize(), text.size());
+        std::wstring value;
+        ASSERT_TRUE(file.FindSection(L"Install"));
+        ASSERT_TRUE(file.FindKey(L"j", value));
+        EXPECT_EQ(value, L"2");
     }
 }

@@ -153,8 +153,7 @@ bool CSetupDataInspector::Inspect(std::string bytes, const std::wstring& driverD
     AddUnreadLines();
     m_rawLines.clear();
     m_rawLines.shrink_to_fit();
-    std::stable_sort(m_lines.begin(), m_lines.end(),
-                     [](const CInspectLine& a, const CInspectLine& b) { return a.m_nLine < b.m_nLine; });
+    PutLinesInFileOrder();
     for (CInspectLine& line : m_lines) {
         if (line.m_nVerdict != EInspectVerdict::Replaced)
             continue;
@@ -207,6 +206,21 @@ bool CSetupDataInspector::FindValueSpan(const CInspectSpan& raw, std::wstring_vi
     span.m_nStart = raw.m_nStart + static_cast<size_t>(bytes.data() - text.data());
     span.m_nLength = bytes.size();
     return true;
+}
+
+void CSetupDataInspector::PutLinesInFileOrder()
+{
+    // By number, and in the order heard for one number: the numbers are sorted with the records' places and
+    // the records moved once, instead of the records moved about while they are sorted.
+    std::vector<std::pair<unsigned, size_t>> order(m_lines.size());
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        order[i] = {m_lines[i].m_nLine, i};
+    std::sort(order.begin(), order.end());
+    std::vector<CInspectLine> lines;
+    lines.reserve(m_lines.size());
+    for (const auto& [number, index] : order)
+        lines.push_back(m_lines[index]);
+    m_lines.swap(lines);
 }
 
 void CSetupDataInspector::SortWarnings()

@@ -135,6 +135,7 @@ private:
     void SplitRawLines();
     void FindSectionBounds();
     void AddUnreadLines();
+    void PutLinesInFileOrder();
     bool HasFileNote(ESetupDataNote kind) const;
     std::wstring NotReadReason(unsigned line, std::wstring_view text, bool fRegEnter) const;
     // The reason of a line the interpreter heard of, from its note; kept in m_texts unless it is NoteText.

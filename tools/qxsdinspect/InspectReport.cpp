@@ -79,6 +79,32 @@ public:
         return *this;
     }
     CReportWriter& Json(const CInspectText& text) { return Json(Widened(text)); }
+    // A record's text as the file's bytes.
+    CReportWriter& Utf8Bytes(std::string_view bytes)
+    {
+        CInspectText text;
+        text.m_bytes = bytes;
+        return Utf8(text);
+    }
+    CReportWriter& JsonBytes(std::string_view bytes)
+    {
+        CInspectText text;
+        text.m_bytes = bytes;
+        return Json(text);
+    }
+    // An entry's string datum, widened into the writer's own room.
+    CReportWriter& Utf8String(const CRegEnterItem& entry)
+    {
+        m_szScratch.clear();
+        entry.AppendString(m_szScratch);
+        return Utf8(m_szScratch);
+    }
+    CReportWriter& JsonString(const CRegEnterItem& entry)
+    {
+        m_szScratch.clear();
+        entry.AppendString(m_szScratch);
+        return Json(m_szScratch);
+    }
     // The report up to here padded with blanks, or cut, to width characters from mark.
     CReportWriter& Column(size_t mark, size_t width)
     {
@@ -156,15 +182,18 @@ void TextTables(const CInspectRun& run, std::string& out)
     if (reg.GetPathTable().GetCount() == 0)
         out += "  (empty)\n";
     for (size_t i = 0; const CRegPathItem* p = reg.GetPathTable().GetAt(i); ++i)
-        (((w << "  line ").Number(p->GetLine()) << "  ").Utf8(p->GetName()) << " = ").Utf8(p->GetPath()) << '\n';
+        (((w << "  line ").Number(p->GetLine()) << "  ").Utf8Bytes(p->GetNameBytes()) << " = ")
+                .Utf8Bytes(p->GetPathBytes())
+            << '\n';
     out += "\nEntry table (as the program holds it; lookups take the first match)\n";
     if (reg.GetEntryTable().GetCount() == 0)
         out += "  (empty)\n";
     for (size_t i = 0; const CRegEnterItem* e = reg.GetEntryTable().GetAt(i); ++i) {
-        (((w << "  line ").Number(e->GetLine()) << "  ").Utf8(e->GetName()) << " \"").Utf8(e->GetValueName())
+        (((w << "  line ").Number(e->GetLine()) << "  ").Utf8Bytes(e->GetNameBytes()) << " \"")
+                .Utf8Bytes(e->GetValueNameBytes())
             << "\" = ";
         if (e->GetType() == QX_REG_SZ)
-            (w << '"').Utf8(e->GetString()) << "\"\n";
+            (w << '"').Utf8String(*e) << "\"\n";
         else
             (w << "number ").SignedNumber(e->GetNumber()) << '\n';
     }
@@ -300,7 +329,7 @@ void JsonPaths(const CSetupDataReg& reg, std::string& out)
     w << '[';
     for (size_t i = 0; const CRegPathItem* p = reg.GetPathTable().GetAt(i); ++i) {
         (w << (i ? ",\n" : "\n") << "    {\"line\": ").Number(p->GetLine());
-        ((w << ", \"name\": ").Json(p->GetName()) << ", \"path\": ").Json(p->GetPath()) << '}';
+        ((w << ", \"name\": ").JsonBytes(p->GetNameBytes()) << ", \"path\": ").JsonBytes(p->GetPathBytes()) << '}';
     }
     w << (reg.GetPathTable().GetCount() ? "\n  ]" : "]");
 }
@@ -311,10 +340,10 @@ void JsonEntries(const CSetupDataReg& reg, std::string& out)
     w << '[';
     for (size_t i = 0; const CRegEnterItem* e = reg.GetEntryTable().GetAt(i); ++i) {
         (w << (i ? ",\n" : "\n") << "    {\"line\": ").Number(e->GetLine());
-        ((w << ", \"name\": ").Json(e->GetName()) << ", \"valueName\": ").Json(e->GetValueName());
+        ((w << ", \"name\": ").JsonBytes(e->GetNameBytes()) << ", \"valueName\": ").JsonBytes(e->GetValueNameBytes());
         w << ", \"type\": \"" << TypeName(e->GetType()) << "\", ";
         if (e->GetType() == QX_REG_SZ)
-            (w << "\"text\": ").Json(e->GetString());
+            (w << "\"text\": ").JsonString(*e);
         else
             (w << "\"number\": ").SignedNumber(e->GetNumber());
         w << '}';

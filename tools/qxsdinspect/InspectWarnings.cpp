@@ -72,11 +72,13 @@ size_t FindMixedCaseMacro(std::wstring_view datum, std::wstring_view& word)
     return std::wstring_view::npos;
 }
 
-// out with text appended, ASCII letters upper-cased (as QxiUpperAscii does).
-void AppendUpperAscii(std::wstring& out, std::wstring_view text)
+// out with a record's text appended as the file's bytes, ASCII letters upper-cased. Two texts compare so as
+// their characters do without regard to case (QxiEqualNoCase): each byte is one character, no two bytes
+// the same one, and none above 0x7F an ASCII letter.
+void AppendUpperBytes(std::string& out, std::string_view bytes)
 {
-    for (const wchar_t c : text)
-        out.push_back(c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c);
+    for (const char c : bytes)
+        out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
 }
 
 }   // namespace
@@ -341,27 +343,31 @@ void CSetupDataInspector::CheckEntryTable()
 {
     // One walk of each table under its lock; then every entry is checked against the first entry of its
     // name and value name (case ignored), found by a map: linear in the number of entries.
-    std::unordered_set<std::wstring> pathNames;
+    std::unordered_set<std::string> pathNames;
     pathNames.reserve(m_reg.GetPathTable().GetCount());
-    m_reg.GetPathTable().ForEach([&](const CRegPathItem& p) { pathNames.insert(QxiUpperAscii(p.GetName())); });
+    std::string key;
+    m_reg.GetPathTable().ForEach([&](const CRegPathItem& p) {
+        key.clear();
+        AppendUpperBytes(key, p.GetNameBytes());
+        pathNames.insert(key);
+    });
     std::vector<const CRegEnterItem*> entries;
     entries.reserve(m_reg.GetEntryTable().GetCount());
     m_reg.GetEntryTable().ForEach([&](const CRegEnterItem& e) { entries.push_back(&e); });
 
-    std::unordered_map<std::wstring, size_t> firstOfValue;   // upper-case name, NUL, value name -> index
+    std::unordered_map<std::string, size_t> firstOfValue;   // upper-case name, NUL, value name -> index
     firstOfValue.reserve(entries.size());
-    std::wstring key;
     for (size_t i = 0; i < entries.size(); ++i) {
         const CRegEnterItem* entry = entries[i];
         key.clear();
-        AppendUpperAscii(key, entry->GetName());
+        AppendUpperBytes(key, entry->GetNameBytes());
         if (pathNames.count(key) == 0)
             AddWarning(entry->GetLine(), "unknown-path",
-                       L"no accepted REGPATH line is named " + std::wstring(entry->GetName()) +
+                       L"no accepted REGPATH line is named " + entry->GetName() +
                            L", so lookups never find this value");
 
-        key.push_back(L'\0');
-        AppendUpperAscii(key, entry->GetValueName());
+        key.push_back('\0');
+        AppendUpperBytes(key, entry->GetValueNameBytes());
         const auto found = firstOfValue.try_emplace(key, i);
         if (found.second)
             continue;
@@ -372,7 +378,8 @@ void CSetupDataInspector::CheckEntryTable()
                        LineRef(first->GetLine()) + L" defines " + what +
                            L" as a number first; lookups stop there and answer empty, so this text is "
                            L"never answered");
-        } else if (first->GetName() == entry->GetName() && first->GetValueName() == entry->GetValueName()) {
+        } else if (first->GetNameBytes() == entry->GetNameBytes() &&
+                   first->GetValueNameBytes() == entry->GetValueNameBytes()) {
             AddWarning(entry->GetLine(), "duplicate-not-adjacent",
                        L"defines " + what + L" again, but " + LineRef(entries[i - 1]->GetLine()) +
                            L" stands between it and " + LineRef(first->GetLine()) +
