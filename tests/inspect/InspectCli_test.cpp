@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace inspecttest;
@@ -248,5 +249,41 @@ TEST_F(InspectCliTest, LineBytesAreReportedAsTheirCharacters)
         pos = m_out.find("\"line\": 7, \"name\": \"D\"", pos);
         EXPECT_EQ(JsonStringAfter(m_out, "\"valueName\": ", pos), c.utf8) << m_out;
         EXPECT_EQ(JsonStringAfter(m_out, "\"text\": ", pos), c.utf8) << m_out;
+    }
+}
+
+// The tool gives a report to its output in pieces as it is made: together they are the report made whole,
+// in text and JSON, for a report smaller than a piece and for one of many pieces.
+TEST_F(InspectCliTest, ReportGivenInPiecesIsTheWholeReport)
+{
+    class CPieces : public CInspectOutput {
+    public:
+        void Write(std::string_view text) override
+        {
+            m_szText += text;
+            ++m_nPieces;
+        }
+        std::string m_szText;
+        int m_nPieces = 0;
+    };
+    std::string many = kGood;
+    for (int i = 0; i < 3000; ++i)
+        many += "REGENTER = D, \"V" + std::to_string(i) + "\", \"C:\\value " + std::to_string(i) + "\", WINXP\r\n";
+    for (const std::string& bytes : {kGood, many}) {
+        const std::wstring path = Write("p.inf", bytes);
+        for (const std::vector<std::wstring>& args :
+             {std::vector<std::wstring>{path}, std::vector<std::wstring>{L"--json", path}}) {
+            const int whole = Run(args);
+            const std::string report = m_out;
+            CPieces pieces;
+            std::string out;
+            std::string err;
+            CPosixHost host;
+            EXPECT_EQ(QxiRunInspector(args, host, out, err, &pieces), whole);
+            EXPECT_EQ(pieces.m_szText + out, report);
+            EXPECT_EQ(err, m_err);
+            if (bytes == many)
+                EXPECT_GT(pieces.m_nPieces, 1) << "a report of " << report.size() << " bytes";
+        }
     }
 }

@@ -96,7 +96,8 @@ int ReadSetupData(const CInspectOptions& o, CInspectHost& host, std::wstring& pa
     return QX_INSPECT_EXIT_OK;
 }
 
-int Run(const std::vector<std::wstring>& args, CInspectHost& host, std::string& out, std::string& err)
+int Run(const std::vector<std::wstring>& args, CInspectHost& host, std::string& out, std::string& err,
+        CInspectOutput* output)
 {
     CInspectOptions o;
     std::wstring error;
@@ -153,9 +154,15 @@ int Run(const std::vector<std::wstring>& args, CInspectHost& host, std::string& 
     run.m_szSystemDir = setup.m_facts.m_szSystemDir;
     run.m_pInspector = &inspector;
     run.m_pMenu = &menu;
+    run.m_pOutput = output;
     for (const auto& [keyPath, valueName] : o.m_lookups)
         run.m_lookups.push_back(inspector.Lookup(keyPath, valueName));
-    // A report of a large file runs to megabytes: taken over rather than copied when it is all there is.
+    // A report of a large file runs to megabytes: given to the output as it is made, or taken over rather
+    // than copied when it is all there is.
+    if (output != nullptr && !out.empty()) {
+        output->Write(out);
+        out.clear();
+    }
     std::string report = o.m_fJson ? QxiRenderJson(run) : QxiRenderText(run);
     if (out.empty())
         out = std::move(report);
@@ -171,10 +178,11 @@ int Run(const std::vector<std::wstring>& args, CInspectHost& host, std::string& 
 
 }   // namespace
 
-int QxiRunInspector(const std::vector<std::wstring>& args, CInspectHost& host, std::string& out, std::string& err)
+int QxiRunInspector(const std::vector<std::wstring>& args, CInspectHost& host, std::string& out, std::string& err,
+                    CInspectOutput* output)
 {
     try {
-        return Run(args, host, out, err);
+        return Run(args, host, out, err, output);
     } catch (const std::bad_alloc&) {
         err += "qxsdinspect: out of memory\n";
         return QX_INSPECT_EXIT_UNREADABLE;

@@ -4,7 +4,9 @@
 
 #include "setupdata/SetupDataRules.h"
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Exit codes (also in --help and docs/inspector.md).
@@ -32,5 +34,25 @@ public:
     virtual bool GetRunningSystem(CPlatformFacts& facts, std::wstring& driverDir) = 0;
 };
 
-// Runs the inspector; out and err receive UTF-8 text. The result is the exit code.
-int QxiRunInspector(const std::vector<std::wstring>& args, CInspectHost& host, std::string& out, std::string& err);
+// Where the report goes while it is made (see CInspectRun): a large one is handed over in pieces instead of
+// held whole.
+class CInspectOutput {
+public:
+    virtual ~CInspectOutput() = default;
+    virtual void Write(std::string_view text) = 0;
+};
+
+// An output to an open file (standard output).
+class CInspectFileOutput : public CInspectOutput {
+public:
+    explicit CInspectFileOutput(FILE* file) : m_pFile(file) {}
+    void Write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), m_pFile); }
+
+private:
+    FILE* m_pFile;
+};
+
+// Runs the inspector; out and err receive UTF-8 text. The result is the exit code. With output, the report
+// is written to it in pieces as it is made (out then holds only what came before or after it).
+int QxiRunInspector(const std::vector<std::wstring>& args, CInspectHost& host, std::string& out, std::string& err,
+                    CInspectOutput* output = nullptr);

@@ -28,7 +28,20 @@ std::string TypeName(uint32_t type)
 // a large file: no text of their own on the way.
 class CReportWriter {
 public:
-    explicit CReportWriter(std::string& out) : m_out(out) {}
+    // Output: where the report goes in pieces (see CInspectRun::m_pOutput), or null.
+    CReportWriter(std::string& out, CInspectOutput* output) : m_out(out), m_pOutput(output) {}
+
+    // Room a report is made in when it goes to an output in pieces of about this size.
+    static constexpr size_t kPiece = 64 * 1024;
+
+    // After a row: what is made so far goes to the output once it is a piece.
+    void EndRow()
+    {
+        if (m_pOutput != nullptr && m_out.size() >= kPiece) {
+            m_pOutput->Write(m_out);
+            m_out.clear();
+        }
+    }
 
     CReportWriter& operator<<(std::string_view ascii)
     {
@@ -130,6 +143,7 @@ private:
     }
 
     std::string& m_out;
+    CInspectOutput* m_pOutput;
     std::wstring m_szScratch;
 };
 
@@ -165,51 +179,57 @@ void TextLines(const CInspectRun& run, std::string& out)
     out += "\n";
     if (in.GetLines().empty())
         out += "  (none)\n";
-    CReportWriter w(out);
+    CReportWriter w(out, run.m_pOutput);
     for (const CInspectLine& line : in.GetLines()) {
         const size_t mark = w.Mark();
         (w << "  line ").Number(line.m_nLine).Column(mark, 13);
         (w << (line.m_fRegEnter ? "REGENTER  " : "REGPATH   ")).Utf8(line.m_szReason) << "\n             ";
         w.Utf8(line.m_nVerdict != EInspectVerdict::NotRead ? in.LineValue(line) : in.LineText(line)) << '\n';
+        w.EndRow();
     }
 }
 
 void TextTables(const CInspectRun& run, std::string& out)
 {
+    // Each table is walked once under its lock.
     const CSetupDataReg& reg = run.m_pInspector->GetReg();
-    CReportWriter w(out);
+    CReportWriter w(out, run.m_pOutput);
     out += "\nPath table (as the program holds it)\n";
     if (reg.GetPathTable().GetCount() == 0)
         out += "  (empty)\n";
-    for (size_t i = 0; const CRegPathItem* p = reg.GetPathTable().GetAt(i); ++i)
-        (((w << "  line ").Number(p->GetLine()) << "  ").Utf8Bytes(p->GetNameBytes()) << " = ")
-                .Utf8Bytes(p->GetPathBytes())
+    reg.GetPathTable().ForEach([&](const CRegPathItem& p) {
+        (((w << "  line ").Number(p.GetLine()) << "  ").Utf8Bytes(p.GetNameBytes()) << " = ")
+                .Utf8Bytes(p.GetPathBytes())
             << '\n';
+        w.EndRow();
+    });
     out += "\nEntry table (as the program holds it; lookups take the first match)\n";
     if (reg.GetEntryTable().GetCount() == 0)
         out += "  (empty)\n";
-    for (size_t i = 0; const CRegEnterItem* e = reg.GetEntryTable().GetAt(i); ++i) {
-        (((w << "  line ").Number(e->GetLine()) << "  ").Utf8Bytes(e->GetNameBytes()) << " \"")
-                .Utf8Bytes(e->GetValueNameBytes())
+    reg.GetEntryTable().ForEach([&](const CRegEnterItem& e) {
+        (((w << "  line ").Number(e.GetLine()) << "  ").Utf8Bytes(e.GetNameBytes()) << " \"")
+                .Utf8Bytes(e.GetValueNameBytes())
             << "\" = ";
-        if (e->GetType() == QX_REG_SZ)
-            (w << '"').Utf8String(*e) << "\"\n";
+        if (e.GetType() == QX_REG_SZ)
+            (w << '"').Utf8String(e) << "\"\n";
         else
-            (w << "number ").SignedNumber(e->GetNumber()) << '\n';
-    }
+            (w << "number ").SignedNumber(e.GetNumber()) << '\n';
+        w.EndRow();
+    });
 }
 
 void TextWarnings(const CInspectRun& run, std::string& out)
 {
     const std::vector<CInspectWarning>& warnings = run.m_pInspector->GetWarnings();
     out += "\nWarnings (" + std::to_string(warnings.size()) + ")\n";
-    CReportWriter w(out);
+    CReportWriter w(out, run.m_pOutput);
     for (const CInspectWarning& warning : warnings) {
         if (warning.m_nLine == 0)
             w << "  file";
         else
             (w << "  line ").Number(warning.m_nLine);
         (w << " [" << warning.m_szCode << "] ").Utf8(warning.m_szMessage) << '\n';
+        w.EndRow();
     }
 }
 
@@ -304,9 +324,8 @@ void TextMenu(const CInspectRun& run, std::string& out)
 
 // ---- JSON ----------------------------------------------------------------------------------------
 
-void JsonLines(const CSetupDataInspector& in, std::string& out)
+void JsonLines(const CSetupDataInspector& in, CReportWriter& w)
 {
-    CReportWriter w(out);
     w << '[';
     bool first = true;
     for (const CInspectLine& l : in.GetLines()) {
@@ -319,47 +338,52 @@ void JsonLines(const CSetupDataInspector& in, std::string& out)
         if (l.m_nVerdict == EInspectVerdict::Replaced)
             (w << ", \"replacedBy\": ").Number(l.m_nOtherLine);
         w << '}';
+        w.EndRow();
     }
     w << (first ? "]" : "\n  ]");
 }
 
-void JsonPaths(const CSetupDataReg& reg, std::string& out)
+void JsonPaths(const CSetupDataReg& reg, CReportWriter& w)
 {
-    CReportWriter w(out);
     w << '[';
-    for (size_t i = 0; const CRegPathItem* p = reg.GetPathTable().GetAt(i); ++i) {
-        (w << (i ? ",\n" : "\n") << "    {\"line\": ").Number(p->GetLine());
-        ((w << ", \"name\": ").JsonBytes(p->GetNameBytes()) << ", \"path\": ").JsonBytes(p->GetPathBytes()) << '}';
-    }
-    w << (reg.GetPathTable().GetCount() ? "\n  ]" : "]");
+    bool first = true;
+    reg.GetPathTable().ForEach([&](const CRegPathItem& p) {
+        (w << (first ? "\n" : ",\n") << "    {\"line\": ").Number(p.GetLine());
+        ((w << ", \"name\": ").JsonBytes(p.GetNameBytes()) << ", \"path\": ").JsonBytes(p.GetPathBytes()) << '}';
+        first = false;
+        w.EndRow();
+    });
+    w << (first ? "]" : "\n  ]");
 }
 
-void JsonEntries(const CSetupDataReg& reg, std::string& out)
+void JsonEntries(const CSetupDataReg& reg, CReportWriter& w)
 {
-    CReportWriter w(out);
     w << '[';
-    for (size_t i = 0; const CRegEnterItem* e = reg.GetEntryTable().GetAt(i); ++i) {
-        (w << (i ? ",\n" : "\n") << "    {\"line\": ").Number(e->GetLine());
-        ((w << ", \"name\": ").JsonBytes(e->GetNameBytes()) << ", \"valueName\": ").JsonBytes(e->GetValueNameBytes());
-        w << ", \"type\": \"" << TypeName(e->GetType()) << "\", ";
-        if (e->GetType() == QX_REG_SZ)
-            (w << "\"text\": ").JsonString(*e);
+    bool first = true;
+    reg.GetEntryTable().ForEach([&](const CRegEnterItem& e) {
+        (w << (first ? "\n" : ",\n") << "    {\"line\": ").Number(e.GetLine());
+        ((w << ", \"name\": ").JsonBytes(e.GetNameBytes()) << ", \"valueName\": ").JsonBytes(e.GetValueNameBytes());
+        w << ", \"type\": \"" << TypeName(e.GetType()) << "\", ";
+        if (e.GetType() == QX_REG_SZ)
+            (w << "\"text\": ").JsonString(e);
         else
-            (w << "\"number\": ").SignedNumber(e->GetNumber());
+            (w << "\"number\": ").SignedNumber(e.GetNumber());
         w << '}';
-    }
-    w << (reg.GetEntryTable().GetCount() ? "\n  ]" : "]");
+        first = false;
+        w.EndRow();
+    });
+    w << (first ? "]" : "\n  ]");
 }
 
-void JsonWarnings(const CSetupDataInspector& in, std::string& out)
+void JsonWarnings(const CSetupDataInspector& in, CReportWriter& w)
 {
-    CReportWriter w(out);
     w << '[';
     bool first = true;
     for (const CInspectWarning& warning : in.GetWarnings()) {
         (w << (first ? "\n" : ",\n") << "    {\"line\": ").Number(warning.m_nLine);
         (w << ", \"code\": \"" << warning.m_szCode << "\", \"message\": ").Json(warning.m_szMessage) << '}';
         first = false;
+        w.EndRow();
     }
     w << (first ? "]" : "\n  ]");
 }
@@ -451,11 +475,14 @@ const char* QxiKindName(EMenuEntryKind kind)
 std::string QxiRenderText(const CInspectRun& run)
 {
     // About two report lines of up to 100 bytes per line looked at, and one per table record: room once,
-    // instead of growing copy by copy (room never written costs no memory).
+    // instead of growing copy by copy (room never written costs no memory); a piece and its last row when
+    // the report goes out in pieces.
     const CSetupDataInspector& in = *run.m_pInspector;
     std::string out;
-    out.reserve(4096 + 200 * in.GetLines().size() +
-                100 * (in.GetReg().GetPathTable().GetCount() + in.GetReg().GetEntryTable().GetCount()));
+    out.reserve(run.m_pOutput != nullptr
+                    ? 2 * CReportWriter::kPiece
+                    : 4096 + 200 * in.GetLines().size() +
+                          100 * (in.GetReg().GetPathTable().GetCount() + in.GetReg().GetEntryTable().GetCount()));
     TextHeader(run, out);
     TextLines(run, out);
     TextTables(run, out);
@@ -471,8 +498,10 @@ std::string QxiRenderJson(const CInspectRun& run)
     // memory).
     const CSetupDataInspector& in = *run.m_pInspector;
     std::string out;
-    out.reserve(4096 + 400 * in.GetLines().size() + 200 * in.GetWarnings().size() +
-                200 * (in.GetReg().GetPathTable().GetCount() + in.GetReg().GetEntryTable().GetCount()));
+    out.reserve(run.m_pOutput != nullptr
+                    ? 2 * CReportWriter::kPiece
+                    : 4096 + 400 * in.GetLines().size() + 200 * in.GetWarnings().size() +
+                          200 * (in.GetReg().GetPathTable().GetCount() + in.GetReg().GetEntryTable().GetCount()));
     out += "{\n  \"file\": " + J(run.m_szFile) + ",\n";
     if (!run.m_szInstalledDriver.empty())
         out += "  \"installedDriver\": " + J(run.m_szInstalledDriver) + ",\n";
@@ -484,14 +513,15 @@ std::string QxiRenderJson(const CInspectRun& run)
         out += (i ? ", " : "") + J(CSetupDataInspector::DescribeNote(in.GetFileNotes()[i]));
     out += "],\n  \"installSection\": {\"line\": " + std::to_string(in.GetSectionLine()) +
            ", \"endLine\": " + std::to_string(in.GetSectionEndLine()) + "},\n";
+    CReportWriter w(out, run.m_pOutput);
     out += "  \"lines\": ";
-    JsonLines(in, out);
+    JsonLines(in, w);
     out += ",\n  \"paths\": ";
-    JsonPaths(in.GetReg(), out);
+    JsonPaths(in.GetReg(), w);
     out += ",\n  \"entries\": ";
-    JsonEntries(in.GetReg(), out);
+    JsonEntries(in.GetReg(), w);
     out += ",\n  \"warnings\": ";
-    JsonWarnings(in, out);
+    JsonWarnings(in, w);
     out += ",\n";
     out += "  \"lookups\": [";
     for (size_t i = 0; i < run.m_lookups.size(); ++i)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CSetupDataInspector.h"
+#include "InspectMain.h"
 #include "InspectMenu.h"
 
 #include <string>
@@ -18,6 +19,9 @@ struct CInspectRun {
     const CSetupDataInspector* m_pInspector = nullptr;
     std::vector<CInspectLookup> m_lookups;
     const CMenuInfo* m_pMenu = nullptr;
+    // When set, the report is written to it piece by piece as it is made, and the renderers return only its
+    // end; when null they return it whole.
+    CInspectOutput* m_pOutput = nullptr;
 };
 
 std::string QxiRenderText(const CInspectRun& run);

@@ -11,9 +11,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.push_back(QxiFromUtf8(argv[i]));
     CPosixHost host;
+    CInspectFileOutput output(stdout);
     std::string out;
     std::string err;
-    const int code = QxiRunInspector(args, host, out, err);
+    const int code = QxiRunInspector(args, host, out, err, &output);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
     std::fwrite(err.data(), 1, err.size(), stderr);

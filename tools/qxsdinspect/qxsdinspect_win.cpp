@@ -116,9 +116,10 @@ int wmain(int argc, wchar_t** argv)
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
     CWindowsHost host;
+    CInspectFileOutput output(stdout);
     std::string out;
     std::string err;
-    const int code = QxiRunInspector(args, host, out, err);
+    const int code = QxiRunInspector(args, host, out, err, &output);
     WriteAll(stdout, out);
     WriteAll(stderr, err);
     return code;
