@@ -71,6 +71,11 @@ const CWarningCase kWarningCases[] = {
      L"line 4 stands between it and line 3"},
     {"duplicate-case", Install(kDrv + "REGENTER = D, \"V\", \"x\"\nREGENTER = D, \"v\", \"y\"\n"), 4,
      L"only in letter case"},
+    // Against the first definition of all, however many came between.
+    {"duplicate-case",
+     Install(kDrv + "REGENTER = D, \"V\", \"x\"\nREGENTER = D, \"W\", \"w\"\nREGENTER = D, \"V\", \"y\"\n"
+                    "REGENTER = D, \"v\", \"z\"\n"),
+     6, L"differs from line 3 only in letter case"},
     // The menu's pitfalls.
     {"utility-not-called", Install(kDrv + kMenu + kProfile + "REGENTER = M, \"920\", \"C:\\U.DLL /U4\"\n"), 5,
      L"utility 4"},
@@ -175,6 +180,7 @@ TEST(InspectWarnings, WarnsOnlyWhatIsTrue)
         // Only ASCII letters are the same in either case: e acute and E acute are two values.
         {"REGENTER = D, \"\xe9\", \"x\"\nREGENTER = D, \"\xc9\", \"y\"\n", {}},
         {"REGENTER = D, \"\xe9V\", \"x\"\nREGENTER = D, \"\xe9v\", \"y\"\n", {"duplicate-case"}},
+        {"REGENTER = d, \"V\", \"x\"\n", {}},   // the path's name in another letter case
     };
     for (const CCase& c : cases) {
         CSetupDataInspector inspector;

@@ -216,11 +216,21 @@ void CSetupDataInspector::PutLinesInFileOrder()
     for (size_t i = 0; i < m_lines.size(); ++i)
         order[i] = {m_lines[i].m_nLine, i};
     std::sort(order.begin(), order.end());
-    std::vector<CInspectLine> lines;
-    lines.reserve(m_lines.size());
-    for (const auto& [number, index] : order)
-        lines.push_back(m_lines[index]);
-    m_lines.swap(lines);
+    // Record order[k].second goes to place k: each cycle of places is walked once, one record held aside.
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start].second == start)
+            continue;
+        CInspectLine held = m_lines[start];
+        size_t place = start;
+        while (order[place].second != start) {
+            const size_t from = order[place].second;
+            m_lines[place] = m_lines[from];
+            order[place].second = place;   // in place now
+            place = from;
+        }
+        m_lines[place] = held;
+        order[place].second = place;
+    }
 }
 
 void CSetupDataInspector::SortWarnings()
@@ -233,6 +243,7 @@ void CSetupDataInspector::SplitRawLines()
 {
     const std::string& bytes = m_file;
     m_rawLines.clear();
+    m_rawLines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);

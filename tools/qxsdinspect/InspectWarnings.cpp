@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstddef>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -72,13 +71,20 @@ size_t FindMixedCaseMacro(std::wstring_view datum, std::wstring_view& word)
     return std::wstring_view::npos;
 }
 
-// out with a record's text appended as the file's bytes, ASCII letters upper-cased. Two texts compare so as
-// their characters do without regard to case (QxiEqualNoCase): each byte is one character, no two bytes
-// the same one, and none above 0x7F an ASCII letter.
-void AppendUpperBytes(std::string& out, std::string_view bytes)
+// Two records' texts as the file's bytes compared with ASCII letters upper-cased: the order and the
+// equality their characters have without regard to case (QxiEqualNoCase), as each byte is one character, no
+// two bytes the same one, and none above 0x7F an ASCII letter. Negative, 0 or positive.
+int CompareNoCase(std::string_view a, std::string_view b)
 {
-    for (const char c : bytes)
-        out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    const auto upper = [](char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); };
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const unsigned char x = upper(a[i]);
+        const unsigned char y = upper(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 }   // namespace
@@ -342,36 +348,45 @@ void CSetupDataInspector::CheckPathTable()
 void CSetupDataInspector::CheckEntryTable()
 {
     // One walk of each table under its lock; then every entry is checked against the first entry of its
-    // name and value name (case ignored), found by a map: linear in the number of entries.
-    std::unordered_set<std::string> pathNames;
+    // name and value name (case ignored), found by sorting the entries' places by the two texts: no text
+    // made and nothing allocated per entry. The records' bytes stay in place while the tables are not
+    // changed.
+    std::vector<std::string_view> pathNames;
     pathNames.reserve(m_reg.GetPathTable().GetCount());
-    std::string key;
-    m_reg.GetPathTable().ForEach([&](const CRegPathItem& p) {
-        key.clear();
-        AppendUpperBytes(key, p.GetNameBytes());
-        pathNames.insert(key);
-    });
+    m_reg.GetPathTable().ForEach([&](const CRegPathItem& p) { pathNames.push_back(p.GetNameBytes()); });
+    const auto less = [](std::string_view a, std::string_view b) { return CompareNoCase(a, b) < 0; };
+    std::sort(pathNames.begin(), pathNames.end(), less);
     std::vector<const CRegEnterItem*> entries;
     entries.reserve(m_reg.GetEntryTable().GetCount());
     m_reg.GetEntryTable().ForEach([&](const CRegEnterItem& e) { entries.push_back(&e); });
 
-    std::unordered_map<std::string, size_t> firstOfValue;   // upper-case name, NUL, value name -> index
-    firstOfValue.reserve(entries.size());
+    // By name, then value name, then place: the first of each run of one value is that value's first entry.
+    const auto compareValue = [&](size_t a, size_t b) {
+        const int name = CompareNoCase(entries[a]->GetNameBytes(), entries[b]->GetNameBytes());
+        return name != 0 ? name : CompareNoCase(entries[a]->GetValueNameBytes(), entries[b]->GetValueNameBytes());
+    };
+    std::vector<size_t> byValue(entries.size());
+    for (size_t i = 0; i < byValue.size(); ++i)
+        byValue[i] = i;
+    std::sort(byValue.begin(), byValue.end(), [&](size_t a, size_t b) {
+        const int c = compareValue(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    std::vector<size_t> firstOfValue(entries.size());
+    for (size_t k = 0; k < byValue.size(); ++k) {
+        const bool fFirst = k == 0 || compareValue(byValue[k - 1], byValue[k]) != 0;
+        firstOfValue[byValue[k]] = fFirst ? byValue[k] : firstOfValue[byValue[k - 1]];
+    }
+
     for (size_t i = 0; i < entries.size(); ++i) {
         const CRegEnterItem* entry = entries[i];
-        key.clear();
-        AppendUpperBytes(key, entry->GetNameBytes());
-        if (pathNames.count(key) == 0)
+        if (!std::binary_search(pathNames.begin(), pathNames.end(), entry->GetNameBytes(), less))
             AddWarning(entry->GetLine(), "unknown-path",
                        L"no accepted REGPATH line is named " + entry->GetName() +
                            L", so lookups never find this value");
-
-        key.push_back('\0');
-        AppendUpperBytes(key, entry->GetValueNameBytes());
-        const auto found = firstOfValue.try_emplace(key, i);
-        if (found.second)
+        if (firstOfValue[i] == i)
             continue;
-        const CRegEnterItem* first = entries[found.first->second];
+        const CRegEnterItem* first = entries[firstOfValue[i]];
         const std::wstring what = Quoted(entry->GetValueName()) + L" under " + std::wstring(entry->GetName());
         if (first->GetType() == QX_REG_DWORD && entry->GetType() == QX_REG_SZ) {
             AddWarning(entry->GetLine(), "number-hides-text",
