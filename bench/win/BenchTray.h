@@ -34,6 +34,22 @@ inline bool QxBenchAddTray(HINSTANCE hInstance, const wchar_t* pszClass, const w
     return ::Shell_NotifyIconW(NIM_ADD, &nid) != FALSE;
 }
 
+// The start of an instance at a logon, as the program must start: 100 ms, and 1500 ms more when a window
+// of the class already exists; then one instance per name (a named mutex, owned by the caller until it
+// ends). False when another instance has the name: the caller ends at once.
+inline bool QxBenchLogonStart(const wchar_t* pszClass, const wchar_t* pszName, HANDLE& hOnePerName)
+{
+    ::Sleep(100);
+    if (::FindWindowW(pszClass, nullptr) != nullptr)
+        ::Sleep(1500);
+    wchar_t mutexName[MAX_PATH + 64];
+    lstrcpynW(mutexName, pszClass, 64);
+    lstrcatW(mutexName, L" ");
+    lstrcpynW(mutexName + lstrlenW(mutexName), pszName, MAX_PATH);
+    hOnePerName = ::CreateMutexW(nullptr, FALSE, mutexName);
+    return hOnePerName != nullptr && ::GetLastError() != ERROR_ALREADY_EXISTS;
+}
+
 // Runs the window until it is closed, then takes the icon away; the program's exit code (0).
 inline int QxBenchRunTray(NOTIFYICONDATAW& nid)
 {

@@ -1,17 +1,20 @@
 // A logon with many printers against a yardstick of minimal tray programs that keep the same start delays.
 //
-//   bench_logon.exe [printers [second starts [rounds]]]   (default 20 5 11; run under Wine with a display)
+//   bench_logon.exe [printers [second starts [rounds [--keep-log]]]]   (default 20 5 11; under Wine, with a display)
 //
 // Installs that many printers of the demo kit, each with its start-up value, then runs in turn (A B A B ...):
 //   - the yardstick: bench_minimal_tray.exe --logon <printer> for every printer, and a second time for the
 //     first <second starts> among them, all started one right after the other; each sleeps 100 ms, 1500 ms
 //     more when another one's window exists, and a second start ends then (bench_minimal_tray.cpp);
+//   - the same-libraries yardstick: bench_samelibs_tray.exe --logon <printer> <libraries> the same way: the same
+//     start delays, and what the program must load and ask (the spooler about its printer) and nothing else;
 //   - the logon: the start-up command of every printer, and the first ones a second time, in the same order.
 // Each side's time runs from the first CreateProcessW until one window per printer exists and the shell
 // accepts a change of its icon (NIM_MODIFY on the window and id 0), polled every 20 ms from outside. Then
 // the second starts must have ended and exactly one process per printer must run, or the round counts as
 // wrong; all are closed with WM_CLOSE. Before every logon the monitored-printer entries are deleted (a first
-// logon) and the debug log is off. Prints every round, the medians, the spread, the ratio and the load average.
+// logon) and the debug log is off (--keep-log leaves its switch as it is, to see where the time goes). Prints
+// every round, the medians, the spread, the ratio and the load average.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -28,6 +31,7 @@ namespace {
 constexpr DWORD kUpMs = 600000;   // an upper bound for a loaded machine
 constexpr const wchar_t* kProgramClass = L"TrayIconWClass";
 constexpr const wchar_t* kYardstickClass = L"QxMinimalTray";
+constexpr const wchar_t* kSameLibsClass = L"QxSameLibsTray";
 
 std::wstring ExeDir()
 {
@@ -193,6 +197,15 @@ bool Install(int printers, std::vector<std::wstring>& commands)
     return true;
 }
 
+// The libraries the same-libraries yardstick loads, quoted for its command line.
+std::wstring SameLibrariesArguments()
+{
+    std::wstring driverDir;
+    KitGetInstalledDriverFolder(kKitDriverName, driverDir);
+    const std::wstring appDir = kKitAppDir;
+    return L" \"" + driverDir + L"\\Q_DAUDF1.DLL\" \"" + appDir + L"\\QXRESENU.DLL\" \"" + appDir + L"\\QXBMP.DLL\"";
+}
+
 void Uninstall(int printers)
 {
     std::wstring error;
@@ -211,21 +224,26 @@ int wmain(int argc, wchar_t** argv)
     const int secondStarts = std::min(printers, argc > 2 ? _wtoi(argv[2]) : 5);
     const int rounds = argc > 3 ? _wtoi(argv[3]) : 11;
     if (printers < 1 || secondStarts < 0 || rounds < 1) {
-        std::fprintf(stderr, "usage: bench_logon.exe [printers [second starts [rounds]]]\n");
+        std::fprintf(stderr, "usage: bench_logon.exe [printers [second starts [rounds [--keep-log]]]]\n");
         return 2;
     }
-    SetDebugLogOff();
+    if (!(argc > 4 && lstrcmpW(argv[4], L"--keep-log") == 0))
+        SetDebugLogOff();
     std::vector<std::wstring> commands;
     if (!Install(printers, commands)) {
         Uninstall(printers);
         return 1;
     }
-    CLogonSide sides[] = {{"yardstick", kYardstickClass, {}, {}}, {"logon", kProgramClass, {}, {}}};
+    CLogonSide sides[] = {{"yardstick", kYardstickClass, {}, {}},
+                          {"same libs", kSameLibsClass, {}, {}},
+                          {"logon", kProgramClass, {}, {}}};
     const std::wstring yardstick = L"\"" + ExeDir() + L"\\bench_minimal_tray.exe\" --logon \"";
+    const std::wstring sameLibs = L"\"" + ExeDir() + L"\\bench_samelibs_tray.exe\" --logon \"";
     for (int i = 0; i < printers; ++i) {
         for (int copy = 0; copy < (i < secondStarts ? 2 : 1); ++copy) {
             sides[0].m_commands.push_back(yardstick + PrinterName(i) + L"\"");
-            sides[1].m_commands.push_back(commands[i]);
+            sides[1].m_commands.push_back(sameLibs + PrinterName(i) + L"\"" + SameLibrariesArguments());
+            sides[2].m_commands.push_back(commands[i]);
         }
     }
     const std::string loadBefore = BenchLoadAverage();
@@ -252,6 +270,7 @@ int wmain(int argc, wchar_t** argv)
                     *range.first, *range.second, BenchMedian(side.m_ms) / base,
                     side.m_fAllRight ? "" : "  WRONG: not one instance per printer");
     }
+    std::printf("  logon / same libraries %5.2fx\n", BenchMedian(sides[2].m_ms) / BenchMedian(sides[1].m_ms));
     Uninstall(printers);
-    return sides[0].m_fAllRight && sides[1].m_fAllRight ? 0 : 1;
+    return sides[0].m_fAllRight && sides[1].m_fAllRight && sides[2].m_fAllRight ? 0 : 1;
 }

@@ -11,8 +11,6 @@
 namespace {
 
 constexpr const wchar_t* kClass = L"QxMinimalTray";
-constexpr DWORD kDelayMs = 100;
-constexpr DWORD kDelayOtherInstanceMs = 1500;
 
 // The name after --logon into name (empty for the bare yardstick). Plain buffers: the yardstick links no
 // C++ library, so that its image stays as small as a minimal program's.
@@ -33,16 +31,8 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int)
     wchar_t logonName[MAX_PATH];
     LogonName(logonName);
     HANDLE hOnePerName = nullptr;
-    if (logonName[0] != L'\0') {
-        ::Sleep(kDelayMs);
-        if (::FindWindowW(kClass, nullptr) != nullptr)
-            ::Sleep(kDelayOtherInstanceMs);
-        wchar_t mutexName[MAX_PATH + 16] = L"QxMinimalTray ";
-        lstrcatW(mutexName, logonName);
-        hOnePerName = ::CreateMutexW(nullptr, FALSE, mutexName);
-        if (hOnePerName == nullptr || ::GetLastError() == ERROR_ALREADY_EXISTS)
-            return 0;
-    }
+    if (logonName[0] != L'\0' && !QxBenchLogonStart(kClass, logonName, hOnePerName))
+        return 0;
     NOTIFYICONDATAW nid;
     if (!QxBenchAddTray(hInstance, kClass, L"minimal", nid))
         return 1;

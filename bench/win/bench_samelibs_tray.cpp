@@ -5,12 +5,19 @@
 // keeps it), and the resource and bitmap libraries (freed again, as the program frees them after start-up).
 //
 //   bench_samelibs_tray.exe <helper library> <resource library> <bitmap library>
+//   bench_samelibs_tray.exe --logon <printer> <helper library> <resource library> <bitmap library>
+//                                          the same-libraries side of the logon benchmark (bench_logon.cpp):
+//                                          the start delays and one instance per printer as
+//                                          bench_minimal_tray.exe --logon, and the one question every
+//                                          instance must ask the spooler: it opens its printer once
 #include "BenchTray.h"
 
 #include <commctrl.h>
 #include <winspool.h>
 
 namespace {
+
+constexpr const wchar_t* kClass = L"QxSameLibsTray";
 
 // One function of each system library the program imports, so that the linker keeps the import and the
 // loader maps the library at start, as it does for the program.
@@ -28,20 +35,34 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int)
     ::InitCommonControlsEx(&icc);
     int argc = 0;
     wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
-    if (argv == nullptr || argc < 4)
+    const bool fLogon = argv != nullptr && argc == 6 && lstrcmpW(argv[1], L"--logon") == 0;
+    if (argv == nullptr || (argc != 4 && !fLogon))
         return 2;
-    if (::LoadLibraryW(argv[1]) == nullptr)
+    wchar_t** libraries = fLogon ? argv + 3 : argv + 1;
+    HANDLE hOnePerName = nullptr;
+    if (fLogon) {
+        HANDLE hPrinter = nullptr;
+        if (::OpenPrinterW(argv[2], &hPrinter, nullptr))
+            ::ClosePrinter(hPrinter);
+    }
+    // The helper library before the start delay, the resource libraries after it, as the program has them.
+    if (::LoadLibraryW(libraries[0]) == nullptr)
         return 3;
-    HMODULE hRes = ::LoadLibraryW(argv[2]);
-    HMODULE hBmp = ::LoadLibraryW(argv[3]);
+    if (fLogon && !QxBenchLogonStart(kClass, argv[2], hOnePerName))
+        return 0;
+    HMODULE hRes = ::LoadLibraryW(libraries[1]);
+    HMODULE hBmp = ::LoadLibraryW(libraries[2]);
     if (hRes == nullptr || hBmp == nullptr)
         return 4;
     ::LocalFree(argv);
 
     NOTIFYICONDATAW nid;
-    if (!QxBenchAddTray(hInstance, L"QxSameLibsTray", L"same libraries", nid))
+    if (!QxBenchAddTray(hInstance, kClass, L"same libraries", nid))
         return 1;
     ::FreeLibrary(hBmp);
     ::FreeLibrary(hRes);
-    return QxBenchRunTray(nid);
+    const int result = QxBenchRunTray(nid);
+    if (hOnePerName != nullptr)
+        ::CloseHandle(hOnePerName);
+    return result;
 }

@@ -3,13 +3,13 @@
 #include "app/CTrayIconApp_win.h"
 
 #include <commctrl.h>
-#include <objbase.h>
 
 #include <new>
 #include <string>
 
 #include "app/CTrayCmdInfo.h"
 #include "app/DebugLog.h"
+#include "app/ComOnDemand_win.h"
 #include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "frame/CMainFrame_win.h"
@@ -104,14 +104,6 @@ int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
 {
     LogWrite(L"CTrayIconApp::InitInstance");
     LogWriteStr(L"CmdLine", pszCmdLine != nullptr ? pszCmdLine : L"");
-    // The shell (tray icon, stock icons, opening the driver update) expects COM on this thread; OLE1 and
-    // DDE are never needed.
-    if (!m_fComInit) {
-        const HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-        m_fComInit = SUCCEEDED(hr) ? TRUE : FALSE;
-        if (!m_fComInit)
-            LogWriteInt(L"CTrayIconApp::InitInstance : CoInitializeEx failed", static_cast<int>(hr));
-    }
     try {
         // Every setup-data lookup of the start-up is answered from one load of the driver's setup data; the
         // lookups of commands chosen later read it afresh.
@@ -218,10 +210,7 @@ void CTrayIconApp::ExitCleanup()
         g_pMainFrame = nullptr;
     }
     TermRegRedirect();
-    if (m_fComInit) {
-        ::CoUninitialize();
-        m_fComInit = FALSE;
-    }
+    QxReleaseCom();
 }
 
 void CTrayIconApp::DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, const wchar_t* pszEntry)

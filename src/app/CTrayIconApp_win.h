@@ -13,8 +13,8 @@ extern void(WINAPI* g_pfnStartWait)(DWORD dwMilliseconds);
 
 class CTrayIconApp {
 public:
-    // Nonzero when the message loop is to run, 0 when the process ends at once. Initialises COM on the
-    // calling thread (apartment-threaded, no OLE1/DDE) first, once per object, for the shell calls.
+    // Nonzero when the message loop is to run, 0 when the process ends at once. COM is left to the
+    // user's first use of the icon (app/ComOnDemand_win.h).
     int InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance);
     // Sleeps 2000 ms for /EF "HKLM"; else 100 ms, plus 1500 ms when another instance's window exists
     // (never for /R).
@@ -22,11 +22,8 @@ public:
     // Removes one value of the user's Run key: by name, or the first value whose command's /FU
     // argument is the parameter file.
     void DeleteStartupReg(const wchar_t* pszValueName, const wchar_t* pszParamFile);
-    // Deletes the main frame, ends registry redirection and undoes the COM initialisation.
+    // Deletes the main frame, ends registry redirection and undoes the COM initialisation of this thread.
     void ExitCleanup();
     // Deletes the parameter file named in the Run value entry of rootKey\subKey.
     static void DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, const wchar_t* pszEntry);
-
-private:
-    BOOL m_fComInit = FALSE;   // InitInstance initialised COM on this thread
 };

@@ -3,6 +3,7 @@
 
 #include "app/CTrayIconApp_win.h"
 #include "app/DebugLog.h"
+#include "app/ComOnDemand_win.h"
 #include "common/QxIds.h"
 #include "settings/DriverSettings.h"
 #include "settings/RegLayout.h"
@@ -13,6 +14,9 @@ namespace {
 
 void RouteCommand(CMainFrame& frame, UINT nID)
 {
+    // A command may open the shell or run a utility library in this process, both of which expect COM;
+    // a command can also come without the popup (from a peer program).
+    QxEnsureCom();
     if (nID == ID_PRINTER_STATUS)
         frame.OnPrinterStatus();
     else if (nID == ID_MONITORING_PREFERENCES)

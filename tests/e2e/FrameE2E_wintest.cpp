@@ -20,6 +20,7 @@
 #include "QxE2ETestSupport.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
+#include "common/QxIds.h"
 #include "frame/PrinterMap_win.h"
 #include "frame/PrinterMapCore.h"
 #include "settings/TargetReg_win.h"
@@ -236,6 +237,44 @@ TEST_F(FrameE2E, RemovalStartClosesTheRunningInstance)
     EXPECT_EQ(alone.WaitExit(kStartMs), 0);
     EXPECT_EQ(ReadDefaultMapRecord(printer).slot, -1);
     EXPECT_EQ(alone.Window(), nullptr);
+}
+
+// True when a thread of the process has entered a COM apartment: each such thread owns a message-only
+// window of COM's class.
+bool HasComApartment(DWORD pid)
+{
+    for (HWND hWnd = ::FindWindowExW(HWND_MESSAGE, nullptr, L"OleMainThreadWndClass", nullptr); hWnd != nullptr;
+         hWnd = ::FindWindowExW(HWND_MESSAGE, hWnd, L"OleMainThreadWndClass", nullptr)) {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(hWnd, &owner);
+        if (owner == pid)
+            return true;
+    }
+    return false;
+}
+
+// Each instance of a logon starts without COM; the popup, its commands and what they open find it.
+TEST_F(FrameE2E, ComWaitsForTheFirstUseOfTheIcon)
+{
+    const std::wstring printer = L"QX E2E Late UI";
+    CProgramInstance& instance = Start(Install(printer));
+    ASSERT_TRUE(WaitRunning(instance));
+    ASSERT_TRUE(QxTestIsTrayIconShown(instance.Window()));
+    EXPECT_FALSE(HasComApartment(instance.Pid())) << "COM entered before the icon was used";
+
+    ::PostMessageW(instance.Window(), WM_TRAYNOTIFY, 0, WM_RBUTTONDOWN);
+    HWND hPopup = nullptr;
+    ASSERT_TRUE(QxTestWaitUntil([&] {
+        hPopup = ::FindWindowW(L"#32768", nullptr);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(hPopup, &owner);
+        return hPopup != nullptr && owner == instance.Pid() && ::IsWindowVisible(hPopup);
+    })) << "no popup";
+    ::PostMessageW(instance.Window(), WM_CANCELMODE, 0, 0);
+    EXPECT_TRUE(QxTestWaitUntil([&] { return !::IsWindowVisible(hPopup); }));
+
+    EXPECT_TRUE(HasComApartment(instance.Pid())) << "the popup came without COM";
+    EXPECT_EQ(instance.Close(), 0);
 }
 
 TEST_F(FrameE2E, TwoPrintersRunSideBySide)

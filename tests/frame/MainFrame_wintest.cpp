@@ -12,6 +12,7 @@
 #include "FrameTestSupport.h"
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
+#include "app/ComOnDemand_win.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
 #include "frame/PrinterMap_win.h"
@@ -388,15 +389,23 @@ TEST_F(MainFrame, ResourceLibraryIsReadWithoutRunningItsCode)
     EXPECT_EQ(frame->m_hResDll.Get(), nullptr);
 }
 
-TEST(TrayIconApp, StartInitialisesComForTheShellOnceAndExitUndoesIt)
+TEST(TrayIconApp, ComWaitsForTheFirstUseOfTheIconOnceAndExitUndoesIt)
 {
+    HRESULT hrAfterStart = E_FAIL;
     HRESULT hrDuring = E_FAIL;
     HRESULT hrAfter = E_FAIL;
     int started = -1;
+    int firstUse = -1;
+    int secondUse = -1;
     // A thread of its own starts without COM, whatever other tests did on the main thread.
     std::thread ui([&] {
         CTrayIconApp app;
         started = app.InitInstance(L"", ::GetModuleHandleW(nullptr));   // no printer: ends at once
+        hrAfterStart = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        if (SUCCEEDED(hrAfterStart))
+            ::CoUninitialize();
+        firstUse = QxEnsureCom();
+        secondUse = QxEnsureCom();
         hrDuring = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         if (SUCCEEDED(hrDuring))
             ::CoUninitialize();
@@ -407,6 +416,9 @@ TEST(TrayIconApp, StartInitialisesComForTheShellOnceAndExitUndoesIt)
     });
     ui.join();
     EXPECT_EQ(started, 0);
+    EXPECT_EQ(hrAfterStart, S_OK) << "the start leaves COM to the first use of the icon";
+    EXPECT_EQ(firstUse, 1);
+    EXPECT_EQ(secondUse, 1);
     EXPECT_EQ(hrDuring, RPC_E_CHANGED_MODE) << "the thread is in a single-threaded apartment";
     EXPECT_EQ(hrAfter, S_OK) << "exit leaves the thread as it found it";
 }
