@@ -116,7 +116,8 @@ std::wstring_view CInspectTextStore::Keep(std::wstring_view text)
     constexpr size_t kBlockSize = 64 * 1024;   // characters
     if (m_blocks.empty() || m_nSize - m_nUsed < text.size()) {
         const size_t size = std::max(kBlockSize, text.size());
-        m_blocks.push_back(std::make_unique<wchar_t[]>(size));
+        // Left uninitialised: only what is kept is written, and the rest of the last block is never touched.
+        m_blocks.push_back(std::unique_ptr<wchar_t[]>(new wchar_t[size]));
         m_nSize = size;
         m_nUsed = 0;
     }

@@ -71,6 +71,19 @@ size_t FindMixedCaseMacro(std::wstring_view datum, std::wstring_view& word)
     return std::wstring_view::npos;
 }
 
+constexpr uint64_t kHashStart = 14695981039346656037ULL;
+
+// FNV-1a over a record's text as the file's bytes with ASCII letters upper-cased, and a separator after it,
+// continuing from hash: texts equal as CompareNoCase has them hash alike.
+uint64_t HashNoCase(std::string_view bytes, uint64_t hash)
+{
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        hash *= 1099511628211ULL;
+    }
+    return (hash ^ 0x100) * 1099511628211ULL;
+}
+
 // Two records' texts as the file's bytes compared with ASCII letters upper-cased: the order and the
 // equality their characters have without regard to case (QxiEqualNoCase), as each byte is one character, no
 // two bytes the same one, and none above 0x7F an ASCII letter. Negative, 0 or positive.
@@ -348,8 +361,8 @@ void CSetupDataInspector::CheckPathTable()
 void CSetupDataInspector::CheckEntryTable()
 {
     // One walk of each table under its lock; then every entry is checked against the first entry of its
-    // name and value name (case ignored), found by sorting the entries' places by the two texts: no text
-    // made and nothing allocated per entry. The records' bytes stay in place while the tables are not
+    // name and value name (case ignored), found through a table of places: no text made and nothing
+    // allocated per entry. The records' bytes stay in place while the tables are not
     // changed.
     std::vector<std::string_view> pathNames;
     pathNames.reserve(m_reg.GetPathTable().GetCount());
@@ -360,22 +373,24 @@ void CSetupDataInspector::CheckEntryTable()
     entries.reserve(m_reg.GetEntryTable().GetCount());
     m_reg.GetEntryTable().ForEach([&](const CRegEnterItem& e) { entries.push_back(&e); });
 
-    // By name, then value name, then place: the first of each run of one value is that value's first entry.
-    const auto compareValue = [&](size_t a, size_t b) {
-        const int name = CompareNoCase(entries[a]->GetNameBytes(), entries[b]->GetNameBytes());
-        return name != 0 ? name : CompareNoCase(entries[a]->GetValueNameBytes(), entries[b]->GetValueNameBytes());
-    };
-    std::vector<size_t> byValue(entries.size());
-    for (size_t i = 0; i < byValue.size(); ++i)
-        byValue[i] = i;
-    std::sort(byValue.begin(), byValue.end(), [&](size_t a, size_t b) {
-        const int c = compareValue(a, b);
-        return c != 0 ? c < 0 : a < b;
-    });
+    // Each entry's value (name and value name) looked up among the values seen so far, in a table of
+    // places addressed by the texts' hash (open addressing): the first entry of a value is the one that
+    // was put there.
+    size_t slots = 16;
+    while (slots < 2 * entries.size())
+        slots *= 2;
+    std::vector<size_t> places(slots, SIZE_MAX);
     std::vector<size_t> firstOfValue(entries.size());
-    for (size_t k = 0; k < byValue.size(); ++k) {
-        const bool fFirst = k == 0 || compareValue(byValue[k - 1], byValue[k]) != 0;
-        firstOfValue[byValue[k]] = fFirst ? byValue[k] : firstOfValue[byValue[k - 1]];
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string_view name = entries[i]->GetNameBytes();
+        const std::string_view valueName = entries[i]->GetValueNameBytes();
+        size_t slot = static_cast<size_t>(HashNoCase(valueName, HashNoCase(name, kHashStart))) & (slots - 1);
+        while (places[slot] != SIZE_MAX && !(CompareNoCase(entries[places[slot]]->GetNameBytes(), name) == 0 &&
+                                             CompareNoCase(entries[places[slot]]->GetValueNameBytes(), valueName) == 0))
+            slot = (slot + 1) & (slots - 1);
+        if (places[slot] == SIZE_MAX)
+            places[slot] = i;
+        firstOfValue[i] = places[slot];
     }
 
     for (size_t i = 0; i < entries.size(); ++i) {
