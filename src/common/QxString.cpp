@@ -79,7 +79,10 @@ void QxMakeUpperAscii(wchar_t* pszText)
         *pszText = QxToUpperAscii(*pszText);
 }
 
-bool QxEqualNoCaseAscii(std::wstring_view a, std::wstring_view b)
+namespace {
+
+template <class TView>
+bool EqualNoCaseAscii(TView a, TView b)
 {
     if (a.size() != b.size())
         return false;
@@ -88,6 +91,18 @@ bool QxEqualNoCaseAscii(std::wstring_view a, std::wstring_view b)
             return false;
     }
     return true;
+}
+
+}   // namespace
+
+bool QxEqualNoCaseAscii(std::wstring_view a, std::wstring_view b)
+{
+    return EqualNoCaseAscii(a, b);
+}
+
+bool QxEqualNoCaseAscii(std::string_view a, std::string_view b)
+{
+    return EqualNoCaseAscii(a, b);
 }
 
 namespace {

@@ -31,6 +31,9 @@ wchar_t QxToLowerAscii(wchar_t c);
 std::wstring QxUpperAscii(const std::wstring& text);
 void QxMakeUpperAscii(wchar_t* pszText);   // in place, up to the terminator
 bool QxEqualNoCaseAscii(std::wstring_view a, std::wstring_view b);
+// The same for a file's bytes: as their characters compare when every byte beyond ASCII becomes a
+// character of its own beyond ASCII (the setup-data reader's rule, setupdata/CSetupDataFile.h).
+bool QxEqualNoCaseAscii(std::string_view a, std::string_view b);
 
 // Blanks are space, tab, line feed, vertical tab, form feed and carriage return, in any unit width (a
 // byte above 0x7F is never one).

@@ -136,19 +136,6 @@ void ExpandParts(std::basic_string_view<TChar> datum, std::wstring_view driverDi
     tail = suffix;
 }
 
-// Two texts in the file's bytes, ASCII letters compared without regard to case: as their characters
-// compare, since every byte beyond ASCII becomes a character of its own beyond ASCII.
-bool BytesEqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (QxToUpperAscii(a[i]) != QxToUpperAscii(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // A record's text length, which must fit its 32 bits: a longer one is not stored.
 uint32_t RecordLength(size_t length)
 {
@@ -637,7 +624,7 @@ void CSetupDataReg::FindLookupRecords(const std::wstring& keyPath, const std::ws
         return;
     const std::string_view pathName = path->GetNameBytes();
     entry = m_entryTable.FindFirst([&](const CRegEnterItem& e) {
-        return BytesEqualNoCase(e.GetNameBytes(), pathName) &&
+        return QxEqualNoCaseAscii(e.GetNameBytes(), pathName) &&
                CSetupDataFile::EqualsNoCase(e.GetValueNameBytes(), valueName);
     });
 }

@@ -54,6 +54,10 @@ TEST(QxAscii, CaseAndTrim)
     EXPECT_EQ(QxUpperAscii(L"abz\u00e9Q"), L"ABZ\u00e9Q");
     EXPECT_TRUE(QxEqualNoCaseAscii(L"Install", L"INSTALL"));
     EXPECT_FALSE(QxEqualNoCaseAscii(L"\u00e9", L"\u00c9")) << "only ASCII letters fold";
+    EXPECT_TRUE(QxEqualNoCaseAscii(std::string_view("Install"), std::string_view("INSTALL")));
+    EXPECT_FALSE(QxEqualNoCaseAscii(std::string_view("\xe9"), std::string_view("\xc9")))
+        << "bytes beyond ASCII do not fold";
+    EXPECT_FALSE(QxEqualNoCaseAscii(std::string_view("ab"), std::string_view("abc")));
     EXPECT_EQ(QxTrim(L" \t\r\n\v\fa b\f\v\n\r\t "), L"a b");
     EXPECT_EQ(QxTrim(L"   "), L"");
 }
