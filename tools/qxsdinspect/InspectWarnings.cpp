@@ -78,7 +78,7 @@ constexpr uint64_t kHashStart = 14695981039346656037ULL;
 uint64_t HashNoCase(std::string_view bytes, uint64_t hash)
 {
     for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        hash ^= static_cast<unsigned char>(QxToUpperAscii(c));
         hash *= 1099511628211ULL;
     }
     return (hash ^ 0x100) * 1099511628211ULL;
@@ -89,7 +89,7 @@ uint64_t HashNoCase(std::string_view bytes, uint64_t hash)
 // two bytes the same one, and none above 0x7F an ASCII letter. Negative, 0 or positive.
 int CompareNoCase(std::string_view a, std::string_view b)
 {
-    const auto upper = [](char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); };
+    const auto upper = [](char c) { return static_cast<unsigned char>(QxToUpperAscii(c)); };
     const size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i) {
         const unsigned char x = upper(a[i]);
@@ -385,8 +385,8 @@ void CSetupDataInspector::CheckEntryTable()
         const std::string_view name = entries[i]->GetNameBytes();
         const std::string_view valueName = entries[i]->GetValueNameBytes();
         size_t slot = static_cast<size_t>(HashNoCase(valueName, HashNoCase(name, kHashStart))) & (slots - 1);
-        while (places[slot] != SIZE_MAX && !(CompareNoCase(entries[places[slot]]->GetNameBytes(), name) == 0 &&
-                                             CompareNoCase(entries[places[slot]]->GetValueNameBytes(), valueName) == 0))
+        while (places[slot] != SIZE_MAX && !(QxEqualNoCaseAscii(entries[places[slot]]->GetNameBytes(), name) &&
+                                             QxEqualNoCaseAscii(entries[places[slot]]->GetValueNameBytes(), valueName)))
             slot = (slot + 1) & (slots - 1);
         if (places[slot] == SIZE_MAX)
             places[slot] = i;
