@@ -121,29 +121,89 @@ bool IsEntryStale(HKEY hTarget, const std::wstring& name, bool fCheckPrinter)
 
 enum class CEntryKind { Printer, Port };
 
-// One pass over a target key. Printer-name entries that are stale are marked and removed; port-name
-// entries without a name are deleted.
-int CleanTarget(CEntryKind kind)
+const wchar_t* TargetPath(CEntryKind kind)
 {
-    const wchar_t* pszTarget = kind == CEntryKind::Port ? QX_REG_QXNTARGET : QX_REG_QXLTARGET;
-    CUniqueRegKey target;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, pszTarget, 0, KEY_ALL_ACCESS, target.Put()) != ERROR_SUCCESS)
-        return -1;
-    for (const std::wstring& name : SubkeyNames(target.Get())) {
-        if (!IsEntryStale(target.Get(), name, kind == CEntryKind::Printer))
+    return TargetPath(kind == CEntryKind::Port ? TRUE : FALSE);
+}
+
+// Removes those of the named entries of a target key that are stale; an entry that is not is left.
+// Printer-name entries are marked before they go; port-name entries without a name are deleted.
+void RemoveStaleEntries(CEntryKind kind, HKEY hTarget, const std::vector<std::wstring>& names)
+{
+    for (const std::wstring& name : names) {
+        if (!IsEntryStale(hTarget, name, kind == CEntryKind::Printer))
             continue;
         wchar_t szPath[QX_MAX_PATH] = {};
-        if (!JoinKeyPath(szPath, QX_MAX_PATH, pszTarget, name.c_str()))
+        if (!JoinKeyPath(szPath, QX_MAX_PATH, TargetPath(kind), name.c_str()))
             continue;
         if (kind == CEntryKind::Printer)
             RemoveTargetReg(szPath);
         else
             DeleteRegTree(szPath);
     }
+}
+
+// One pass over a target key, or over those of its entries named in pOnly when that is not null.
+int CleanTarget(CEntryKind kind, const std::vector<std::wstring>* pOnly = nullptr)
+{
+    CUniqueRegKey target;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, TargetPath(kind), 0, KEY_ALL_ACCESS, target.Put()) != ERROR_SUCCESS)
+        return -1;
+    if (pOnly != nullptr)
+        RemoveStaleEntries(kind, target.Get(), *pOnly);
+    else
+        RemoveStaleEntries(kind, target.Get(), SubkeyNames(target.Get()));
     return 0;
 }
 
-// Holds the cross-instance lock for one clean-up and creation. When the lock cannot be had in time the
+// The entries of a target key that are stale at this moment, by name; none when the key does not open.
+std::vector<std::wstring> FindStaleEntries(CEntryKind kind)
+{
+    std::vector<std::wstring> stale;
+    CUniqueRegKey target;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, TargetPath(kind), 0, KEY_ALL_ACCESS, target.Put()) != ERROR_SUCCESS)
+        return stale;
+    for (const std::wstring& name : SubkeyNames(target.Get())) {
+        if (IsEntryStale(target.Get(), name, kind == CEntryKind::Printer))
+            stale.push_back(name);
+    }
+    return stale;
+}
+
+// The clean-up pass of a creation in two halves. The examination asks the spooler about the printer of
+// every entry, a millisecond or more each, so at a logon of many printers it runs before the instances'
+// lock is taken, side by side with the other instances' own; under the lock only the entries found stale
+// are examined again (one may have been another instance's entry, created but not yet named) and removed.
+struct CStaleEntries {
+    std::vector<std::wstring> m_printers;
+    std::vector<std::wstring> m_ports;
+};
+
+CStaleEntries FindStaleEntries()
+{
+    CStaleEntries stale;
+    try {
+        stale.m_printers = FindStaleEntries(CEntryKind::Printer);
+        stale.m_ports = FindStaleEntries(CEntryKind::Port);
+    } catch (const std::bad_alloc&) {
+        // An entry that was not examined is kept.
+    }
+    return stale;
+}
+
+void RemoveStillStaleEntries(const CStaleEntries& stale)
+{
+    try {
+        if (!stale.m_printers.empty())
+            CleanTarget(CEntryKind::Printer, &stale.m_printers);
+        if (!stale.m_ports.empty())
+            CleanTarget(CEntryKind::Port, &stale.m_ports);
+    } catch (const std::bad_alloc&) {
+        // An entry that was not examined again is kept.
+    }
+}
+
+// Holds the cross-instance lock for one creation and the removal of stale entries before it. When the lock cannot be had in time the
 // work goes on unguarded, as it would without the lock, rather than blocking start-up for good.
 class CTargetLock {
 public:
@@ -249,10 +309,11 @@ int GetTargetReg(const wchar_t* pszPrinterName, const wchar_t* pszPortName, cons
         *pfPortEntry = fPortEntry;
     if (FindTargetReg(pszName, fPortEntry, pszEntryPath, cchEntryPath) == 0)
         return 0;
+    const CStaleEntries stale = FindStaleEntries();
     int nAdded;
     {
         CTargetLock lock;
-        CleanTargetReg();
+        RemoveStillStaleEntries(stale);
         nAdded = AddTargetReg(pszName, fPortEntry, pszEntryPath, cchEntryPath);
     }
     if (nAdded != 0)

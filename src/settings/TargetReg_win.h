@@ -6,7 +6,9 @@
 
 // Instances of this program start together at logon, each with its own clean-up and creation. One
 // instance's clean-up would otherwise delete another's entry between its creation and its "Name"
-// write, so GetTargetReg cleans up and creates only while it holds this named mutex.
+// write, so GetTargetReg removes stale entries and creates only while it holds this named mutex. It
+// examines the entries before (that asks the spooler about each one's printer and takes long) and those
+// it found stale once more under the mutex.
 constexpr const wchar_t* QX_TARGETREG_LOCK_NAME = L"Local\\ORVEX_KVZ3_Q_S40IC_TargetReg";
 
 // Nonzero on success (the result of OpenPrinterW). Without defaults, PRINTER_ACCESS_USE is asked for.

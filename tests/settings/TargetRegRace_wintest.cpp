@@ -3,6 +3,7 @@
 // again, running only the child case) and release them together.
 #include "SettingsTestSupport.h"
 
+#include "QxSpoolerAnswers.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
 #include "common/QxString.h"
@@ -208,4 +209,49 @@ TEST_F(TargetRegRace, CleanUpLeavesAnEntryAloneWhileItsInstanceIsCreatingIt)
     std::wstring stored;
     EXPECT_TRUE(QxTestRegGetString(HKEY_CURRENT_USER, unnamed.c_str(), QX_VAL_NAME, &stored));
     EXPECT_EQ(stored, QX_TEST_PRINTER_B);
+}
+
+TEST_F(TargetRegRace, ACreationExaminesTheEntriesBeforeItWaitsForTheLock)
+{
+    // At a logon of many printers each creation asks the spooler about every entry's printer. Asked while
+    // the instances' lock is held, those questions would be asked one instance after the other; so they
+    // come before it, and only the removal of what was found stale, examined once more, waits.
+    const std::wstring live = std::wstring(QX_REG_QXLTARGET) + L"\\P0000000000000000";
+    const std::wstring gone = std::wstring(QX_REG_QXLTARGET) + L"\\P0000000000000001";
+    const wchar_t* pszGonePrinter = L"QX Race Printer That Is Gone";
+    ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, live.c_str(), QX_VAL_NAME, QX_TEST_PRINTER_B));
+    ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, gone.c_str(), QX_VAL_NAME, pszGonePrinter));
+    CSpoolerAnswers spooler;   // the real spooler's answers, counted
+    CKernelHandle lock(CreateMutexW(nullptr, FALSE, QX_TARGETREG_LOCK_NAME));
+    ASSERT_TRUE(lock);
+    ASSERT_EQ(WaitForSingleObject(lock.Get(), 0), WAIT_OBJECT_0);
+
+    int nResult = -100;
+    wchar_t szPath[QX_MAX_PATH] = {};
+    std::thread other([&nResult, &szPath] {
+        BOOL fPort = FALSE, fCreated = FALSE;
+        nResult = GetTargetReg(QX_TEST_PRINTER_A, L"FILE:", QX_TEST_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated);
+    });
+    const bool fAskedBeforeTheLock = QxTestWaitUntil([&spooler, pszGonePrinter] {
+        return spooler.OpenCount(QX_TEST_PRINTER_B) == 1 && spooler.OpenCount(pszGonePrinter) == 1;
+    });
+    HKEY hKey = nullptr;
+    const bool fGoneKeptMeanwhile = RegOpenKeyExW(HKEY_CURRENT_USER, gone.c_str(), 0, KEY_READ, &hKey) == ERROR_SUCCESS;
+    if (hKey)
+        RegCloseKey(hKey);
+    ReleaseMutex(lock.Get());
+    other.join();
+
+    EXPECT_TRUE(fAskedBeforeTheLock);
+    EXPECT_TRUE(fGoneKeptMeanwhile) << "nothing is removed without the lock";
+    EXPECT_EQ(nResult, 4);
+    std::wstring stored;
+    EXPECT_TRUE(QxTestRegGetString(HKEY_CURRENT_USER, live.c_str(), QX_VAL_NAME, &stored));
+    EXPECT_EQ(stored, QX_TEST_PRINTER_B);
+    EXPECT_EQ(spooler.OpenCount(QX_TEST_PRINTER_B), 1) << "a printer that is there is asked about once";
+    EXPECT_EQ(spooler.OpenCount(pszGonePrinter), 2) << "a gone one again under the lock";
+    // The gone printer's entry was removed under the lock, and its number is the new entry's.
+    EXPECT_EQ(std::wstring(szPath), gone);
+    EXPECT_TRUE(QxTestRegGetString(HKEY_CURRENT_USER, gone.c_str(), QX_VAL_NAME, &stored));
+    EXPECT_EQ(stored, QX_TEST_PRINTER_A);
 }

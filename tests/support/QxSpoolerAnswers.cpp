@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "settings/PrinterPresence_win.h"
@@ -16,7 +17,9 @@ struct CFailure {
     int nAnswered;   // opens of the name the real spooler still answers before the failures begin
 };
 
-// Keys are upper-cased: the spooler compares printer names without case.
+// Keys are upper-cased: the spooler compares printer names without case. The program may ask from
+// another thread than the test's (a creation waiting for the instances' lock), so g_lock guards them.
+std::mutex g_lock;
 std::map<std::wstring, CFailure> g_failures;
 std::map<std::wstring, int> g_opens;
 DWORD g_dwListError = ERROR_SUCCESS;
@@ -32,13 +35,19 @@ std::wstring Key(const std::wstring& name)
 BOOL WINAPI ChosenOpenPrinter(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault)
 {
     const std::wstring key = Key(pPrinterName != nullptr ? pPrinterName : L"");
-    ++g_opens[key];
-    const auto found = g_failures.find(key);
-    if (found == g_failures.end() || g_opens[key] <= found->second.nAnswered)
+    DWORD dwError = ERROR_SUCCESS;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        const int nOpens = ++g_opens[key];
+        const auto found = g_failures.find(key);
+        if (found != g_failures.end() && nOpens > found->second.nAnswered)
+            dwError = found->second.dwError;
+    }
+    if (dwError == ERROR_SUCCESS)
         return ::OpenPrinterW(pPrinterName, phPrinter, pDefault);
     if (phPrinter != nullptr)
         *phPrinter = nullptr;
-    ::SetLastError(found->second.dwError);
+    ::SetLastError(dwError);
     return FALSE;
 }
 
@@ -47,6 +56,7 @@ BOOL WINAPI ChosenOpenPrinter(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER
 BOOL WINAPI ChosenEnumPrinters(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
                                LPDWORD pcbNeeded, LPDWORD pcReturned)
 {
+    std::lock_guard<std::mutex> hold(g_lock);
     if (g_dwListError != ERROR_SUCCESS) {
         ::SetLastError(g_dwListError);
         return FALSE;
@@ -129,12 +139,16 @@ CSpoolerAnswers::~CSpoolerAnswers()
 
 void CSpoolerAnswers::FailOpen(const std::wstring& name, DWORD dwError, bool fListed)
 {
+    std::lock_guard<std::mutex> hold(g_lock);
     g_failures[Key(name)] = CFailure{dwError, fListed, 0};
 }
 
 void CSpoolerAnswers::StopAnswering(const std::wstring& name, int nAnswered, DWORD dwError)
 {
-    g_failures[Key(name)] = CFailure{dwError, false, nAnswered};
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_failures[Key(name)] = CFailure{dwError, false, nAnswered};
+    }
     FailList(dwError);
 }
 
@@ -146,16 +160,19 @@ void CSpoolerAnswers::Fail(const std::wstring& name, const CSpoolerFailure& fail
 
 void CSpoolerAnswers::Answer(const std::wstring& name)
 {
+    std::lock_guard<std::mutex> hold(g_lock);
     g_failures.erase(Key(name));
 }
 
 void CSpoolerAnswers::FailList(DWORD dwError)
 {
+    std::lock_guard<std::mutex> hold(g_lock);
     g_dwListError = dwError;
 }
 
 int CSpoolerAnswers::OpenCount(const std::wstring& name) const
 {
+    std::lock_guard<std::mutex> hold(g_lock);
     const auto found = g_opens.find(Key(name));
     return found == g_opens.end() ? 0 : found->second;
 }
