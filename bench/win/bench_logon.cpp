@@ -1,6 +1,7 @@
 // A logon with many printers against a yardstick of minimal tray programs that keep the same start delays.
 //
-//   bench_logon.exe [printers [second starts [rounds [--keep-log]]]]   (default 20 5 11; under Wine, with a display)
+//   bench_logon.exe [printers [second starts [rounds [--keep-log] [--against <other Q_S40IC.EXE>]]]]
+//   (default 20 5 11; under Wine, with a display)
 //
 // Installs that many printers of the demo kit, each with its start-up value, then runs in turn (A B A B ...):
 //   - the yardstick: bench_minimal_tray.exe --logon <printer> for every printer, and a second time for the
@@ -13,8 +14,11 @@
 // accepts a change of its icon (NIM_MODIFY on the window and id 0), polled every 20 ms from outside. Then
 // the second starts must have ended and exactly one process per printer must run, or the round counts as
 // wrong; all are closed with WM_CLOSE. Before every logon the monitored-printer entries are deleted (a first
-// logon) and the debug log is off (--keep-log leaves its switch as it is, to see where the time goes). Prints
-// every round, the medians, the spread, the ratio and the load average.
+// logon) and the debug log is off (--keep-log leaves its switch as it is, to see where the time goes). With
+// --against, a fourth side runs the same logon with another build of the program installed in its place
+// (copied over the installed one before that side, this build's copied back before the logon side), so
+// two builds are compared in the same run. Prints every round, the medians, the spread, the ratios and the
+// load average.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -89,6 +93,7 @@ struct CLogonSide {
     std::vector<std::wstring> m_commands;   // in start order, second starts included
     std::vector<double> m_ms;
     bool m_fAllRight = true;
+    std::wstring m_program;   // a build of the program installed before this side's logon, or empty
 };
 
 int Running(const std::vector<HANDLE>& processes)
@@ -206,6 +211,22 @@ std::wstring SameLibrariesArguments()
     return L" \"" + driverDir + L"\\Q_DAUDF1.DLL\" \"" + appDir + L"\\QXRESENU.DLL\" \"" + appDir + L"\\QXBMP.DLL\"";
 }
 
+std::wstring InstalledProgram()
+{
+    return std::wstring(kKitAppDir) + L"\\" + kKitProgramName;
+}
+
+// Puts the side's build of the program in place of the installed one; false when it cannot.
+bool InstallSideProgram(const CLogonSide& side)
+{
+    if (side.m_program.empty())
+        return true;
+    if (::CopyFileW(side.m_program.c_str(), InstalledProgram().c_str(), FALSE))
+        return true;
+    std::fwprintf(stderr, L"cannot install %ls: error %lu\n", side.m_program.c_str(), ::GetLastError());
+    return false;
+}
+
 void Uninstall(int printers)
 {
     std::wstring error;
@@ -224,26 +245,49 @@ int wmain(int argc, wchar_t** argv)
     const int secondStarts = std::min(printers, argc > 2 ? _wtoi(argv[2]) : 5);
     const int rounds = argc > 3 ? _wtoi(argv[3]) : 11;
     if (printers < 1 || secondStarts < 0 || rounds < 1) {
-        std::fprintf(stderr, "usage: bench_logon.exe [printers [second starts [rounds [--keep-log]]]]\n");
+        std::fprintf(stderr,
+                     "usage: bench_logon.exe [printers [second starts [rounds [--keep-log] [--against <exe>]]]]\n");
         return 2;
     }
-    if (!(argc > 4 && lstrcmpW(argv[4], L"--keep-log") == 0))
+    bool fKeepLog = false;
+    std::wstring against;
+    for (int i = 4; i < argc; ++i) {
+        if (lstrcmpW(argv[i], L"--keep-log") == 0)
+            fKeepLog = true;
+        else if (lstrcmpW(argv[i], L"--against") == 0 && i + 1 < argc)
+            against = argv[++i];
+        else {
+            std::fwprintf(stderr, L"unknown argument %ls\n", argv[i]);
+            return 2;
+        }
+    }
+    if (!fKeepLog)
         SetDebugLogOff();
     std::vector<std::wstring> commands;
     if (!Install(printers, commands)) {
         Uninstall(printers);
         return 1;
     }
-    CLogonSide sides[] = {{"yardstick", kYardstickClass, {}, {}},
-                          {"same libs", kSameLibsClass, {}, {}},
-                          {"logon", kProgramClass, {}, {}}};
+    std::vector<CLogonSide> sides = {{"yardstick", kYardstickClass, {}, {}, true, {}},
+                                     {"same libs", kSameLibsClass, {}, {}, true, {}},
+                                     {"logon", kProgramClass, {}, {}, true, {}}};
+    if (!against.empty()) {
+        sides[2].m_program = InstalledProgram() + L".bench";
+        if (!::CopyFileW(InstalledProgram().c_str(), sides[2].m_program.c_str(), FALSE)) {
+            std::fprintf(stderr, "cannot keep a copy of this build's program\n");
+            Uninstall(printers);
+            return 1;
+        }
+        sides.push_back({"against", kProgramClass, {}, {}, true, against});
+    }
     const std::wstring yardstick = L"\"" + ExeDir() + L"\\bench_minimal_tray.exe\" --logon \"";
     const std::wstring sameLibs = L"\"" + ExeDir() + L"\\bench_samelibs_tray.exe\" --logon \"";
     for (int i = 0; i < printers; ++i) {
         for (int copy = 0; copy < (i < secondStarts ? 2 : 1); ++copy) {
             sides[0].m_commands.push_back(yardstick + PrinterName(i) + L"\"");
             sides[1].m_commands.push_back(sameLibs + PrinterName(i) + L"\"" + SameLibrariesArguments());
-            sides[2].m_commands.push_back(commands[i]);
+            for (size_t side = 2; side < sides.size(); ++side)
+                sides[side].m_commands.push_back(commands[i]);
         }
     }
     const std::string loadBefore = BenchLoadAverage();
@@ -254,6 +298,10 @@ int wmain(int argc, wchar_t** argv)
         for (CLogonSide& side : sides) {
             if (side.m_pszClass == kProgramClass)
                 DeleteMonitoredPrinterEntries();
+            if (!InstallSideProgram(side)) {
+                Uninstall(printers);
+                return 1;
+            }
             const double ms = RunLogon(side, printers, side.m_fAllRight);
             side.m_ms.push_back(ms);
             std::printf("  %s %8.0f ms", side.m_pszName, ms);
@@ -271,6 +319,14 @@ int wmain(int argc, wchar_t** argv)
                     side.m_fAllRight ? "" : "  WRONG: not one instance per printer");
     }
     std::printf("  logon / same libraries %5.2fx\n", BenchMedian(sides[2].m_ms) / BenchMedian(sides[1].m_ms));
+    if (sides.size() > 3) {
+        std::printf("  against / same libraries %5.2fx\n", BenchMedian(sides[3].m_ms) / BenchMedian(sides[1].m_ms));
+        std::printf("  logon / against %5.2fx\n", BenchMedian(sides[2].m_ms) / BenchMedian(sides[3].m_ms));
+        InstallSideProgram(sides[2]);
+    }
     Uninstall(printers);
-    return sides[0].m_fAllRight && sides[1].m_fAllRight && sides[2].m_fAllRight ? 0 : 1;
+    bool fAllRight = true;
+    for (const CLogonSide& side : sides)
+        fAllRight = fAllRight && side.m_fAllRight;
+    return fAllRight ? 0 : 1;
 }
