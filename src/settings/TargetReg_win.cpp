@@ -203,8 +203,9 @@ void RemoveStillStaleEntries(const CStaleEntries& stale)
     }
 }
 
-// Holds the cross-instance lock for one creation and the removal of stale entries before it. When the lock cannot be had in time the
-// work goes on unguarded, as it would without the lock, rather than blocking start-up for good.
+// Holds the cross-instance lock for one creation and the removal of stale entries before it. When the lock
+// cannot be had in time the work goes on unguarded, as it would without the lock, rather than blocking
+// start-up for good.
 class CTargetLock {
 public:
     CTargetLock() : m_hMutex(CreateMutexW(nullptr, FALSE, QX_TARGETREG_LOCK_NAME))
