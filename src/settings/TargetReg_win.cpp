@@ -193,14 +193,10 @@ CStaleEntries FindStaleEntries()
 
 void RemoveStillStaleEntries(const CStaleEntries& stale)
 {
-    try {
-        if (!stale.m_printers.empty())
-            CleanTarget(CEntryKind::Printer, &stale.m_printers);
-        if (!stale.m_ports.empty())
-            CleanTarget(CEntryKind::Port, &stale.m_ports);
-    } catch (const std::bad_alloc&) {
-        // An entry that was not examined again is kept.
-    }
+    if (!stale.m_printers.empty())
+        CleanTarget(CEntryKind::Printer, &stale.m_printers);
+    if (!stale.m_ports.empty())
+        CleanTarget(CEntryKind::Port, &stale.m_ports);
 }
 
 // Holds the cross-instance lock for one creation and the removal of stale entries before it. When the lock
