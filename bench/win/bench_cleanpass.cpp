@@ -10,19 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "BenchPaths.h"
 #include "InterleavedRuns.h"
 #include "KitInstall.h"
 #include "settings/TargetReg_win.h"
 
 namespace {
-
-std::wstring ExeDir()
-{
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dir(path);
-    return dir.substr(0, dir.find_last_of(L'\\'));
-}
 
 std::wstring PrinterName(int i)
 {
@@ -53,7 +46,7 @@ int wmain(int argc, wchar_t** argv)
 {
     const int printers = argc > 1 ? _wtoi(argv[1]) : 100;
     const int rounds = argc > 2 ? _wtoi(argv[2]) : 11;
-    const std::wstring kitDir = ExeDir() + L"\\..\\kit";
+    const std::wstring kitDir = QxBenchExeDir() + L"\\..\\kit";
     std::vector<std::wstring> warnings;
     std::wstring error;
     if (!KitInstallDriver(kitDir, warnings, error) || !KitInstallAppFiles(kitDir, kKitAppDir, warnings, error)) {

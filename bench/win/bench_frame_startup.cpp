@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPaths.h"
 #include "InterleavedRuns.h"
 #include "KitInstall.h"
 
@@ -30,14 +31,6 @@ struct Sample {
     double startMs = -1;
     double privateKb = -1;
 };
-
-std::wstring ExeDir()
-{
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dir = path;
-    return dir.substr(0, dir.find_last_of(L'\\'));
-}
 
 struct FindArgs {
     DWORD pid;
@@ -118,7 +111,7 @@ double Median(const std::vector<double>& v)
 
 bool Install(std::wstring& command)
 {
-    const std::wstring kitDir = ExeDir() + L"\\..\\kit";
+    const std::wstring kitDir = QxBenchExeDir() + L"\\..\\kit";
     std::vector<std::wstring> warnings;
     std::wstring error, valueName, paramFile;
     if (!KitInstallDriver(kitDir, warnings, error) || !KitInstallAppFiles(kitDir, kKitAppDir, warnings, error) ||
@@ -176,9 +169,9 @@ int wmain(int argc, wchar_t** argv)
     if (!Install(program))
         return 1;
     CSideSamples sides[] = {
-        {"minimal", L"\"" + ExeDir() + L"\\bench_minimal_tray.exe\"", L"QxMinimalTray", 0, {}, {}},
+        {"minimal", L"\"" + QxBenchExeDir() + L"\\bench_minimal_tray.exe\"", L"QxMinimalTray", 0, {}, {}},
         {"same libraries",
-         L"\"" + ExeDir() + L"\\bench_samelibs_tray.exe\"" + SameLibrariesArguments(),
+         L"\"" + QxBenchExeDir() + L"\\bench_samelibs_tray.exe\"" + SameLibrariesArguments(),
          L"QxSameLibsTray",
          0,
          {},

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPaths.h"
 #include "InterleavedRuns.h"
 #include "KitInstall.h"
 
@@ -36,14 +37,6 @@ constexpr DWORD kUpMs = 600000;   // an upper bound for a loaded machine
 constexpr const wchar_t* kProgramClass = L"TrayIconWClass";
 constexpr const wchar_t* kYardstickClass = L"QxMinimalTray";
 constexpr const wchar_t* kSameLibsClass = L"QxSameLibsTray";
-
-std::wstring ExeDir()
-{
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dir = path;
-    return dir.substr(0, dir.find_last_of(L'\\'));
-}
 
 double Now()
 {
@@ -182,7 +175,7 @@ std::wstring PrinterName(int i)
 
 bool Install(int printers, std::vector<std::wstring>& commands)
 {
-    const std::wstring kitDir = ExeDir() + L"\\..\\kit";
+    const std::wstring kitDir = QxBenchExeDir() + L"\\..\\kit";
     std::vector<std::wstring> warnings;
     std::wstring error;
     if (!KitInstallDriver(kitDir, warnings, error) || !KitInstallAppFiles(kitDir, kKitAppDir, warnings, error)) {
@@ -280,8 +273,8 @@ int wmain(int argc, wchar_t** argv)
         }
         sides.push_back({"against", kProgramClass, {}, {}, true, against});
     }
-    const std::wstring yardstick = L"\"" + ExeDir() + L"\\bench_minimal_tray.exe\" --logon \"";
-    const std::wstring sameLibs = L"\"" + ExeDir() + L"\\bench_samelibs_tray.exe\" --logon \"";
+    const std::wstring yardstick = L"\"" + QxBenchExeDir() + L"\\bench_minimal_tray.exe\" --logon \"";
+    const std::wstring sameLibs = L"\"" + QxBenchExeDir() + L"\\bench_samelibs_tray.exe\" --logon \"";
     for (int i = 0; i < printers; ++i) {
         for (int copy = 0; copy < (i < secondStarts ? 2 : 1); ++copy) {
             sides[0].m_commands.push_back(yardstick + PrinterName(i) + L"\"");
