@@ -17,6 +17,7 @@
 #include "regredirect/RegRedirect_win.h"
 #include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
+#include "setupdata/CSetupData.h"
 #include "setupdata/CSetupDataBatch.h"
 
 CMainFrame* g_pMainFrame = nullptr;
@@ -32,6 +33,9 @@ constexpr DWORD kDelayOtherInstanceMs = 1500;
 // At logon the spooler may not answer yet: it is asked again every second for about half a minute.
 constexpr DWORD kSpoolerRetryMs = 1000;
 constexpr DWORD kSpoolerPatienceMs = 30000;
+// A start whose setup data or profile could not be read is tried again this often, after this wait.
+constexpr int kUnreadRetries = 3;
+constexpr DWORD kUnreadRetryMs = 2000;
 
 void LogStartFields(const CTrayCmdInfo& cmdInfo)
 {
@@ -105,9 +109,6 @@ int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
     LogWrite(L"CTrayIconApp::InitInstance");
     LogWriteStr(L"CmdLine", pszCmdLine != nullptr ? pszCmdLine : L"");
     try {
-        // Every setup-data lookup of the start-up is answered from one load of the driver's setup data; the
-        // lookups of commands chosen later read it afresh.
-        CSetupDataBatch setupData;
         INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
         ::InitCommonControlsEx(&icc);
 
@@ -117,6 +118,10 @@ int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
             LogWrite(L"CTrayIconApp::InitInstance : the spooler did not answer, nothing removed");
             return 0;
         }
+        // Every setup-data lookup of the start-up is answered from one load of the driver's setup data; the
+        // lookups of commands chosen later read it afresh. It begins once the spooler answers: a load that
+        // fails is not kept, but the lookups before the wait would only have met a spooler not yet up.
+        CSetupDataBatch setupData;
         if (InitRegRedirect(REGREDIRECT_DRIVER, cmdInfo.m_szDriverName.c_str()) == -1)
             return 0;
         cmdInfo.CompleteModelID();
@@ -141,7 +146,18 @@ int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
         frame.m_fRemove = cmdInfo.m_fRemove;
         frame.m_fIconInstall = cmdInfo.m_fIconInstall;
 
-        const int result = frame.StartUp();
+        size_t nUnread = QxUnreadCount();
+        int result = frame.StartUp();
+        // The setup data or the profile could not be read (a driver update replacing them, a spooler that
+        // dropped out for a moment): the start is tried again after a wait, a few times, before it ends.
+        for (int retry = 0; result == 0 && !cmdInfo.m_fRemove && QxUnreadCount() != nUnread && retry < kUnreadRetries;
+             ++retry) {
+            LogWrite(L"CTrayIconApp::InitInstance : a read failed, start-up tried again");
+            frame.DestroyWindow();
+            g_pfnStartWait(kUnreadRetryMs);
+            nUnread = QxUnreadCount();
+            result = frame.StartUp();
+        }
         LogWriteInt(L"MainFrame.StartUp() : Result", result);
         if (result == -1) {
             DeleteStartupReg(cmdInfo.m_szPrinterName.c_str(), cmdInfo.m_szParamFile.c_str());

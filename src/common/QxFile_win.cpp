@@ -38,3 +38,12 @@ bool QxReadOpenFileBytes(HANDLE file, size_t size, std::string& bytes)
     }
     return true;
 }
+
+bool QxCanOpenForReading(const wchar_t* path)
+{
+    if (path == nullptr || path[0] == L'\0')
+        return false;
+    CKernelHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(file);
+}

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/DebugLog.h"
+#include "common/QxFile_win.h"
 #include "common/QxIds.h"
 #include "common/QxLibrary_win.h"
 #include "frame/NamedLock_win.h"
@@ -14,6 +15,7 @@
 #include "settings/DriverSettings.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
+#include "setupdata/CSetupData.h"
 
 namespace {
 
@@ -37,6 +39,16 @@ void SetPrinterItem(HMENU hTrayMenu, const wchar_t* pszName)
     info.fState = MFS_DEFAULT;
     info.dwTypeData = const_cast<wchar_t*>(pszName);
     ::SetMenuItemInfoW(hTrayMenu, 0, TRUE, &info);
+}
+
+// True when a read of the setup data or the profile could not be done since the count was nUnread: a
+// missing value then proves nothing, and the start ends with 0 (nothing removed) instead of -1.
+bool ReadFailedSince(size_t nUnread)
+{
+    if (QxUnreadCount() == nUnread)
+        return false;
+    LogWrite(L"CMainFrame::StartUp : the setup data or the profile could not be read");
+    return true;
 }
 
 }   // namespace
@@ -109,6 +121,7 @@ int CMainFrame::StartUp()
             ReleaseMapSlot();
         return 0;
     }
+    const size_t nUnread = QxUnreadCount();
     if (DuplicationChk() == 0)
         return 0;
     const int nInvalid = IsKVZInvalid(m_szPrinterName);
@@ -123,12 +136,22 @@ int CMainFrame::StartUp()
     }
     const int fProfile = GetProfilePath(m_szDatPath, QX_MAX_PATH, m_szDriverName, m_szModelID, m_szPrinterName);
     LogWriteStr(L"m_szDatPath", m_szDatPath);
+    if (ReadFailedSince(nUnread))
+        return 0;
     if (!fProfile || m_szDatPath[0] == L'\0')
         return -1;
-    if (!LoadRegSet())
+    const int fRegSet = LoadRegSet();
+    // The library names come from the profile: one that could not be read is not a missing library.
+    if (ReadFailedSince(nUnread))
+        return 0;
+    if (!fRegSet)
         return -1;
     if (!LoadResDll(m_szResDllPath))
         return -1;
+    if (ReadFailedSince(nUnread)) {
+        FreeResDlls();
+        return 0;
+    }
     if (!SetTrayIcon(m_nIconSel, TRUE))
         return 0;
 
@@ -183,8 +206,12 @@ int CMainFrame::LoadRegSet()
     }
     if (m_szDatPath[0] != L'\0') {
         m_nIconSel = static_cast<int>(::GetPrivateProfileIntW(m_szModelID, QX_VAL_TRAYICONSELECTED, 0, m_szDatPath));
-        if (::GetPrivateProfileIntW(m_szModelID, QX_VAL_TRAYICONENABLE, 0, m_szDatPath) == 0)
+        if (::GetPrivateProfileIntW(m_szModelID, QX_VAL_TRAYICONENABLE, 0, m_szDatPath) == 0) {
+            // The profile reader answers a file it cannot open as one without the value.
+            if (!QxCanOpenForReading(m_szDatPath))
+                QxNoteUnread();
             return 0;
+        }
     }
     GetResDllPath(m_szResDllPath, QX_MAX_PATH, m_szDriverName, m_szModelID, m_szPrinterName);
     return 1;

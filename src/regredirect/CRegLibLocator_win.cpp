@@ -4,6 +4,7 @@
 #include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "regredirect/RegRedirect_win.h"
+#include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
 #include "setupdata/CPrinterHandle_win.h"
 
@@ -117,11 +118,8 @@ void CRegLibLocator::QueryPrinterDriver()
 {
     if (m_szName.empty())
         return;
-    HANDLE hPrinter = nullptr;
-    const BOOL fOpened = OpenPrinterW(const_cast<wchar_t*>(m_szName.c_str()), &hPrinter, nullptr);
     CPrinterHandle printer;
-    printer.Attach(hPrinter);
-    if (!fOpened || !printer.IsOpen())
+    if (!printer.Open(m_szName))
         return;
     DWORD cbNeeded = 0;
     GetPrinterDriverW(printer.Get(), nullptr, 3, nullptr, 0, &cbNeeded);
@@ -141,11 +139,11 @@ void CRegLibLocator::QueryInstalledDriver()
         return;
     DWORD cbNeeded = 0;
     DWORD nReturned = 0;
-    EnumPrinterDriversW(nullptr, nullptr, 2, nullptr, 0, &cbNeeded, &nReturned);
+    g_pfnQxEnumPrinterDrivers(nullptr, nullptr, 2, nullptr, 0, &cbNeeded, &nReturned);
     if (cbNeeded == 0)
         return;
     std::vector<BYTE> info(cbNeeded, 0);
-    if (!EnumPrinterDriversW(nullptr, nullptr, 2, info.data(), cbNeeded, &cbNeeded, &nReturned))
+    if (!g_pfnQxEnumPrinterDrivers(nullptr, nullptr, 2, info.data(), cbNeeded, &cbNeeded, &nReturned))
         return;
     const DRIVER_INFO_2W* pDrivers = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
     for (DWORD i = 0; i < nReturned; ++i) {

@@ -3,6 +3,7 @@
 #include "settings/DriverSettings.h"
 
 #include "app/DebugLog.h"
+#include "common/QxFile_win.h"
 #include "common/QxHandles_win.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"
@@ -80,13 +81,16 @@ int GetProfileLibraryPath(wchar_t* pszOut, int cchOut, const wchar_t* pszKey, co
     if (GetProfilePath(szProfile, QX_MAX_PATH, pszDriverName, pszModelID, pszPrinterName) != 1 || szProfile[0] == L'\0')
         return 0;
     wchar_t szLibrary[QX_MAX_PATH] = {};
-    if (pszKey != nullptr) {
+    if (pszKey != nullptr)
         GetPrivateProfileStringW(pszModelID, pszKey, L"", szLibrary, QX_MAX_PATH, szProfile);
-    } else if (GetLanguageString(QX_INI_RESDLL, szLibrary, sizeof szLibrary, szProfile) != 0) {
+    else if (GetLanguageString(QX_INI_RESDLL, szLibrary, sizeof szLibrary, szProfile) != 0)
+        szLibrary[0] = L'\0';
+    if (szLibrary[0] == L'\0') {
+        // The profile reader answers a file it cannot open as one without the name.
+        if (!QxCanOpenForReading(szProfile))
+            QxNoteUnread();
         return 0;
     }
-    if (szLibrary[0] == L'\0')
-        return 0;
     // A name that leads out of the installation directory is taken for a library that is not there.
     if (!QxIsBareFileName(szLibrary)) {
         wchar_t szEntry[2 * QX_MAX_PATH] = {};

@@ -9,6 +9,7 @@
 
 QxOpenPrinterFn g_pfnQxOpenPrinter = ::OpenPrinterW;
 QxEnumPrintersFn g_pfnQxEnumPrinters = ::EnumPrintersW;
+QxEnumPrinterDriversFn g_pfnQxEnumPrinterDrivers = ::EnumPrinterDriversW;
 
 namespace {
 

@@ -9,14 +9,19 @@
 
 class CPrinterHandle;
 
-// The two spooler calls the decision rests on: OpenPrinterW and EnumPrintersW, unless a test puts
-// functions of its own here to give answers that the spooler of a test machine cannot give. Every
-// printer open of the settings layer (QX_OpenPrinter) goes through the first one.
+// The spooler calls the program asks without a printer handle: OpenPrinterW, EnumPrintersW and
+// EnumPrinterDriversW, unless a test puts functions of its own here to give answers that the spooler of a
+// test machine cannot give. Every printer open of the program (QX_OpenPrinter, CPrinterHandle::Open)
+// goes through the first one and every list of installed drivers through the third, so a chosen answer
+// reaches every spooler call of a start: the calls on a printer handle follow an open that went through.
 using QxOpenPrinterFn = BOOL(WINAPI*)(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);
 using QxEnumPrintersFn = BOOL(WINAPI*)(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
                                        LPDWORD pcbNeeded, LPDWORD pcReturned);
+using QxEnumPrinterDriversFn = BOOL(WINAPI*)(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
+                                             DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 extern QxOpenPrinterFn g_pfnQxOpenPrinter;
 extern QxEnumPrintersFn g_pfnQxEnumPrinters;
+extern QxEnumPrinterDriversFn g_pfnQxEnumPrinterDrivers;
 
 constexpr int QX_PRINTER_PRESENT = 1;    // the printer opens
 constexpr int QX_PRINTER_GONE = 0;       // proven gone: "no such printer", and the list agrees

@@ -2,6 +2,8 @@
 
 #include <winspool.h>
 
+#include "settings/PrinterPresence_win.h"
+
 #include <utility>
 
 CPrinterHandle::~CPrinterHandle()
@@ -30,7 +32,7 @@ bool CPrinterHandle::Open(const std::wstring& printerName, HANDLE* phPrinter, DW
         return false;
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, access};
     HANDLE h = nullptr;
-    if (!::OpenPrinterW(const_cast<wchar_t*>(printerName.c_str()), &h, &defaults) || h == nullptr)
+    if (!g_pfnQxOpenPrinter(const_cast<wchar_t*>(printerName.c_str()), &h, &defaults) || h == nullptr)
         return false;
     m_hPrinter = h;
     if (phPrinter != nullptr)

@@ -138,6 +138,9 @@ public:
     bool Load(const std::wstring& printerName);
     // Windows only. The same for an installed driver given by name.
     bool LoadByDriver(const std::wstring& driverName);
+    // After a failed Load or LoadByDriver: true when nothing could be read (CSetupData::GetSetupDataLocation,
+    // or the file could not be opened or read), false when the setup data was read and gave no table.
+    bool IsUnreadable() const { return m_fUnreadable; }
 
     // Builds both tables from an opened file: the path table, then, only when it holds a record, the entry
     // table. True when both hold a record; otherwise both are empty.
@@ -249,6 +252,7 @@ private:
     std::wstring m_szDriverDir;   // the directories the entry table's strings refer to
     std::wstring m_szSystemDir;
     CSetupDataObserver* m_pObserver = nullptr;
+    bool m_fUnreadable = false;            // the last Load or LoadByDriver read nothing
     mutable std::wstring m_szNoteText;     // NoteLine's widened line, reused from note to note
     mutable std::wstring m_szNoteDetail;   // an accepted record's widened text for its note
 };

@@ -21,6 +21,7 @@ bool CSetupDataReg::LoadByDriver(const std::wstring& driverName)
 bool CSetupDataReg::LoadLocated(const std::wstring& name, bool fByDriver)
 {
     Clear();
+    m_fUnreadable = false;
     if (name.empty())
         return false;
     try {
@@ -28,20 +29,25 @@ bool CSetupDataReg::LoadLocated(const std::wstring& name, bool fByDriver)
         CSetupData setup;
         std::wstring path;
         std::wstring driverDir;
-        const bool fLocated = fByDriver ? setup.GetSetupDataLocationByDriver(name, path, driverDir)
-                                        : setup.GetSetupDataLocation(name, path, driverDir);
+        bool fUnreadable = false;
+        const bool fLocated = fByDriver ? setup.GetSetupDataLocationByDriver(name, path, driverDir, &fUnreadable)
+                                        : setup.GetSetupDataLocation(name, path, driverDir, &fUnreadable);
         if (!fLocated) {
+            m_fUnreadable = fUnreadable;
             Note(ESetupDataNote::NoSetupDataPath, 0, {});
             return false;
         }
         CSetupDataFile file;
+        // A file that is named but cannot be opened or read may be in the middle of a driver update.
         if (!file.Open(path)) {
+            m_fUnreadable = true;
             Note(ESetupDataNote::FileNotRead, 0, {}, path);
             return false;
         }
         return LoadFile(file, driverDir, QueryPlatformFacts());
     } catch (const std::bad_alloc&) {
         Clear();
+        m_fUnreadable = true;
         return false;
     }
 }
@@ -55,7 +61,11 @@ std::wstring CSetupDataReg::ExpandPath(const std::wstring& datum, const std::wst
     }
 }
 
+bool (*g_pfnQxSetupDataUnreadable)(const std::wstring& keyPath, const std::wstring& valueName) = nullptr;
+
 namespace {
+
+thread_local size_t t_nUnread = 0;
 
 // One value by printer or by driver: answered by the active batch, or by a load of its own.
 std::wstring LookUpOnce(bool fByDriver, const std::wstring& name, const std::wstring& keyPath,
@@ -63,19 +73,39 @@ std::wstring LookUpOnce(bool fByDriver, const std::wstring& name, const std::wst
 {
     if (name.empty() || keyPath.empty() || valueName.empty())
         return std::wstring();
+    CSetupDataBatch* batch = CSetupDataBatch::Active();
     try {
-        if (CSetupDataBatch* batch = CSetupDataBatch::Active())
+        if (g_pfnQxSetupDataUnreadable != nullptr && g_pfnQxSetupDataUnreadable(keyPath, valueName)) {
+            if (batch != nullptr)
+                batch->Drop(fByDriver, name);
+            QxNoteUnread();
+            return std::wstring();
+        }
+        if (batch != nullptr)
             return batch->Lookup(fByDriver, name, keyPath, valueName);
         CSetupDataReg reg;
         if (fByDriver ? reg.LoadByDriver(name) : reg.Load(name))
             return reg.LookupValue(keyPath, valueName);
+        if (reg.IsUnreadable())
+            QxNoteUnread();
     } catch (const std::bad_alloc&) {
-        // Out of memory: the lookup fails with its failure answer, an empty string.
+        // Out of memory: the lookup fails with its failure answer, an empty string; nothing was read.
+        QxNoteUnread();
     }
     return std::wstring();
 }
 
 }   // namespace
+
+size_t QxUnreadCount()
+{
+    return t_nUnread;
+}
+
+void QxNoteUnread()
+{
+    ++t_nUnread;
+}
 
 std::wstring CSetupData::GetRegValue(const std::wstring& printerName, const std::wstring& keyPath,
                                      const std::wstring& valueName)

@@ -1,6 +1,8 @@
 // Finding a driver's setup-data file through the print spooler and the driver's data file.
 #include "setupdata/CSetupData.h"
 
+#include "common/QxFile_win.h"
+#include "settings/PrinterPresence_win.h"
 #include "setupdata/CPrinterHandle_win.h"
 #include "setupdata/SetupDataPaths.h"
 #include "setupdata/SetupDataRules.h"
@@ -64,23 +66,50 @@ std::wstring QueryPrinterDriver(const std::wstring& printerName, EDriverMember m
     return std::wstring();
 }
 
-// Every installed driver's level-3 record for this environment, in the spooler's order.
+// Every installed driver's level-3 record for this environment, in the spooler's order. False when the
+// list cannot be read; an empty list is read.
 bool EnumDriverRecords(std::vector<BYTE>& buffer, DWORD& count)
 {
     buffer.assign(kProbeBytes, 0);
     DWORD needed = 0;
     count = 0;
-    if (::EnumPrinterDriversW(nullptr, nullptr, 3, buffer.data(), kProbeBytes, &needed, &count))
-        return count > 0;
+    if (g_pfnQxEnumPrinterDrivers(nullptr, nullptr, 3, buffer.data(), kProbeBytes, &needed, &count))
+        return true;
     count = 0;
     if (needed == 0)
         return false;
     buffer.assign(needed, 0);
-    if (!::EnumPrinterDriversW(nullptr, nullptr, 3, buffer.data(), needed, &needed, &count)) {
+    if (!g_pfnQxEnumPrinterDrivers(nullptr, nullptr, 3, buffer.data(), needed, &needed, &count)) {
         count = 0;
         return false;
     }
-    return count > 0;
+    return true;
+}
+
+// The installed driver's data file and directory: 1 found, 0 the list was read and holds no such driver,
+// -1 the list cannot be read. May throw std::bad_alloc.
+int FindDriverFiles(const std::wstring& driverName, std::wstring& dataFilePath, std::wstring& driverDir)
+{
+    std::vector<BYTE> buffer;
+    DWORD count = 0;
+    if (!EnumDriverRecords(buffer, count))
+        return -1;
+    const auto* records = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i) {
+        if (records[i].pName == nullptr || driverName != records[i].pName)
+            continue;
+        const std::wstring driverPath = TextOf(records[i].pDriverPath);
+        driverDir = driverPath.empty() ? std::wstring() : DriverDirFromDriverPath(driverPath);
+        dataFilePath = DataFilePathIn(driverDir, TextOf(records[i].pDataFile));
+        return 1;
+    }
+    return 0;
+}
+
+void SetUnreadable(bool* pfUnreadable, bool fUnreadable)
+{
+    if (pfUnreadable != nullptr)
+        *pfUnreadable = fUnreadable;
 }
 
 // The printer's driver directory, data file path and driver name from one level-3 query; false when the
@@ -170,19 +199,8 @@ bool CSetupData::GetDriverFiles(const std::wstring& driverName, std::wstring& da
     if (driverName.empty())
         return false;
     try {
-        std::vector<BYTE> buffer;
-        DWORD count = 0;
-        if (!EnumDriverRecords(buffer, count))
+        if (FindDriverFiles(driverName, dataFilePath, driverDir) != 1)
             return false;
-        const auto* records = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
-        for (DWORD i = 0; i < count; ++i) {
-            if (records[i].pName == nullptr || driverName != records[i].pName)
-                continue;
-            const std::wstring driverPath = TextOf(records[i].pDriverPath);
-            driverDir = driverPath.empty() ? std::wstring() : DriverDirFromDriverPath(driverPath);
-            dataFilePath = DataFilePathIn(driverDir, TextOf(records[i].pDataFile));
-            break;
-        }
     } catch (const std::bad_alloc&) {
         dataFilePath.clear();
         driverDir.clear();
@@ -203,49 +221,68 @@ bool CSetupData::GetSetupDataPathByDriver(const std::wstring& driverName, std::w
     return GetSetupDataLocationByDriver(driverName, path, driverDir);
 }
 
-bool CSetupData::GetSetupDataLocation(const std::wstring& printerName, std::wstring& path, std::wstring& driverDir)
+bool CSetupData::GetSetupDataLocation(const std::wstring& printerName, std::wstring& path, std::wstring& driverDir,
+                                      bool* pfUnreadable)
 {
     path.clear();
     driverDir.clear();
+    SetUnreadable(pfUnreadable, false);
     if (printerName.empty())
         return false;
     try {
         std::wstring dataFile;
         std::wstring driverName;
-        if (!QueryPrinterDriverFiles(printerName, driverDir, dataFile, driverName))
+        // The printer was named: a spooler that cannot tell its driver gave no answer.
+        if (!QueryPrinterDriverFiles(printerName, driverDir, dataFile, driverName)) {
+            SetUnreadable(pfUnreadable, true);
             return false;
+        }
         if (dataFile.empty())
             return false;
         const DWORD platformId = QueryPlatformFacts().m_nPlatformId;
         const std::wstring name =
             ReadSetupDataName(dataFile, platformId, platformId != VER_PLATFORM_WIN32_NT ? driverName : std::wstring());
-        if (name.empty())
+        if (name.empty()) {
+            SetUnreadable(pfUnreadable, !QxCanOpenForReading(dataFile.c_str()));
             return false;
+        }
         return SetResult(path, SetupDataPathIn(driverDir, name));
     } catch (const std::bad_alloc&) {
         path.clear();
         driverDir.clear();
+        SetUnreadable(pfUnreadable, true);
         return false;
     }
 }
 
 bool CSetupData::GetSetupDataLocationByDriver(const std::wstring& driverName, std::wstring& path,
-                                              std::wstring& driverDir)
+                                              std::wstring& driverDir, bool* pfUnreadable)
 {
     path.clear();
     driverDir.clear();
+    SetUnreadable(pfUnreadable, false);
+    if (driverName.empty())
+        return false;
     try {
         std::wstring dataFile;
-        GetDriverFiles(driverName, dataFile, driverDir);
+        const int found = FindDriverFiles(driverName, dataFile, driverDir);
+        if (found != 1) {
+            driverDir.clear();
+            SetUnreadable(pfUnreadable, found == -1);
+            return false;
+        }
         if (dataFile.empty())
             return false;
         const std::wstring name = ReadSetupDataName(dataFile, QueryPlatformFacts().m_nPlatformId, driverName);
-        if (name.empty())
+        if (name.empty()) {
+            SetUnreadable(pfUnreadable, !QxCanOpenForReading(dataFile.c_str()));
             return false;
+        }
         return SetResult(path, SetupDataPathIn(driverDir, name));
     } catch (const std::bad_alloc&) {
         path.clear();
         driverDir.clear();
+        SetUnreadable(pfUnreadable, true);
         return false;
     }
 }

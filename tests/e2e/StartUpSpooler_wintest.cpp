@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "app/CTrayIconApp_win.h"
 #include "common/QxString.h"
 #include "frame/CMainFrame_win.h"
+#include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
+#include "setupdata/CSetupData.h"
 
 namespace {
 
@@ -51,12 +54,38 @@ bool RunValueExists()
     return QxTestRegGetString(HKEY_CURRENT_USER, kRunKey, kPrinter, &data);
 }
 
+// The setup-data lookups of a start, by value name and how often that value was asked before: the
+// chosen one (and, with fFromThenOn, every lookup after it) finds the setup data unreadable.
+struct CUnreadableLookup {
+    std::wstring valueName;
+    int nOccurrence = 0;   // 1: the first lookup of valueName; 0: none is chosen
+    bool fFromThenOn = false;
+    std::vector<std::wstring> asked;   // every lookup's value name, in order
+    std::map<std::wstring, int> counts;
+    bool fFailing = false;   // the chosen lookup was met and fFromThenOn holds
+    int nFailed = 0;
+};
+CUnreadableLookup g_unreadable;
+
+bool ChosenUnreadable(const std::wstring& /*keyPath*/, const std::wstring& valueName)
+{
+    CUnreadableLookup& u = g_unreadable;
+    u.asked.push_back(valueName);
+    const int nth = ++u.counts[valueName];
+    const bool fChosen = u.nOccurrence > 0 && valueName == u.valueName && nth == u.nOccurrence;
+    if (fChosen && u.fFromThenOn)
+        u.fFailing = true;
+    const bool fFail = fChosen || u.fFailing;
+    u.nFailed += fFail ? 1 : 0;
+    return fFail;
+}
+
 // Runs the start-up as the process entry does, then ends it as the process entry does: when the
 // instance started, its window is destroyed first (the tear-down runs; the quit message is taken).
-int StartAndEnd()
+int StartAndEnd(const wchar_t* pszArgs = kArgs)
 {
     CTrayIconApp app;
-    const int result = app.InitInstance(kArgs, ::GetModuleHandleW(nullptr));
+    const int result = app.InitInstance(pszArgs, ::GetModuleHandleW(nullptr));
     if (result != 0 && g_pMainFrame != nullptr) {
         ::DestroyWindow(g_pMainFrame->m_hWnd);
         MSG msg;
@@ -88,6 +117,7 @@ protected:
     void TearDown() override
     {
         g_pfnStartWait = ::Sleep;
+        g_pfnQxSetupDataUnreadable = nullptr;
         g_pSpooler = nullptr;
         HKEY hRun = nullptr;
         if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
@@ -97,10 +127,10 @@ protected:
         QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
     }
     // The printer's start-up value and its monitored-printer entry with the icon switched on.
-    void Arrange()
+    void Arrange(const wchar_t* pszArgs = kArgs)
     {
         ASSERT_TRUE(
-            QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, kPrinter, L"\"Q_S40IC.EXE\" " + std::wstring(kArgs)));
+            QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, kPrinter, L"\"Q_S40IC.EXE\" " + std::wstring(pszArgs)));
         QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
         wchar_t path[QX_MAX_PATH] = {};
         ASSERT_EQ(AddTargetReg(kPrinter, FALSE, path, QX_MAX_PATH), 0);
@@ -178,5 +208,60 @@ TEST_F(StartUpSpooler, ASpoolerThatStopsAnsweringDuringTheStartRemovesNothing)
         StartAndEnd();
         EXPECT_TRUE(RunValueExists());
         EXPECT_EQ(IconEnable(), 1u);
+    }
+}
+
+// A setup-data lookup of the start finds the setup data unreadable (a driver update replacing the file, a
+// spooler that dropped out), once or from then on, for every command-line form that asks it. An empty
+// answer then proves nothing: nothing of the printer's is removed, and where the start is tried again and
+// the setup data reads, the instance comes up.
+TEST_F(StartUpSpooler, ASetupDataReadThatFailsRemovesNothingAndARetryThatReadsStarts)
+{
+    const wchar_t* const forms[] = {
+        L"/P \"QX Start Answer\" /O \"USB011\" /M \"KVZDEMO1\"",
+        L"/P \"QX Start Answer\" /D \"ORVEX KVZ3 Demo\" /O \"USB011\"",
+        L"/P \"QX Start Answer\"",
+    };
+    struct Lookup {
+        const char* what;
+        const wchar_t* valueName;
+        int nOccurrence;
+    } lookups[] = {
+        {"model ID", QX_VAL_MODELID, 1},
+        {"map name", QX_VAL_MAPFILENAME, 1},
+        {"profile path", QX_VAL_PROFILE, 1},
+        {"install path (the libraries' folder)", QX_VAL_INSTALLPATH, 1},
+        {"library names (the profile that names them)", QX_VAL_PROFILE, 2},
+    };
+    g_pfnQxSetupDataUnreadable = ChosenUnreadable;
+    for (const wchar_t* form : forms) {
+        // Which lookups a whole start of this form makes.
+        g_unreadable = CUnreadableLookup();
+        Arrange(form);
+        ASSERT_EQ(StartAndEnd(form), 1) << QxTestNarrow(form);
+        const std::map<std::wstring, int> asked = g_unreadable.counts;
+        for (const Lookup& lookup : lookups) {
+            const auto found = asked.find(lookup.valueName);
+            if (found == asked.end() || found->second < lookup.nOccurrence) {
+                // The form names the value itself (/M gives the model ID): nothing to fail.
+                EXPECT_STREQ(lookup.what, "model ID") << QxTestNarrow(form);
+                continue;
+            }
+            for (const bool fFromThenOn : {false, true}) {
+                SCOPED_TRACE(QxTestNarrow(form) + " | " + lookup.what + (fFromThenOn ? " | from then on" : " | once"));
+                Arrange(form);
+                g_waits.clear();
+                g_unreadable = CUnreadableLookup();
+                g_unreadable.valueName = lookup.valueName;
+                g_unreadable.nOccurrence = lookup.nOccurrence;
+                g_unreadable.fFromThenOn = fFromThenOn;
+
+                const int result = StartAndEnd(form);
+                EXPECT_GT(g_unreadable.nFailed, 0) << "the chosen lookup was made";
+                EXPECT_TRUE(RunValueExists());
+                EXPECT_EQ(IconEnable(), 1u);
+                EXPECT_EQ(result, fFromThenOn ? 0 : 1);
+            }
+        }
     }
 }

@@ -353,6 +353,6 @@ TEST_F(ExMenuTest, OneLoadAnswersExactlyLikeSeparateLookups)
             << QxTestNarrow(r.printer) << " | " << QxTestNarrow(r.key) << " | " << QxTestNarrow(r.value);
         nonEmpty += separate[i].empty() ? 0 : 1;
     }
-    EXPECT_EQ(batch.GetLoadCount(), 2u) << "one load for the test printer and one for the missing one";
+    EXPECT_EQ(batch.GetLoadCount(), 1u) << "one load for the test printer; the missing one's failed load is not kept";
     EXPECT_EQ(nonEmpty, 6) << "the table exercises found and missing values";
 }

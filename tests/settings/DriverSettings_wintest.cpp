@@ -2,17 +2,21 @@
 // default settings that the printer library writes for a new entry.
 #include "SettingsTestSupport.h"
 
+#include "QxSpoolerAnswers.h"
 #include "QxTestSupport.h"
 #include "app/DebugLog.h"
+#include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "frame/PrinterMap_win.h"
 #include "settings/DriverSettings.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
+#include "setupdata/CSetupData.h"
 #include "setupdata/CSetupDataBatch.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -438,7 +442,9 @@ TEST_F(DriverSettings, OneBatchAnswersTheStartUpLookupsLikeSeparateLookups)
     EXPECT_EQ(batched.modelByDriver, separate.modelByDriver);
     EXPECT_EQ(batched.mapName, separate.mapName);
     EXPECT_EQ(batched.plainMapName, separate.plainMapName);
-    EXPECT_EQ(batch.GetLoadCount(), 3u) << "the setup printer, its driver and the plain printer, once each";
+    EXPECT_EQ(batch.GetLoadCount(), 2u)
+        << "the setup printer and its driver, once each; the plain printer has no setup "
+           "data to keep";
 }
 
 // Within a batch the setup data is read once; after it, a lookup reads the file as it is then.
@@ -460,4 +466,70 @@ TEST_F(DriverSettings, LookupsAfterABatchReadTheFileAfresh)
     }
     EXPECT_EQ(GetProfilePath(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER), 0)
         << "the file as it is now names no profile";
+}
+
+// A read that cannot be done answers only the lookup that met it: within one batch the next lookup reads
+// again. Such a read counts as unread, which tells it from setup data that was read and lacks the value.
+TEST_F(DriverSettings, AReadThatCannotBeDoneIsNotKeptAndCountsAsUnread)
+{
+    CSetupData setupData;
+    std::wstring setupFile;
+    std::wstring dataFile;
+    ASSERT_TRUE(setupData.GetSetupDataPath(QX_TEST_SETUP_PRINTER, setupFile));
+    ASSERT_TRUE(setupData.GetDataFilePath(QX_TEST_SETUP_PRINTER, dataFile));
+    CKernelHandle held;
+    const auto holdFile = [&held](const std::wstring& path) {
+        held.Reset(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held.IsValid()) << QxTestNarrow(path);
+    };
+    struct Row {
+        const char* what;
+        const wchar_t* printer;   // empty: the lookup goes by the driver
+        std::function<void(CSpoolerAnswers&)> fail;
+        std::function<void(CSpoolerAnswers&)> mend;
+    } rows[] = {
+        {"setup-data file held by another program", QX_TEST_SETUP_PRINTER,
+         [&](CSpoolerAnswers&) { holdFile(setupFile); }, [&](CSpoolerAnswers&) { held.Reset(); }},
+        {"driver's data file held by another program", QX_TEST_SETUP_PRINTER,
+         [&](CSpoolerAnswers&) { holdFile(dataFile); }, [&](CSpoolerAnswers&) { held.Reset(); }},
+        {"no answer about the printer", QX_TEST_SETUP_PRINTER,
+         [](CSpoolerAnswers& spooler) { spooler.FailOpen(QX_TEST_SETUP_PRINTER, RPC_S_SERVER_UNAVAILABLE); },
+         [](CSpoolerAnswers& spooler) { spooler.Answer(QX_TEST_SETUP_PRINTER); }},
+        {"no list of the drivers", L"",
+         [](CSpoolerAnswers& spooler) { spooler.FailDriverList(RPC_S_SERVER_UNAVAILABLE); },
+         [](CSpoolerAnswers& spooler) { spooler.FailDriverList(ERROR_SUCCESS); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CSpoolerAnswers spooler;
+        CSetupDataBatch batch;
+        wchar_t szOut[QX_MAX_PATH] = {};
+        row.fail(spooler);
+        const size_t nUnread = QxUnreadCount();
+        EXPECT_EQ(GetProfilePath(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, row.printer), 0);
+        EXPECT_GT(QxUnreadCount(), nUnread);
+        EXPECT_EQ(batch.GetLoadCount(), 0u);
+        row.mend(spooler);
+        EXPECT_EQ(GetProfilePath(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, row.printer), 1)
+            << "the next lookup of the batch reads again";
+        EXPECT_EQ(std::wstring(szOut), m_profile);
+        EXPECT_EQ(batch.GetLoadCount(), 1u);
+    }
+
+    // Setup data that was read and lacks the value, and a profile that lacks the library: missing, not unread.
+    WriteSetupData({QxtDriverValue(QX_VAL_INSTALLPATH, m_dir + L"\\")});
+    WriteProfile(L"PrnDll=");
+    const size_t nUnread = QxUnreadCount();
+    wchar_t szOut[QX_MAX_PATH] = {};
+    EXPECT_EQ(GetDriverRegValue(szOut, QX_MAX_PATH, QX_VAL_PROFILE, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL,
+                                QX_TEST_SETUP_PRINTER),
+              0);
+    EXPECT_EQ(QxUnreadCount(), nUnread);
+    WriteSetupData({QxtDriverValue(QX_VAL_INSTALLPATH, m_dir + L"\\"), QxtDriverValue(QX_VAL_PROFILE, m_profile)});
+    EXPECT_EQ(GetPrnDllPath(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER), 0);
+    EXPECT_EQ(QxUnreadCount(), nUnread);
+    // The same profile held by another program cannot be read at all.
+    holdFile(m_profile);
+    EXPECT_EQ(GetPrnDllPath(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER), 0);
+    EXPECT_GT(QxUnreadCount(), nUnread);
 }

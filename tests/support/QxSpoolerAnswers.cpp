@@ -23,6 +23,21 @@ std::mutex g_lock;
 std::map<std::wstring, CFailure> g_failures;
 std::map<std::wstring, int> g_opens;
 DWORD g_dwListError = ERROR_SUCCESS;
+// The error of a spooler that stopped answering (StopAnswering), and whether it has stopped yet: from
+// then on the lists of printers and of drivers fail with it as well.
+DWORD g_dwStopError = ERROR_SUCCESS;
+bool g_fStopped = false;
+
+DWORD g_dwDriverListError = ERROR_SUCCESS;
+
+// The error the list of printers (of drivers) answers with now, ERROR_SUCCESS when it can be read.
+// Called under g_lock.
+DWORD ListError(DWORD dwChosen)
+{
+    if (dwChosen != ERROR_SUCCESS)
+        return dwChosen;
+    return g_fStopped ? g_dwStopError : ERROR_SUCCESS;
+}
 
 std::wstring Key(const std::wstring& name)
 {
@@ -40,8 +55,11 @@ BOOL WINAPI ChosenOpenPrinter(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER
         std::lock_guard<std::mutex> hold(g_lock);
         const int nOpens = ++g_opens[key];
         const auto found = g_failures.find(key);
-        if (found != g_failures.end() && nOpens > found->second.nAnswered)
+        if (found != g_failures.end() && nOpens > found->second.nAnswered) {
             dwError = found->second.dwError;
+            if (found->second.nAnswered > 0)
+                g_fStopped = true;
+        }
     }
     if (dwError == ERROR_SUCCESS)
         return ::OpenPrinterW(pPrinterName, phPrinter, pDefault);
@@ -57,8 +75,8 @@ BOOL WINAPI ChosenEnumPrinters(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPr
                                LPDWORD pcbNeeded, LPDWORD pcReturned)
 {
     std::lock_guard<std::mutex> hold(g_lock);
-    if (g_dwListError != ERROR_SUCCESS) {
-        ::SetLastError(g_dwListError);
+    if (ListError(g_dwListError) != ERROR_SUCCESS) {
+        ::SetLastError(ListError(g_dwListError));
         return FALSE;
     }
     if (Level != 4) {
@@ -105,6 +123,25 @@ BOOL WINAPI ChosenEnumPrinters(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPr
     return TRUE;
 }
 
+// The real list of installed drivers, unless it was chosen to fail or the spooler has stopped answering.
+BOOL WINAPI ChosenEnumPrinterDrivers(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
+                                     LPDWORD pcbNeeded, LPDWORD pcReturned)
+{
+    DWORD dwError = ERROR_SUCCESS;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        dwError = ListError(g_dwDriverListError);
+    }
+    if (dwError == ERROR_SUCCESS)
+        return ::EnumPrinterDriversW(pName, pEnvironment, Level, pDriverInfo, cbBuf, pcbNeeded, pcReturned);
+    if (pcbNeeded != nullptr)
+        *pcbNeeded = 0;
+    if (pcReturned != nullptr)
+        *pcReturned = 0;
+    ::SetLastError(dwError);
+    return FALSE;
+}
+
 }   // namespace
 
 const std::vector<CSpoolerFailure>& QxSpoolerFailures()
@@ -125,14 +162,19 @@ CSpoolerAnswers::CSpoolerAnswers()
     g_failures.clear();
     g_opens.clear();
     g_dwListError = ERROR_SUCCESS;
+    g_dwStopError = ERROR_SUCCESS;
+    g_fStopped = false;
+    g_dwDriverListError = ERROR_SUCCESS;
     g_pfnQxOpenPrinter = ChosenOpenPrinter;
     g_pfnQxEnumPrinters = ChosenEnumPrinters;
+    g_pfnQxEnumPrinterDrivers = ChosenEnumPrinterDrivers;
 }
 
 CSpoolerAnswers::~CSpoolerAnswers()
 {
     g_pfnQxOpenPrinter = ::OpenPrinterW;
     g_pfnQxEnumPrinters = ::EnumPrintersW;
+    g_pfnQxEnumPrinterDrivers = ::EnumPrinterDriversW;
     g_failures.clear();
     g_opens.clear();
 }
@@ -145,11 +187,10 @@ void CSpoolerAnswers::FailOpen(const std::wstring& name, DWORD dwError, bool fLi
 
 void CSpoolerAnswers::StopAnswering(const std::wstring& name, int nAnswered, DWORD dwError)
 {
-    {
-        std::lock_guard<std::mutex> hold(g_lock);
-        g_failures[Key(name)] = CFailure{dwError, false, nAnswered};
-    }
-    FailList(dwError);
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_failures[Key(name)] = CFailure{dwError, false, nAnswered};
+    g_dwStopError = dwError;
+    g_fStopped = nAnswered <= 0;
 }
 
 void CSpoolerAnswers::Fail(const std::wstring& name, const CSpoolerFailure& failure)
@@ -162,12 +203,19 @@ void CSpoolerAnswers::Answer(const std::wstring& name)
 {
     std::lock_guard<std::mutex> hold(g_lock);
     g_failures.erase(Key(name));
+    g_fStopped = false;
 }
 
 void CSpoolerAnswers::FailList(DWORD dwError)
 {
     std::lock_guard<std::mutex> hold(g_lock);
     g_dwListError = dwError;
+}
+
+void CSpoolerAnswers::FailDriverList(DWORD dwError)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_dwDriverListError = dwError;
 }
 
 int CSpoolerAnswers::OpenCount(const std::wstring& name) const

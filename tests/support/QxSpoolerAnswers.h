@@ -2,7 +2,8 @@
 // test machine's spooler cannot give (one that does not answer, refuses access, or still lists a
 // printer it cannot open). While an object lives, opening a printer named in it fails with the error
 // chosen for that name; every other printer is opened by the real spooler. The list of printers is
-// the real one plus the names chosen to stay listed, or cannot be read at all.
+// the real one plus the names chosen to stay listed, or cannot be read at all; the list of installed
+// drivers is the real one, or cannot be read at all.
 #pragma once
 
 #include <windows.h>
@@ -33,7 +34,8 @@ public:
     // Opening name (case ignored) fails with dwError; the list of printers holds it exactly when fListed.
     void FailOpen(const std::wstring& name, DWORD dwError, bool fListed = false);
     // The spooler answers the first nAnswered opens of the name (counted since the object was made),
-    // then fails every later one, and the list, with dwError: it stopped in the middle of the work.
+    // then fails every later one, and the lists of printers and of drivers, with dwError: it stopped in
+    // the middle of the work.
     void StopAnswering(const std::wstring& name, int nAnswered, DWORD dwError);
     // The answer of one row of QxSpoolerFailures for the name (and for the list).
     void Fail(const std::wstring& name, const CSpoolerFailure& failure);
@@ -41,6 +43,8 @@ public:
     void Answer(const std::wstring& name);
     // The list of printers cannot be read (dwError), or can again (ERROR_SUCCESS).
     void FailList(DWORD dwError);
+    // The list of installed drivers cannot be read (dwError), or can again (ERROR_SUCCESS).
+    void FailDriverList(DWORD dwError);
     // How often the open was asked for the name (case ignored) since the object was made.
     int OpenCount(const std::wstring& name) const;
 };
