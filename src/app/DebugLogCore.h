@@ -29,6 +29,10 @@ std::wstring QxLogEscapeValue(const wchar_t* pszValue);
 // The log never grows past this size: a write that would take it further first renames the file to
 // its old-log name (QxLogOldPath), replacing an older one, and starts a new file.
 constexpr uint64_t QX_LOG_CAP_BYTES = 16u * 1024u * 1024u;
+// The lock every writer of the log takes for the size check and the rename of a full log, so that two
+// writers that both found it full never both rename it: the second rename would put the new, nearly
+// empty log in place of the full old one.
+constexpr const wchar_t* QX_LOG_RENAME_LOCK_NAME = L"Q_S40IC.LogRenameLock";
 // True when a file of cbFile bytes must be renamed before cbLine more bytes are appended. An empty
 // file is never renamed, whatever the line.
 bool QxLogNeedsNewFile(uint64_t cbFile, uint64_t cbLine);

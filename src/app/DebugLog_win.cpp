@@ -24,6 +24,10 @@ constexpr DWORD kWriteTurnOffsetHigh = 0x7FFFFFFF;
 // less than the instance that would stall behind it. Without its turn, a line may mix with another
 // writer's where the system's append is not atomic (Wine).
 std::atomic<unsigned int> s_nTurnWaitMs{100};
+// How long a writer that found the log full waits for the rename lock. Its holder only looks at a
+// size and renames a file; a longer wait means a holder that hangs, and the rename is left to a later
+// write rather than stall the instance.
+constexpr DWORD kRenameWaitMs = 500;
 
 HANDLE OpenLogFile(const wchar_t* pszPath)
 {
@@ -76,17 +80,26 @@ bool FileSize(HANDLE hFile, uint64_t& cbFile)
 
 // Renames a full log to the old-log name, replacing an older one, so that the next open starts a
 // new file. The size is looked at again by path first: another writer may have renamed it meanwhile
-// and started the new file, which must not replace the old one. The rename fails, and the line goes
-// to the full file, while another writer holds the log open (no writer shares delete access); the
-// next write tries again.
+// and started the new file, which must not replace the old one. Check and rename happen under the
+// writers' rename lock (QX_LOG_RENAME_LOCK_NAME), so no other writer renames between them. The rename
+// is left to the next write, and the line goes to the full file, when the lock cannot be had in a
+// moment, and when another writer holds the log open (no writer shares delete access).
 void StartNewLogFile(uint64_t cbLine)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!::GetFileAttributesExW(s_szLogPath, GetFileExInfoStandard, &data))
+    CKernelHandle lock(::CreateMutexW(nullptr, FALSE, QX_LOG_RENAME_LOCK_NAME));
+    if (!lock)
         return;
-    const uint64_t cbFile = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-    if (QxLogNeedsNewFile(cbFile, cbLine))
-        ::MoveFileExW(s_szLogPath, s_szOldPath, MOVEFILE_REPLACE_EXISTING);
+    const DWORD wait = ::WaitForSingleObject(lock.Get(), kRenameWaitMs);
+    // A writer killed while renaming leaves the lock abandoned; it is ours then all the same.
+    if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED)
+        return;
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (::GetFileAttributesExW(s_szLogPath, GetFileExInfoStandard, &data)) {
+        const uint64_t cbFile = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+        if (QxLogNeedsNewFile(cbFile, cbLine))
+            ::MoveFileExW(s_szLogPath, s_szOldPath, MOVEFILE_REPLACE_EXISTING);
+    }
+    ::ReleaseMutex(lock.Get());
 }
 
 // Every line is its own open-append-close with one write. FILE_APPEND_DATA without FILE_WRITE_DATA

@@ -328,13 +328,15 @@ TEST_F(DebugLog, AFullLogIsRenamedOnceAndStartedAnew)
         uint64_t cbLog;
         bool fOlderLog;
         bool fHeldOpen;   // another writer has the log open at the moment of the write
+        bool fRenaming;   // another writer holds the rename lock at the moment of the write
         bool fNew;
     } rows[] = {
-        {"far below the cap: appended", 1000, true, false, false},
-        {"the line still fits: appended", cap - 200, false, false, false},
-        {"the line would pass the cap: renamed", cap - 10, false, false, true},
-        {"at the cap, an older log is replaced", cap, true, false, true},
-        {"held open elsewhere: appended for now, no line lost", cap, true, true, false},
+        {"far below the cap: appended", 1000, true, false, false, false},
+        {"the line still fits: appended", cap - 200, false, false, false, false},
+        {"the line would pass the cap: renamed", cap - 10, false, false, false, true},
+        {"at the cap, an older log is replaced", cap, true, false, false, true},
+        {"held open elsewhere: appended for now, no line lost", cap, true, true, false, false},
+        {"another writer is renaming: appended for now, the old log kept", cap, true, false, true, false},
     };
     ASSERT_TRUE(SetSwitch(REG_DWORD, Dword(1)));
     const std::wstring value(100, L'v');
@@ -352,9 +354,29 @@ TEST_F(DebugLog, AFullLogIsRenamedOnceAndStartedAnew)
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             ASSERT_NE(hOther, INVALID_HANDLE_VALUE);
         }
+        // The rename lock is held by another thread, as by a writer of another instance.
+        HANDLE hRenaming = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE hRenamed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::thread renamer;
+        if (r.fRenaming) {
+            renamer = std::thread([&] {
+                HANDLE hLock = CreateMutexW(nullptr, TRUE, QX_LOG_RENAME_LOCK_NAME);
+                SetEvent(hRenaming);
+                WaitForSingleObject(hRenamed, 20000);
+                ReleaseMutex(hLock);
+                CloseHandle(hLock);
+            });
+            ASSERT_EQ(WaitForSingleObject(hRenaming, 10000), WAIT_OBJECT_0);
+        }
         ASSERT_EQ(LogWriteStr(L"PrnName", value.c_str()), 1);
         if (hOther != INVALID_HANDLE_VALUE)
             CloseHandle(hOther);
+        if (renamer.joinable()) {
+            SetEvent(hRenamed);
+            renamer.join();
+        }
+        CloseHandle(hRenaming);
+        CloseHandle(hRenamed);
 
         const uint64_t cbLine = QxFormatLogLine(GetCurrentProcessId(), 0, L"PrnName : " + value).size();
         if (r.fNew) {
@@ -376,7 +398,7 @@ TEST_F(DebugLog, AFullLogIsRenamedOnceAndStartedAnew)
                 EXPECT_FALSE(QxTestFileExists(OldPath()));
             }
         }
-        if (r.fHeldOpen) {
+        if (r.fHeldOpen || r.fRenaming) {
             // Once no one else holds it, the next write renames it.
             ASSERT_EQ(LogWriteStr(L"PrnName", value.c_str()), 1);
             EXPECT_EQ(SizeOf(OldPath()), r.cbLog + cbLine);
