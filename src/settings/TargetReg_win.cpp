@@ -143,40 +143,60 @@ void RemoveStaleEntries(CEntryKind kind, HKEY hTarget, const std::vector<std::ws
     }
 }
 
-// One pass over a target key, or over those of its entries named in pOnly when that is not null.
-int CleanTarget(CEntryKind kind, const std::vector<std::wstring>* pOnly = nullptr)
+// One pass over a target key.
+int CleanTarget(CEntryKind kind)
 {
     CUniqueRegKey target;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, TargetPath(kind), 0, KEY_ALL_ACCESS, target.Put()) != ERROR_SUCCESS)
         return -1;
-    if (pOnly != nullptr)
-        RemoveStaleEntries(kind, target.Get(), *pOnly);
-    else
-        RemoveStaleEntries(kind, target.Get(), SubkeyNames(target.Get()));
+    RemoveStaleEntries(kind, target.Get(), SubkeyNames(target.Get()));
     return 0;
 }
 
-// The entries of a target key that are stale at this moment, by name; none when the key does not open.
-std::vector<std::wstring> FindStaleEntries(CEntryKind kind)
+// An entry found stale: its key's name and the "Name" it held then (empty when it had none).
+struct CStaleEntry {
+    std::wstring m_key;
+    std::wstring m_name;
+};
+
+// "Name" of the entry key of hTarget, empty when it has none; false when the key does not open.
+bool ReadEntryName(HKEY hTarget, const std::wstring& key, std::wstring& name)
 {
-    std::vector<std::wstring> stale;
+    CUniqueRegKey entry;
+    if (RegOpenKeyExW(hTarget, key.c_str(), 0, KEY_READ, entry.Put()) != ERROR_SUCCESS)
+        return false;
+    wchar_t szName[kNameValueBytes / sizeof(wchar_t) + 1] = {};
+    name = ReadName(entry.Get(), szName) ? szName : L"";
+    return true;
+}
+
+// The entries of a target key that are stale at this moment; none when the key does not open.
+std::vector<CStaleEntry> FindStaleEntries(CEntryKind kind)
+{
+    std::vector<CStaleEntry> stale;
     CUniqueRegKey target;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, TargetPath(kind), 0, KEY_ALL_ACCESS, target.Put()) != ERROR_SUCCESS)
         return stale;
-    for (const std::wstring& name : SubkeyNames(target.Get())) {
-        if (IsEntryStale(target.Get(), name, kind == CEntryKind::Printer))
-            stale.push_back(name);
+    for (const std::wstring& key : SubkeyNames(target.Get())) {
+        if (!IsEntryStale(target.Get(), key, kind == CEntryKind::Printer))
+            continue;
+        CStaleEntry entry;
+        entry.m_key = key;
+        if (ReadEntryName(target.Get(), key, entry.m_name))
+            stale.push_back(std::move(entry));
     }
     return stale;
 }
 
 // The clean-up pass of a creation in two halves. The examination asks the spooler about the printer of
-// every entry, a millisecond or more each, so at a logon of many printers it runs before the instances'
-// lock is taken, side by side with the other instances' own; under the lock only the entries found stale
-// are examined again (one may have been another instance's entry, created but not yet named) and removed.
+// every entry, a millisecond or more each (far more for a print server that is offline), so it runs
+// before the instances' lock is taken, side by side with the other instances' own. Under the lock only
+// the registry is read again: an entry found stale is removed when it still holds the name it held then.
+// One that had no name may have been another instance's entry, created but not yet named; once named,
+// it stays. One whose printer was found gone or broken is still that printer's entry.
 struct CStaleEntries {
-    std::vector<std::wstring> m_printers;
-    std::vector<std::wstring> m_ports;
+    std::vector<CStaleEntry> m_printers;
+    std::vector<CStaleEntry> m_ports;
 };
 
 CStaleEntries FindStaleEntries()
@@ -191,12 +211,35 @@ CStaleEntries FindStaleEntries()
     return stale;
 }
 
+void RemoveStillStale(CEntryKind kind, const std::vector<CStaleEntry>& entries)
+{
+    if (entries.empty())
+        return;
+    CUniqueRegKey target;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, TargetPath(kind), 0, KEY_ALL_ACCESS, target.Put()) != ERROR_SUCCESS)
+        return;
+    for (const CStaleEntry& entry : entries) {
+        try {
+            std::wstring name;
+            if (!ReadEntryName(target.Get(), entry.m_key, name) || name != entry.m_name)
+                continue;
+            wchar_t szPath[QX_MAX_PATH] = {};
+            if (!JoinKeyPath(szPath, QX_MAX_PATH, TargetPath(kind), entry.m_key.c_str()))
+                continue;
+            if (kind == CEntryKind::Printer)
+                RemoveTargetReg(szPath);
+            else
+                DeleteRegTree(szPath);
+        } catch (const std::bad_alloc&) {
+            // the entry stays; a later clean-up examines it again
+        }
+    }
+}
+
 void RemoveStillStaleEntries(const CStaleEntries& stale)
 {
-    if (!stale.m_printers.empty())
-        CleanTarget(CEntryKind::Printer, &stale.m_printers);
-    if (!stale.m_ports.empty())
-        CleanTarget(CEntryKind::Port, &stale.m_ports);
+    RemoveStillStale(CEntryKind::Printer, stale.m_printers);
+    RemoveStillStale(CEntryKind::Port, stale.m_ports);
 }
 
 // Holds the cross-instance lock for one creation and the removal of stale entries before it. When the lock

@@ -214,8 +214,9 @@ TEST_F(TargetRegRace, CleanUpLeavesAnEntryAloneWhileItsInstanceIsCreatingIt)
 TEST_F(TargetRegRace, ACreationExaminesTheEntriesBeforeItWaitsForTheLock)
 {
     // At a logon of many printers each creation asks the spooler about every entry's printer. Asked while
-    // the instances' lock is held, those questions would be asked one instance after the other; so they
-    // come before it, and only the removal of what was found stale, examined once more, waits.
+    // the instances' lock is held, those questions would be asked one instance after the other, and an
+    // offline print server's answer could outlast the others' wait for the lock; so they come before it,
+    // and only the removal of what was found stale waits, after a look at the registry alone.
     const std::wstring live = std::wstring(QX_REG_QXLTARGET) + L"\\P0000000000000000";
     const std::wstring gone = std::wstring(QX_REG_QXLTARGET) + L"\\P0000000000000001";
     const wchar_t* pszGonePrinter = L"QX Race Printer That Is Gone";
@@ -249,7 +250,7 @@ TEST_F(TargetRegRace, ACreationExaminesTheEntriesBeforeItWaitsForTheLock)
     EXPECT_TRUE(QxTestRegGetString(HKEY_CURRENT_USER, live.c_str(), QX_VAL_NAME, &stored));
     EXPECT_EQ(stored, QX_TEST_PRINTER_B);
     EXPECT_EQ(spooler.OpenCount(QX_TEST_PRINTER_B), 1) << "a printer that is there is asked about once";
-    EXPECT_EQ(spooler.OpenCount(pszGonePrinter), 2) << "a gone one again under the lock";
+    EXPECT_EQ(spooler.OpenCount(pszGonePrinter), 1) << "nor is a gone one asked about again under the lock";
     // The gone printer's entry was removed under the lock, and its number is the new entry's.
     EXPECT_EQ(std::wstring(szPath), gone);
     EXPECT_TRUE(QxTestRegGetString(HKEY_CURRENT_USER, gone.c_str(), QX_VAL_NAME, &stored));
