@@ -45,7 +45,6 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR pszCmdLine, int)
     LogWrite(L"***** LOG START ******");
 
     CTrayIconApp app;
-    // Zeroed so that a start-up that never reaches the loop ends with exit code 0.
     MSG msg = {};
     if (app.InitInstance(pszCmdLine, hInstance)) {
         for (;;) {
@@ -61,5 +60,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR pszCmdLine, int)
 
     LogWrite(L"***** LOG END ******");
     LogClose();
-    return static_cast<int>(msg.wParam);
+    // Every end of an instance is an orderly one, a quit message posted from outside with any code
+    // included: the tear-down has run.
+    return 0;
 }

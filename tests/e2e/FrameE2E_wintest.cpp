@@ -593,7 +593,7 @@ TEST_F(FrameE2E, NoPrinterCheckWithoutAnInterval)
 }
 
 // A quit message posted from outside ends the message loop without WM_DESTROY; the instance still
-// tears down: the map slot is free again.
+// tears down: the map slot is free again. Its code is not the instance's: the exit code is 0.
 TEST_F(FrameE2E, QuitPostedFromOutsideStillTearsDown)
 {
     const std::wstring printer = L"QX E2E Forced";
@@ -606,7 +606,7 @@ TEST_F(FrameE2E, QuitPostedFromOutsideStillTearsDown)
     HWND hWnd = instance.Window();
     ASSERT_TRUE(QxTestIsTrayIconShown(hWnd));
     const DWORD thread = ::GetWindowThreadProcessId(hWnd, nullptr);
-    ASSERT_TRUE(::PostThreadMessageW(thread, WM_QUIT, 0, 0));
+    ASSERT_TRUE(::PostThreadMessageW(thread, WM_QUIT, 7, 0));
     EXPECT_EQ(instance.WaitExit(), 0);
     EXPECT_TRUE(QxE2ELogHas(instance.Pid(), "CMainFrame::DestroyWindow"));
     EXPECT_EQ(ReadDefaultMapRecord(printer).slot, -1) << "the map slot is released";
