@@ -116,8 +116,12 @@ int CMainFrame::StartUp()
         // back under the same hold of the claim lock as the search: an instance starting meanwhile must
         // not take over a slot that is freed under it a moment later. (The lock is taken again inside
         // the check and the release; the same thread may hold it more than once.)
+        // The map's name asks the spooler and reads the setup data: resolved before the lock, which the
+        // other instances wait for only a bounded time.
+        wchar_t szMapName[QX_MAX_PATH] = {};
+        GetMapFileName(RecordName(), szMapName, QX_MAX_PATH);
         CNamedLock lock(QX_MAP_CLAIM_LOCK_NAME);
-        if (DuplicationChk() != 0)
+        if (DuplicationChk(szMapName) != 0)
             ReleaseMapSlot();
         return 0;
     }
@@ -267,6 +271,15 @@ BOOL CMainFrame::DestroyWindow()
 
 int CMainFrame::DuplicationChk()
 {
+    // The map's name asks the spooler and reads the setup data (an offline print server can take long):
+    // resolved before the claim lock, which the other instances wait for only a bounded time.
+    wchar_t szMapName[QX_MAX_PATH] = {};
+    GetMapFileName(RecordName(), szMapName, QX_MAX_PATH);
+    return DuplicationChk(szMapName);
+}
+
+int CMainFrame::DuplicationChk(const wchar_t* pszMapName)
+{
     LogWrite(L"CMainFrame::DuplicationChk : start");
     HWND hFound = nullptr;
     m_hMapFile.Reset();
@@ -276,16 +289,16 @@ int CMainFrame::DuplicationChk()
         // instance started at the same moment sees either no record or this instance's live window.
         CNamedLock lock(QX_MAP_CLAIM_LOCK_NAME);
         LogWrite(L"enter : MultiExecuteCheck");
-        wchar_t szMapName[QX_MAX_PATH] = {};
-        result = MultiExecuteCheck(m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON, -1, &hFound, m_hMapFile.Put(),
-                                   szMapName, QX_MAX_PATH);
+        const wchar_t* pszMap = pszMapName != nullptr ? pszMapName : L"";
+        result = MultiExecuteCheckIn(pszMap, m_szPrinterName, m_szPortName, QX_MAP_APPSEL_TRAYICON, -1, &hFound,
+                                     m_hMapFile.Put());
         LogWrite(L"exit : MultiExecuteCheck");
         LogWriteInt(L"result", result);
         if (result == QX_MAP_CLAIM_TAKEN) {
             LogWrite(L"enter : SethWindow");
             // The map name the claim found: looking it up again would ask the spooler and the setup data again.
             LogWriteInt(L"exit : SethWindow",
-                        SethWindowSub(m_szPrinterName, m_szPortName, m_hWnd, QX_MAP_APPSEL_TRAYICON, szMapName));
+                        SethWindowSub(m_szPrinterName, m_szPortName, m_hWnd, QX_MAP_APPSEL_TRAYICON, pszMap));
             LogWrite(L"CMainFrame::DuplicationChk : end");
             return 1;
         }

@@ -46,6 +46,8 @@ public:
 
     // --- single instance and removal check (frame/) ---
     int DuplicationChk();
+    // The same with the map's name resolved beforehand (GetMapFileName), outside the claim lock.
+    int DuplicationChk(const wchar_t* pszMapName);
     // 1 printer exists (or is known only by its port), 0 proven gone (traces removed), -1 no certain
     // answer from the spooler (nothing removed; ask again at the next check).
     int ChkDelPrn();

@@ -172,10 +172,24 @@ int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName,
 int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName, int nAppSel, LONG nValue,
                       HWND* phWndOut, HANDLE* phMapOut, wchar_t* pszMapName, int cchMapName)
 {
-    LogWrite(L"enter : MultiExecuteCheck");
     if (pszMapName != nullptr && cchMapName > 0)
         pszMapName[0] = L'\0';
-    if (phWndOut == nullptr || phMapOut == nullptr || pszMapName == nullptr || cchMapName < QX_MAX_PATH)
+    if (phWndOut == nullptr || phMapOut == nullptr || pszMapName == nullptr || cchMapName < QX_MAX_PATH) {
+        LogWrite(L"enter : MultiExecuteCheck");
+        return 2;
+    }
+    if (GetMapFileName(RecordName(pszPrinterName, pszPortName), pszMapName, QX_MAX_PATH) == 0) {
+        LogWrite(L"enter : MultiExecuteCheck");
+        return 2;
+    }
+    return MultiExecuteCheckIn(pszMapName, pszPrinterName, pszPortName, nAppSel, nValue, phWndOut, phMapOut);
+}
+
+int MultiExecuteCheckIn(const wchar_t* pszMapName, const wchar_t* pszPrinterName, const wchar_t* pszPortName,
+                        int nAppSel, LONG nValue, HWND* phWndOut, HANDLE* phMapOut)
+{
+    LogWrite(L"enter : MultiExecuteCheck");
+    if (phWndOut == nullptr || phMapOut == nullptr || pszMapName == nullptr || pszMapName[0] == L'\0')
         return 2;
     const wchar_t* pszName = RecordName(pszPrinterName, pszPortName);
     // A name that begins with the end marker would end the list for every program that walks it.
@@ -186,8 +200,6 @@ int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName,
         LogWrite(L"exit  : MultiExecuteCheck");
         return 0;
     }
-    if (GetMapFileName(pszName, pszMapName, QX_MAX_PATH) == 0)
-        return 2;
     HANDLE hMap = CreatePrinterMap(pszMapName);
     int result = 0;
     if (hMap != nullptr)

@@ -19,6 +19,10 @@ int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName,
 // that the window-handle step (SethWindowSub) need not look it up again.
 int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName, int nAppSel, LONG nValue,
                       HWND* phWndOut, HANDLE* phMapOut, wchar_t* pszMapName, int cchMapName);
+// The same on the map named pszMapName, resolved beforehand with GetMapFileName: the resolution asks the
+// spooler and reads the setup data, which a caller holding a lock does before it takes the lock.
+int MultiExecuteCheckIn(const wchar_t* pszMapName, const wchar_t* pszPrinterName, const wchar_t* pszPortName,
+                        int nAppSel, LONG nValue, HWND* phWndOut, HANDLE* phMapOut);
 // 0 stored, -1 no map name, no map or no view, -2 end of the list before the name, 1 name not met.
 int SethWindow(const wchar_t* pszPrinterName, const wchar_t* pszPortName, HWND hWnd, int nAppSel);
 int SethWindowSub(const wchar_t* pszPrinterName, const wchar_t* pszPortName, HWND hWnd, int nAppSel,

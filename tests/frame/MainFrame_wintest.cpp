@@ -10,6 +10,7 @@
 
 #include "DebugLogTestSupport.h"
 #include "FrameTestSupport.h"
+#include "QxSpoolerAnswers.h"
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
 #include "app/ComOnDemand_win.h"
@@ -239,6 +240,42 @@ TEST_F(MainFrame, RemovalStartHoldsTheClaimLockUntilItsSlotIsFreeAgain)
     EXPECT_GT(looks.load(), 0);
     EXPECT_EQ(seen.load(), 0) << "the claimed slot was seen outside the removal start's hold of the lock";
     EXPECT_EQ(ReadDefaultMapRecord(port).slot, -1);
+}
+
+// The map's name comes from the spooler and the setup data, which an offline print server can hold up
+// for long; the other instances wait for the claim lock only a bounded time. So the name is resolved
+// before the lock is taken, for a start and for a removal start alike: while another instance holds the
+// lock, the spooler has already been asked.
+TEST_F(MainFrame, TheMapNameIsResolvedBeforeTheClaimLock)
+{
+    for (int fRemove : {0, 1}) {
+        SCOPED_TRACE(fRemove);
+        const std::wstring printer = UniqueName(L"QX Claim Lock Printer ");
+        CSpoolerAnswers spooler;   // the real spooler's answers, counted
+        CTestFrame frame;
+        QxCopy(frame->m_szPrinterName, QX_MAX_PATH, printer);
+        QxCopy(frame->m_szPortName, QX_MAX_PATH, L"FILE:");
+        frame->m_fRemove = fRemove;
+        std::atomic<bool> fHeld{false};
+        std::atomic<bool> fRelease{false};
+        std::thread holder([&] {
+            CNamedLock lock(QX_MAP_CLAIM_LOCK_NAME);
+            fHeld = lock.IsHeld();
+            while (!fRelease)
+                ::Sleep(5);
+        });
+        ASSERT_TRUE(QxTestWaitUntil([&] { return fHeld.load(); }));
+        int result = -5;
+        std::thread starting([&] { result = fRemove ? frame->StartUp() : frame->DuplicationChk(); });
+        const bool fAskedBeforeTheLock = QxTestWaitUntil([&] { return spooler.OpenCount(printer) >= 1; }, 5000);
+        fRelease = true;
+        holder.join();
+        starting.join();
+        EXPECT_TRUE(fAskedBeforeTheLock);
+        EXPECT_EQ(result, fRemove ? 0 : 1);
+        frame->DestroyWindow();
+        EXPECT_EQ(ReadDefaultMapRecord(printer).slot, -1);
+    }
 }
 
 // A name whose first character is the end marker cannot be told from the end of the list; such an
