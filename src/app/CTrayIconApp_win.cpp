@@ -113,8 +113,12 @@ int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
         ::InitCommonControlsEx(&icc);
 
         CTrayCmdInfo cmdInfo(pszCmdLine != nullptr ? pszCmdLine : L"");
+        // A removal request (/R) only asks the running instance, found through the shared map, to close: it
+        // needs no spooler answer, no registry redirection and no model ID, and the peer that sent it gets
+        // its answer at once.
+        const bool fRemoval = cmdInfo.m_fRemove != 0;
         // At logon the spooler may not be up yet; without its answer nothing is decided or removed.
-        if (!WaitForSpoolerAnswer(cmdInfo)) {
+        if (!fRemoval && !WaitForSpoolerAnswer(cmdInfo)) {
             LogWrite(L"CTrayIconApp::InitInstance : the spooler did not answer, nothing removed");
             return 0;
         }
@@ -122,14 +126,16 @@ int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
         // lookups of commands chosen later read it afresh. It begins once the spooler answers: a load that
         // fails is not kept, but the lookups before the wait would only have met a spooler not yet up.
         CSetupDataBatch setupData;
-        if (InitRegRedirect(REGREDIRECT_DRIVER, cmdInfo.m_szDriverName.c_str()) == -1)
-            return 0;
-        cmdInfo.CompleteModelID();
-        if (cmdInfo.m_szModelID.empty())
-            return 0;
+        if (!fRemoval) {
+            if (InitRegRedirect(REGREDIRECT_DRIVER, cmdInfo.m_szDriverName.c_str()) == -1)
+                return 0;
+            cmdInfo.CompleteModelID();
+            if (cmdInfo.m_szModelID.empty())
+                return 0;
+        }
         LogStartFields(cmdInfo);
         StartDelay(cmdInfo);
-        if (!IsPrinterIdentified(cmdInfo))
+        if (fRemoval ? cmdInfo.m_szPrinterName.empty() && cmdInfo.m_szPortName.empty() : !IsPrinterIdentified(cmdInfo))
             return 0;
 
         g_pMainFrame = new (std::nothrow) CMainFrame;
@@ -150,8 +156,7 @@ int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
         int result = frame.StartUp();
         // The setup data or the profile could not be read (a driver update replacing them, a spooler that
         // dropped out for a moment): the start is tried again after a wait, a few times, before it ends.
-        for (int retry = 0; result == 0 && !cmdInfo.m_fRemove && QxUnreadCount() != nUnread && retry < kUnreadRetries;
-             ++retry) {
+        for (int retry = 0; result == 0 && !fRemoval && QxUnreadCount() != nUnread && retry < kUnreadRetries; ++retry) {
             LogWrite(L"CTrayIconApp::InitInstance : a read failed, start-up tried again");
             frame.DestroyWindow();
             g_pfnStartWait(kUnreadRetryMs);

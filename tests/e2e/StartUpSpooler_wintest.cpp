@@ -265,3 +265,23 @@ TEST_F(StartUpSpooler, ASetupDataReadThatFailsRemovesNothingAndARetryThatReadsSt
         }
     }
 }
+
+// Another program closes the running instance by starting one with /R. That start needs no answer of the
+// spooler: it does not wait for one, and the running instance closes even while the spooler answers the
+// starting one nothing.
+TEST_F(StartUpSpooler, ARemovalStartClosesTheRunningInstanceWithoutWaitingForTheSpooler)
+{
+    ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", L"Q_SIC", 1));
+    CProgramInstance running =
+        CProgramInstance::Start(L"\"" + QxTestBuildDir() + L"\\bin\\Q_S40IC.EXE\" " + std::wstring(kArgs));
+    ASSERT_TRUE(running.IsValid());
+    ASSERT_TRUE(QxE2EWaitRunning(running, 20000));
+
+    CSpoolerAnswers spooler;
+    spooler.Fail(kPrinter, QxSpoolerFailures()[4]);   // RPC server unavailable
+    EXPECT_EQ(StartAndEnd(L"/P \"QX Start Answer\" /R"), 0);
+    EXPECT_EQ(SpoolerWaits(), 0u) << "no wait for the spooler";
+    EXPECT_EQ(running.WaitExit(), 0) << "the running instance was asked to close";
+    EXPECT_TRUE(RunValueExists());
+    EXPECT_EQ(IconEnable(), 1u);
+}
