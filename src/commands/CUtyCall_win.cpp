@@ -42,7 +42,7 @@ bool PlaceUtilityLibrary(const std::wstring& library, const wchar_t* pszInstallD
 
 CUtyCall::CUtyCall()
     : m_szUtyArg3(), m_szUtyArg4(), m_szUtyPrinter(), m_szUtyArg2(), m_szUtyDll(), m_nUtyNo(0), m_hUtySem(),
-      m_hUtyThread(), m_fUtySemHeld(FALSE)
+      m_hUtyThread(), m_fUtyClosed(FALSE)
 {}
 
 CUtyCall::~CUtyCall()
@@ -53,11 +53,7 @@ CUtyCall::~CUtyCall()
         ::WaitForSingleObject(m_hUtyThread.Get(), INFINITE);
         m_hUtyThread.Reset();
     }
-    if (m_hUtySem) {
-        if (m_fUtySemHeld)
-            ::ReleaseSemaphore(m_hUtySem.Get(), 1, nullptr);
-        m_hUtySem.Reset();
-    }
+    m_hUtySem.Reset();
 }
 
 BOOL CUtyCall::IsUtyCallMenu(const wchar_t* pszDriverName, const wchar_t* pszPrinterName, const wchar_t* pszModelID,
@@ -91,6 +87,8 @@ BOOL CUtyCall::IsUtyCallMenu(const wchar_t* pszDriverName, const wchar_t* pszPri
 void CUtyCall::StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszValue, const wchar_t* pszInstallDir)
 {
     LogWrite(L"CUtyCall::StartUtyCall");
+    if (m_fUtyClosed)
+        return;
     const std::wstring printer = pszPrinterName != nullptr ? pszPrinterName : L"";
     const std::wstring value = pszValue != nullptr ? pszValue : L"";
     const std::wstring semName = QxUtilitySemaphoreName(printer);
@@ -159,8 +157,18 @@ void CUtyCall::UtyCallMain()
 void CUtyCall::CheckUtyCall()
 {
     LogWrite(L"CUtyCall::CheckUtyCall");
-    if (!m_hUtySem || m_fUtySemHeld)
+    m_fUtyClosed = TRUE;
+    if (!m_hUtyThread)
         return;
-    if (::WaitForSingleObject(m_hUtySem.Get(), INFINITE) == WAIT_OBJECT_0)
-        m_fUtySemHeld = TRUE;
+    // The worker gives the semaphore back before it ends, so once it has ended none of this instance's
+    // calls holds the semaphore.
+    HANDLE hThread = m_hUtyThread.Get();
+    for (;;) {
+        const DWORD dwWait = ::MsgWaitForMultipleObjects(1, &hThread, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (dwWait != WAIT_OBJECT_0 + 1)
+            break;   // the worker ended, or the wait failed and the destructor waits instead
+        // Handles the messages sent to this thread and removes nothing from the posted queue.
+        MSG msg;
+        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
 }

@@ -1,6 +1,8 @@
 // Test utility library: every export of the utility table appends "<export>|<a1>|<a2>|<a3>|<a4>" to the
 // file named by QX_TEST_UTY_LOG; loading and unloading append "attach" and "detach". When
 // QX_TEST_UTY_GATE names an event, a call writes "begin <export>" first and waits (at most 20 s) for it.
+// When QX_TEST_UTY_BROADCAST is set, a call first broadcasts WM_SETTINGCHANGE with that text, as a
+// utility that changes a system setting does, and waits at most 10 s for each window to answer.
 #include <windows.h>
 
 #include <string>
@@ -50,6 +52,12 @@ int Call(const char* pszExport, const wchar_t* a1, const wchar_t* a2, const wcha
             WaitForSingleObject(h, 20000);
             CloseHandle(h);
         }
+    }
+    const std::wstring broadcast = Env(L"QX_TEST_UTY_BROADCAST");
+    if (!broadcast.empty()) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(broadcast.c_str()),
+                            SMTO_NORMAL, 10000, &result);
     }
     AppendLine(std::string(pszExport) + "|" + Utf8(a1 ? a1 : L"<null>") + "|" + Utf8(a2 ? a2 : L"<null>") + "|" +
                Utf8(a3 ? a3 : L"<null>") + "|" + Utf8(a4 ? a4 : L"<null>"));

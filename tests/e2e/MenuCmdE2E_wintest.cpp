@@ -425,6 +425,33 @@ TEST_F(MenuCmdE2E, ClosingWaitsForTheRunningUtility)
     EXPECT_EQ(nozzle(L"return"), 1u) << "the instance ended before the utility returned";
 }
 
+// The utility semaphore's name is the printer name, so any program of the session can hold it: made
+// at count 0 by a squatter, or taken by a peer for a long call of its own. Choosing a utility entry then
+// runs nothing, and the close still ends within a few seconds; the holder keeps its semaphore.
+TEST_F(MenuCmdE2E, ClosingEndsWhileAnotherProgramHoldsTheUtilitySemaphore)
+{
+    CKernelHandle holder(CreateSemaphoreW(nullptr, 0, 1, kPrinter));
+    ASSERT_TRUE(holder.IsValid());
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        ASSERT_EQ(WaitForSingleObject(holder.Get(), 0), WAIT_OBJECT_0);
+    }
+    const size_t calls = Log(L"QXUTY.DLL", L"call").size();
+    DWORD_PTR result = 0;
+    ASSERT_NE(SendMessageTimeoutW(s_hWnd, WM_COMMAND, 921, 0, SMTO_NORMAL, 10000, &result), 0)
+        << "the utility request blocked the window";
+    PostMessageW(s_hWnd, WM_CLOSE, 0, 0);
+    const bool ended = WaitInstanceEnded(5000);
+    EXPECT_TRUE(ended) << "the close waited for the other program's semaphore";
+    if (!ended) {
+        ReleaseSemaphore(holder.Get(), 1, nullptr);
+        WaitInstanceEnded();
+        return;
+    }
+    EXPECT_EQ(Log(L"QXUTY.DLL", L"call").size(), calls) << "a utility ran without the semaphore";
+    EXPECT_TRUE(ReleaseSemaphore(holder.Get(), 1, nullptr));
+    EXPECT_EQ(WaitForSingleObject(holder.Get(), 0), WAIT_OBJECT_0) << "the ended instance left it taken";
+}
+
 TEST_F(MenuCmdE2E, CtrlShiftSpaceWithTheRightButtonClosesTheInstance)
 {
     // Keys typed in X reach Wine only while X focus is on a Wine window: the pointer goes over a window
