@@ -60,6 +60,11 @@ public:
     int CompleteModelID();
     // Nonzero when a file was deleted (at path, else in the temporary directory).
     int DeleteParamFile(const std::wstring& path);
+    // Deletes the parameter file that a start-up value of this program names, only when it is one: a
+    // full path, or a bare name in the temporary directory (never the current folder), of a file that
+    // reads as a parameter file (a disk file of at most QX_MAX_PARAM_FILE_BYTES) and holds at least one
+    // option. Any other file named after /F is someone's document and stays. Nonzero when deleted.
+    static int DeleteParamFileOfRunValue(const std::wstring& path);
 
     // Stores every option of m_strCmdLine through ParseParam, stopping at the first one GetToken
     // rejects. With fTakeParamFile, a /FU value goes to m_szParamFile and the result is 1 when the

@@ -120,6 +120,36 @@ int CTrayCmdInfo::DeleteParamFile(const std::wstring& path)
     }
 }
 
+int CTrayCmdInfo::DeleteParamFileOfRunValue(const std::wstring& path)
+{
+    try {
+        std::wstring at;
+        if (QxIsFullPath(path))
+            at = path;
+        else if (QxIsBareFileName(path))
+            at = TempDirOrCurrent() + path;
+        else
+            return 0;
+        if (!FitsPathBuffer(at))
+            return 0;
+        CTempParamFile file;
+        const BYTE* pContent = nullptr;
+        DWORD cbContent = 0;
+        if (!file.Read(at.c_str(), &pContent, &cbContent))
+            return 0;
+        CTrayCmdInfo options;
+        options.m_strCmdLine = QxDecodeParamFileText(pContent, cbContent - 2);
+        file.Release();
+        int nOptions = 0;
+        options.ParseOptions(0, &nOptions);
+        if (nOptions == 0)
+            return 0;
+        return ::DeleteFileW(at.c_str()) ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
 int CTrayCmdInfo::CompleteDriverAndPort()
 {
     if (!m_szDriverName.empty() && !m_szPortName.empty())

@@ -182,8 +182,14 @@ void CTrayIconApp::DeleteStartupReg(const wchar_t* pszValueName, const wchar_t* 
         CRegKeyHandle key(HKEY_CURRENT_USER, QX_REG_RUN, FALSE, KEY_ALL_ACCESS);
         if (!key.IsOpen())
             return;
+        // A value of the user's Run key named after a printer, or naming the same file, may be another
+        // program's: only a value that starts this program goes.
         if (pszValueName != nullptr && pszValueName[0] != L'\0') {
-            key.DeleteValue(pszValueName);
+            const std::wstring command = key.QueryString(pszValueName, L"", 0);
+            if (QxIsOwnRunCommand(command))
+                key.DeleteValue(pszValueName);
+            else if (!command.empty())
+                LogWriteStr(L"Run value of another program kept", command.c_str());
             return;
         }
         if (pszParamFile == nullptr || pszParamFile[0] == L'\0')
@@ -193,7 +199,7 @@ void CTrayIconApp::DeleteStartupReg(const wchar_t* pszValueName, const wchar_t* 
             const std::wstring data = key.EnumValue(index, valueName);
             if (data.empty())
                 break;
-            if (NamesParamFile(data, pszParamFile)) {
+            if (NamesParamFile(data, pszParamFile) && QxIsOwnRunCommand(data)) {
                 key.DeleteValue(valueName.c_str());
                 break;
             }
@@ -231,8 +237,10 @@ void CTrayIconApp::DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, co
         if (path.empty())
             return;
         LogWriteStr(L"Path", path.c_str());
-        if (QxPathExists(path.c_str()))
-            ::DeleteFileW(path.c_str());
+        // Another program's value names its own file; ours names a parameter file, and only a file
+        // that is one goes (the text after /F may name any file of the user).
+        if (QxIsOwnRunCommand(command))
+            CTrayCmdInfo::DeleteParamFileOfRunValue(path);
     } catch (const std::bad_alloc&) {
         // the file stays; the removal goes on with the registry entries
     }

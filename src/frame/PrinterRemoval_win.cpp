@@ -18,9 +18,11 @@
 namespace {
 
 // The Run value named after the printer, and the parameter file it names, go only when the value
-// starts this program: another program's value of the same name is left alone.
+// starts this program: another program's value of the same name is left alone. The file's removal
+// asks the same question itself, and logs what it found whatever the answer.
 void RemoveOwnRunValue(const wchar_t* pszRecord)
 {
+    CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, QX_REG_RUN, pszRecord);
     try {
         CRegKeyHandle run(HKEY_CURRENT_USER, QX_REG_RUN, FALSE, KEY_ALL_ACCESS);
         if (!run.IsOpen())
@@ -31,7 +33,6 @@ void RemoveOwnRunValue(const wchar_t* pszRecord)
                 LogWriteStr(L"Run value of another program kept", command.c_str());
             return;
         }
-        CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, QX_REG_RUN, pszRecord);
         run.DeleteValue(pszRecord);
     } catch (const std::bad_alloc&) {
         // not known to be ours: kept

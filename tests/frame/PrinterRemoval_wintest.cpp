@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "FrameTestSupport.h"
 #include "QxSpoolerAnswers.h"
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
+#include "app/DebugLog.h"
 #include "common/QxIds.h"
 #include "settings/TargetReg_win.h"
 
@@ -338,31 +343,125 @@ TEST_F(PrinterRemoval, ClickOnTheIconOfADeletedPrinterClosesAndOpensNothing)
     ::FreeLibrary(hRes);
 }
 
+// The file after /F goes only when this program's own value names it and it is a parameter file: at
+// its full path, or named bare, in the temporary folder (never the current one); a disk file of at
+// most 64 KiB that holds at least one option. Any other file there is the user's and stays.
 TEST_F(PrinterRemoval, ParameterFileOfAStartUpValue)
 {
+    enum Where { kFullPath, kBareInTemp, kBareInCurrent, kRelative };
+    const std::string option("/\0P\0", 4);
+    const std::wstring own = L"\"C:\\Program Files\\KVZ3\\Q_S40IC.EXE\" /FU \"";
     struct Row {
         const char* what;
-        std::wstring before;   // data before the quoted path
+        std::wstring before;   // data before the path
         std::wstring after;
+        std::string content;
+        Where where;
         bool gone;
     } rows[] = {
-        {"/FU and quotes", L"\"x.exe\" /FU \"", L"\"", true},
-        {"/F and quotes", L"x.exe /F \"", L"\" /EF \"HKCU\"", true},
-        {"no option", L"x.exe \"", L"\"", false},
-        {"no closing quote", L"x.exe /FU \"", L"", false},
-        {"over 260 bytes", L"x.exe" + std::wstring(130, L' ') + L"/FU \"", L"\"", false},
+        {"/FU and quotes", own, L"\"", option, kFullPath, true},
+        {"/F and quotes, unquoted program", L"Q_S40IC.EXE /F \"", L"\" /EF \"HKCU\"", option, kFullPath, true},
+        {"no option", L"Q_S40IC.EXE \"", L"\"", option, kFullPath, false},
+        {"no closing quote", L"Q_S40IC.EXE /FU \"", L"", option, kFullPath, false},
+        {"over 260 bytes", L"Q_S40IC.EXE" + std::wstring(130, L' ') + L"/FU \"", L"\"", option, kFullPath, false},
+        {"another program's value", L"\"C:\\Tools\\Q.EXE\" /FU \"", L"\"", option, kFullPath, false},
+        {"a document without an option", own, L"\"", std::string("r\0e\0p\0o\0r\0t\0", 12), kFullPath, false},
+        {"an empty file", own, L"\"", std::string(), kFullPath, false},
+        {"over 64 KiB", own, L"\"", option + std::string(64 * 1024, ' '), kFullPath, false},
+        {"a bare name in the temporary folder", own, L"\"", option, kBareInTemp, true},
+        {"a bare name in the current folder only", own, L"\"", option, kBareInCurrent, false},
+        {"a relative path", own, L"\"", option, kRelative, false},
     };
+    wchar_t szCurrent[MAX_PATH] = {};
+    ASSERT_NE(::GetCurrentDirectoryW(MAX_PATH, szCurrent), 0u);
+    const std::wstring current = QxTestMakeTempFolder(L"QxFrameCur");
+    ::CreateDirectoryW((current + L"\\sub").c_str(), nullptr);
+    ASSERT_TRUE(::SetCurrentDirectoryW(current.c_str()));
     for (const Row& row : rows) {
-        const std::wstring paramFile = MakeParamFile();
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kTestRunKey, L"Entry", row.before + paramFile + row.after));
+        const std::wstring bare = UniqueName(L"Q_S") + L".tmp";
+        std::wstring named, file;
+        switch (row.where) {
+        case kFullPath:
+            file = named = QxTestMakeTempFolder(L"QxFrameRm") + L"\\" + bare;
+            break;
+        case kBareInTemp:
+            named = bare;
+            file = QxTestTempDir() + bare;
+            break;
+        case kBareInCurrent:
+            named = bare;
+            file = current + L"\\" + bare;
+            break;
+        case kRelative:
+            named = L"sub\\" + bare;
+            file = current + L"\\sub\\" + bare;
+            break;
+        }
+        ASSERT_TRUE(QxTestWriteFile(file, row.content)) << row.what;
+        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kTestRunKey, L"Entry", row.before + named + row.after));
         CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, kTestRunKey, L"Entry");
-        EXPECT_EQ(QxTestFileExists(paramFile), !row.gone) << row.what;
-        ::DeleteFileW(paramFile.c_str());
+        EXPECT_EQ(QxTestFileExists(file), !row.gone) << row.what;
+        ::DeleteFileW(file.c_str());
     }
+    ::SetCurrentDirectoryW(szCurrent);
     // A missing value or key changes nothing (the key is created, nothing else).
     CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, kTestRunKey, L"Missing");
     CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, L"Software\\QxFrameTest\\NoKey", L"Entry");
     CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, nullptr, nullptr);
+}
+
+// What the removal check found in the start-up value is logged whatever the value is: missing, another
+// program's, or ours; only ours is removed.
+TEST_F(PrinterRemoval, RemovalLogsTheStartUpValueWhateverItIs)
+{
+    constexpr const wchar_t* kLogSwitch = L"QxFrameRemovalLog";
+    ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", kLogSwitch, 1));
+    const std::wstring logPath = QxTestMakeTempFolder(L"QxFrameLog") + L"\\frame.log";
+    const std::wstring paramFile = MakeParamFile();
+    struct Row {
+        const char* what;
+        bool fValue;
+        std::wstring command;
+        bool fPathLine;
+        bool fRemoved;
+    } rows[] = {
+        {"missing", false, L"", false, false},
+        {"another program's", true, L"\"C:\\Tools\\Q.EXE\" /FU \"" + paramFile + L"\"", true, false},
+        {"ours", true, L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\"", true, true},
+    };
+    ASSERT_TRUE(QxTestDeletePrinter(m_printer.c_str()));
+    for (const Row& row : rows) {
+        DeleteRunValue(m_printer);
+        if (row.fValue)
+            ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, m_printer.c_str(), row.command));
+        ::DeleteFileW(logPath.c_str());
+        ASSERT_EQ(LogInit(logPath.c_str(), kLogSwitch), 1);
+        EXPECT_EQ(m_frame->ChkDelPrn(), 0) << row.what;
+        LogInit(nullptr, nullptr);
+        std::string log;
+        QxTestReadFile(logPath, log);
+        const std::string printer = QxTestNarrow(m_printer);
+        // The label "csParam\n" ends its line, as it always did.
+        std::vector<std::string> expected = {
+            "; CTrayIconApp::DelOldIconRegFile\r\n", "; SubKey : software\\Microsoft\\Windows\\CurrentVersion\\Run\r\n",
+            "; Entry : " + printer + "\r\n", "; csParam\r\n : " + QxTestNarrow(row.command) + "\r\n"};
+        if (row.fPathLine)
+            expected.push_back("; Path : " + QxTestNarrow(paramFile) + "\r\n");
+        size_t at = 0;
+        for (const std::string& line : expected) {
+            at = log.find(line, at);
+            EXPECT_NE(at, std::string::npos) << row.what << ": no line " << line;
+            if (at == std::string::npos)
+                break;
+        }
+        EXPECT_EQ(RunValueExists(kRunKey, m_printer), row.fValue && !row.fRemoved) << row.what;
+        EXPECT_EQ(QxTestFileExists(paramFile), !row.fRemoved) << row.what;
+    }
+    HKEY hKvz = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", 0, KEY_ALL_ACCESS, &hKvz) == ERROR_SUCCESS) {
+        ::RegDeleteValueW(hKvz, kLogSwitch);
+        ::RegCloseKey(hKvz);
+    }
 }
 
 TEST_F(PrinterRemoval, DisableIconWritesZeroOnlyIntoAnEntryThatExists)
@@ -462,46 +561,56 @@ TEST_F(PrinterRemoval, PrinterCheckTimerAloneNoticesADeletedPrinter)
 namespace {
 
 // The start-up value of a failed instance: by its name, or, for an instance known only by its port,
-// by the parameter file its command names after /FU. Values that merely mention the file, or name a
-// longer path that begins with it, are another's and stay; they come first in the key.
+// by the parameter file its command names after /FU; and only a value that starts this program. Values
+// that merely mention the file, name a longer path that begins with it, or start another program (by
+// the same name, or naming the same file) are another's and stay; they come first in the key.
 TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
 {
     const std::wstring a = UniqueName(L"QX Startup A ");
     const std::wstring b = UniqueName(L"QX Startup B ");
     const std::wstring mention = UniqueName(L"QX Startup 0 mention ");
     const std::wstring longer = UniqueName(L"QX Startup 1 longer ");
+    const std::wstring foreignByName = UniqueName(L"QX Startup 2 foreign ");
+    const std::wstring foreignByFile = UniqueName(L"QX Startup 3 foreign file ");
     const std::wstring fileA = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
     const std::wstring fileB = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
+    const std::wstring fileC = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
+    const std::wstring ours = L"\"C:\\Program Files\\KVZ3\\Q_S40IC.EXE\" /FU \"";
+    const std::wstring another = L"\"Q.EXE\" /FU \"";
+    const std::vector<std::pair<std::wstring, std::wstring>> values = {
+        {mention, L"\"Backup.exe\" /X \"" + fileB + L"\""},
+        {longer, ours + fileB + L".bak\""},
+        {foreignByFile, another + fileC + L"\""},
+        {foreignByName, another + fileA + L"\""},
+        {a, ours + fileA + L"\""},
+        {b, ours + fileB + L"\""},
+    };
     struct Row {
         const char* what;
         std::wstring name;
         std::wstring paramFile;
-        bool aGone;
-        bool bGone;
+        std::wstring gone;   // the one value removed, or empty
     } rows[] = {
-        {"by name", a, fileB, true, false},
-        {"by parameter file", L"", fileB, false, true},
-        {"parameter file compared without its case", L"", QxUpperAscii(fileB), false, true},
-        {"only the start of a path", L"", fileB.substr(0, fileB.size() - 4), false, false},
-        {"neither", L"", L"", false, false},
-        {"a name that has no value", UniqueName(L"QX Startup None "), L"", false, false},
+        {"by name", a, fileB, a},
+        {"by name, another program's value", foreignByName, fileB, L""},
+        {"by parameter file", L"", fileB, b},
+        {"parameter file compared without its case", L"", QxUpperAscii(fileB), b},
+        {"by parameter file, another program's value", L"", fileC, L""},
+        {"only the start of a path", L"", fileB.substr(0, fileB.size() - 4), L""},
+        {"neither", L"", L"", L""},
+        {"a name that has no value", UniqueName(L"QX Startup None "), L"", L""},
     };
     CTrayIconApp app;
     for (const Row& row : rows) {
-        ASSERT_TRUE(
-            QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, mention.c_str(), L"\"Backup.exe\" /X \"" + fileB + L"\""));
-        ASSERT_TRUE(
-            QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, longer.c_str(), L"\"Q.EXE\" /FU \"" + fileB + L".bak\""));
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, a.c_str(), L"\"Q.EXE\" /FU \"" + fileA + L"\""));
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, b.c_str(), L"\"Q.EXE\" /FU \"" + fileB + L"\""));
+        for (const auto& value : values)
+            ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, value.first.c_str(), value.second));
         app.DeleteStartupReg(row.name.c_str(), row.paramFile.c_str());
-        EXPECT_EQ(RunValueExists(kRunKey, a), !row.aGone) << row.what;
-        EXPECT_EQ(RunValueExists(kRunKey, b), !row.bGone) << row.what;
-        EXPECT_TRUE(RunValueExists(kRunKey, mention)) << row.what;
-        EXPECT_TRUE(RunValueExists(kRunKey, longer)) << row.what;
+        for (const auto& value : values)
+            EXPECT_EQ(RunValueExists(kRunKey, value.first), value.first != row.gone)
+                << row.what << ": " << QxTestNarrow(value.first);
     }
-    for (const std::wstring& name : {a, b, mention, longer})
-        DeleteRunValue(name);
+    for (const auto& value : values)
+        DeleteRunValue(value.first);
 }
 
 }   // namespace
