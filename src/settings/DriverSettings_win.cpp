@@ -87,8 +87,9 @@ int GetProfileLibraryPath(wchar_t* pszOut, int cchOut, const wchar_t* pszKey, co
     }
     if (szLibrary[0] == L'\0')
         return 0;
-    // A name that leads out of the installation directory is taken for a library that is not there.
-    if (!QxIsBareFileName(szLibrary)) {
+    // A name that leads out of the installation directory is taken for a library that is not there; a
+    // sub-folder of it is part of the installation.
+    if (!QxIsNameBelowFolder(szLibrary)) {
         wchar_t szEntry[2 * QX_MAX_PATH] = {};
         QxCopy(szEntry, 2 * QX_MAX_PATH, pszKey != nullptr ? pszKey : QX_INI_RESDLL);
         QxAppend(szEntry, 2 * QX_MAX_PATH, L"=");
@@ -96,6 +97,7 @@ int GetProfileLibraryPath(wchar_t* pszOut, int cchOut, const wchar_t* pszKey, co
         LogWriteStr(L"GetProfileLibraryPath : refused", szEntry);
         return 0;
     }
+    QxUseBackslashes(szLibrary);
     // Libraries are loaded only by a full path in the installation directory.
     wchar_t szDirectory[QX_MAX_PATH] = {};
     if (GetInstallPath(szDirectory, QX_MAX_PATH, pszDriverName, pszModelID, pszPrinterName) != 1)

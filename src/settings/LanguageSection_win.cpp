@@ -77,8 +77,9 @@ bool IsSectionResDllPresent(const wchar_t* pszSection, const wchar_t* pszProfile
 
 int IsResDllPresent(const wchar_t* pszFileName, const wchar_t* pszProfilePath)
 {
-    // A name that would lead out of the profile's folder never counts as present.
-    if (pszFileName == nullptr || !QxIsBareFileName(pszFileName) || !HasText(pszProfilePath))
+    // A name that would lead out of the profile's folder never counts as present; one in a sub-folder
+    // of it does.
+    if (pszFileName == nullptr || !QxIsNameBelowFolder(pszFileName) || !HasText(pszProfilePath))
         return 0;
     const wchar_t* pLastSlash = nullptr;
     for (const wchar_t* p = pszProfilePath; *p != L'\0'; ++p) {

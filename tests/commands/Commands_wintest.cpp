@@ -13,6 +13,7 @@
 #include "MenuTestSupport.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
+#include "common/QxString.h"
 #include "setupdata/CSetupData.h"
 
 using menutest::CSetupValues;
@@ -433,28 +434,46 @@ TEST_F(CommandTest, UtilityLibraryByFullPathOrFromTheInstallationFolderOnly)
     }
 }
 
-TEST_F(CommandTest, ProgramPartIsAFullPathOrLiesInTheDriverFolder)
+// A relative program is found as the system's search of a command line finds it, the current folder
+// left out: the driver folder first, then the system folder, the Windows folder and PATH, with ".exe"
+// added to a name without an extension. Names that would leave a folder are refused.
+TEST_F(CommandTest, ProgramPartIsAFullPathOrFoundLikeTheSystemsSearchWithoutTheCurrentFolder)
 {
     std::wstring driverFolder;
     ASSERT_TRUE(CSetupData().GetDriverDir(menutest::kPrinter, driverFolder));
-    const std::wstring inDriverFolder = driverFolder + L"\\QXEXTCMD.EXE";
-    wchar_t szCurrent[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, szCurrent);
-    const std::wstring inCurrentFolder = std::wstring(szCurrent) + L"\\QXEXTCMD.EXE";
-    ASSERT_TRUE(CopyFileW(m_extApp.c_str(), inDriverFolder.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(m_extApp.c_str(), inCurrentFolder.c_str(), FALSE));
+    wchar_t szSystem[MAX_PATH] = {}, szWindows[MAX_PATH] = {}, szCurrent[MAX_PATH] = {};
+    ASSERT_NE(GetSystemDirectoryW(szSystem, MAX_PATH), 0u);
+    ASSERT_NE(GetWindowsDirectoryW(szWindows, MAX_PATH), 0u);
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, szCurrent), 0u);
+    const std::wstring pathFolder = QxTestMakeTempFolder(L"cmdpath");
+    // Copies under names that nothing else in these folders holds.
+    const std::wstring inDriver = driverFolder + L"\\QXEXTCMD.EXE";
+    const std::wstring inSystemToo = std::wstring(szSystem) + L"\\QXEXTCMD.EXE";
+    const std::wstring inSystem = std::wstring(szSystem) + L"\\QXEXTSYS.EXE";
+    const std::wstring inWindows = std::wstring(szWindows) + L"\\QXEXTWIN.EXE";
+    const std::wstring inPath = pathFolder + L"\\QXEXTPTH.EXE";
+    const std::wstring inCurrent = std::wstring(szCurrent) + L"\\QXEXTCUR.EXE";
+    const std::wstring copies[] = {inDriver, inSystemToo, inSystem, inWindows, inPath, inCurrent};
+    for (const std::wstring& copy : copies)
+        ASSERT_TRUE(CopyFileW(m_extApp.c_str(), copy.c_str(), FALSE)) << QxTestNarrow(copy);
+    std::vector<wchar_t> oldPath(32768);
+    const DWORD cchOldPath = GetEnvironmentVariableW(L"PATH", oldPath.data(), 32768);
+    SetEnvironmentVariableW(L"PATH", (pathFolder + L";" + std::wstring(oldPath.data(), cchOldPath)).c_str());
+
     ASSERT_TRUE(menutest::WriteSetupData(Values({{L"950", L"QXEXTCMD.EXE DEMO"},
                                                  {L"951", L"QXEXTCMD.EXE"},
                                                  {L"952", L".\\..\\3\\QXEXTCMD.EXE DEMO"},
-                                                 {L"953", m_extApp + L" FULL"}})));
+                                                 {L"953", m_extApp + L" FULL"},
+                                                 {L"954", L"QXEXTSYS.EXE DEMO"},
+                                                 {L"955", L"QXEXTWIN"},
+                                                 {L"956", L"QXEXTPTH.EXE DEMO"},
+                                                 {L"957", L"QXEXTCUR.EXE DEMO"}})));
     struct Row {
         UINT id;
         std::wstring exe;   // the copy that must run; empty when none may
     } rows[] = {
-        {950, inDriverFolder},
-        {951, inDriverFolder},
-        {952, L""},
-        {953, m_extApp},
+        {950, inDriver}, {951, inDriver},  {952, L""},    {953, m_extApp},
+        {954, inSystem}, {955, inWindows}, {956, inPath}, {957, L""},
     };
     size_t starts = 0;
     for (const Row& r : rows) {
@@ -464,12 +483,13 @@ TEST_F(CommandTest, ProgramPartIsAFullPathOrLiesInTheDriverFolder)
             continue;
         ++starts;
         ASSERT_TRUE(QxTestWaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == starts; }));
-        EXPECT_EQ(QxTestNarrow(KitStarts(L"QXEXTAPP.EXE").back().Get("exe")), QxTestNarrow(r.exe));
+        EXPECT_EQ(QxUpperAscii(KitStarts(L"QXEXTAPP.EXE").back().Get("exe")), QxUpperAscii(r.exe));
     }
     Sleep(300);
-    EXPECT_EQ(KitStarts(L"QXEXTAPP.EXE").size(), starts) << "the refused entry started nothing";
-    DeleteFileW(inDriverFolder.c_str());
-    DeleteFileW(inCurrentFolder.c_str());
+    EXPECT_EQ(KitStarts(L"QXEXTAPP.EXE").size(), starts) << "a refused entry, or one in the current folder, ran";
+    SetEnvironmentVariableW(L"PATH", std::wstring(oldPath.data(), cchOldPath).c_str());
+    for (const std::wstring& copy : copies)
+        DeleteFileW(copy.c_str());
 }
 
 TEST_F(CommandTest, PlainParameterFileIsNotWrittenForANameWithAQuoteOrALineBreak)

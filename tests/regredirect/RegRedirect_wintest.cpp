@@ -22,6 +22,7 @@ constexpr const wchar_t* kDepDriver = L"QX Redirect Dep Driver";           // na
 constexpr const wchar_t* kUpDriver = L"QX Redirect Up Driver";
 constexpr const wchar_t* kDownUpDriver = L"QX Redirect Down Up Driver";
 constexpr const wchar_t* kSlashDriver = L"QX Redirect Slash Driver";
+constexpr const wchar_t* kSubDriver = L"QX Redirect Sub Driver";
 constexpr const wchar_t* kRedirectPrinter = L"QX Redirect Printer";
 constexpr const wchar_t* kTestKey = L"Software\\QxTest\\Redirect";
 
@@ -39,6 +40,7 @@ const CTestDriver kTestDrivers[] = {
     {kUpDriver, L"QXRUPDRV.DLL", L"QXRUPDRV.INI", "..\\3\\Q_DAUDF1.DLL"},
     {kDownUpDriver, L"QXRDUDRV.DLL", L"QXRDUDRV.INI", "sub\\..\\Q_DAUDF1.DLL"},
     {kSlashDriver, L"QXRSLDRV.DLL", L"QXRSLDRV.INI", "./Q_DAUDF1.DLL"},
+    {kSubDriver, L"QXRSBDRV.DLL", L"QXRSBDRV.INI", "sub\\Q_DAUDF1.DLL"},
 };
 // Libraries copied from the build into the spooler's driver files.
 const wchar_t* const KIT_LIBRARIES[][2] = {
@@ -64,6 +66,10 @@ public:
             ASSERT_TRUE(CopyFileW((QxTestBuildDir() + library[0] + library[1]).c_str(),
                                   (filesDir + L"\\" + library[1]).c_str(), FALSE))
                 << QxTestNarrow(library[1]);
+        // A helper library in a sub-folder of the driver directory.
+        CreateDirectoryW((filesDir + L"\\sub").c_str(), nullptr);
+        ASSERT_TRUE(
+            CopyFileW((filesDir + L"\\Q_DAUDF1.DLL").c_str(), (filesDir + L"\\sub\\Q_DAUDF1.DLL").c_str(), FALSE));
         for (const CTestDriver& driver : kTestDrivers) {
             std::string data = "[User Mode Printer Driver Information]\r\n";
             if (driver.helperName != nullptr)
@@ -159,17 +165,19 @@ TEST_F(RegRedirect, LibraryImportsComeFromItsFolderAndItsNameStaysInTheDriverDir
         const char* name;
         const wchar_t* driver;
         int expected;
+        const wchar_t* library;   // the file loaded, below the driver directory
     } rows[] = {
-        {"library importing a library of its own folder", kDepDriver, 1},
-        {"library name leading up and back", kUpDriver, -1},
-        {"library name leading down and up", kDownUpDriver, -1},
-        {"library name with a slash", kSlashDriver, -1},
+        {"library importing a library of its own folder", kDepDriver, 1, L"QXDEPHLP.DLL"},
+        {"library name leading up and back", kUpDriver, -1, nullptr},
+        {"library name leading down and up", kDownUpDriver, -1, nullptr},
+        {"library name in the folder itself, with a slash", kSlashDriver, 1, L"Q_DAUDF1.DLL"},
+        {"library name in a sub-folder", kSubDriver, 1, L"sub\\Q_DAUDF1.DLL"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, row.driver), row.expected);
         if (row.expected == 1) {
-            EXPECT_TRUE(SamePath(ModulePath(g_hRegLibModule), dir + L"\\QXDEPHLP.DLL"));
+            EXPECT_TRUE(SamePath(ModulePath(g_hRegLibModule), dir + L"\\" + row.library));
         } else {
             EXPECT_EQ(g_hRegLibModule, nullptr) << "nothing is loaded";
         }
