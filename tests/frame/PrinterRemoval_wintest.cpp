@@ -526,8 +526,15 @@ TEST_F(PrinterRemoval, WindowAnswersWhileTheSpoolerDoesNotAndActsOnTheAnswer)
             EXPECT_EQ(m_frame->OnTrayNotify(0, nKind == QX_ASK_DOUBLE_CLICK ? WM_LBUTTONDBLCLK : WM_RBUTTONDOWN), 0);
         }
     };
-    const std::vector<CSpoolerFailure>& failures = QxSpoolerFailures();
-    const CSpoolerFailure* answers[] = {nullptr, &failures[0], &failures[4]};   // present, gone, unreachable
+    // The printer exists (nullptr), is proven gone, or the spooler cannot be reached.
+    const CSpoolerFailure* answers[] = {nullptr, nullptr, nullptr};
+    for (const CSpoolerFailure& row : QxSpoolerFailures()) {
+        if (row.fGone)
+            answers[1] = &row;
+        else if (row.dwOpenError == RPC_S_SERVER_UNAVAILABLE)
+            answers[2] = &row;
+    }
+    ASSERT_TRUE(answers[1] != nullptr && answers[2] != nullptr);
     for (const Trigger& trigger : triggers) {
         for (const CSpoolerFailure* pAnswer : answers) {
             const bool fGone = pAnswer != nullptr && pAnswer->fGone;
