@@ -18,6 +18,7 @@ constexpr int QX_EXMENU_MAX = 79;          // records 0..78 for ids 920..998
 // Private window messages.
 constexpr unsigned WM_TRAYNOTIFY = 0x0400 + 100;      // 1124: tray icon callback
 constexpr unsigned WM_ICONSELCHANGE = 0x0400 + 200;   // 1224: re-read the icon selection
+constexpr unsigned WM_SPOOLERANSWER = 0x0400 + 300;   // 1324: a spooler worker's answer (frame/SpoolerQuestion_win.h)
 
 // The main window of every instance, found by class (and title) by later instances and other programs.
 constexpr const wchar_t* QX_MAIN_WINDOW_CLASS = L"TrayIconWClass";

@@ -51,7 +51,7 @@ CMainFrame::CMainFrame()
       m_hWnd(nullptr), m_hMenu(), m_hMapFile(), m_szCaption(), m_szErrStatus(), m_szErrPref(), m_szErrMemory(),
       m_szErrFile(), m_fRemove(0), m_fIconInstall(0), m_hIcon(), m_nIconSel(0), m_nid(), m_hResDll(),
       m_hBmpDll(nullptr), m_fBmpDllLoaded(0), m_szResDllPath(), m_UtyCall(), m_szDatPath(), m_nPrinterTimer(0),
-      m_nEndTime(0), m_nExMenuMax(0), m_nMaskTimer(0)
+      m_nEndTime(0), m_nExMenuMax(0), m_nMaskTimer(0), m_nAskOut(0), m_nClickWaiting(0), m_fAskClosed(0)
 {
     m_pExMenu = new (std::nothrow) CExMenuItem[QX_EXMENU_MAX];
     if (m_pExMenu != nullptr)
@@ -215,6 +215,11 @@ int CMainFrame::LoadResDll(const wchar_t* pszPath)
 BOOL CMainFrame::DestroyWindow()
 {
     LogWrite(L"CMainFrame::DestroyWindow");
+    // A spooler question still out is not waited for: its worker ends on its own, and its answer,
+    // should it come before the window is gone, is ignored.
+    m_fAskClosed = 1;
+    m_nAskOut = 0;
+    m_nClickWaiting = 0;
     if (m_nMaskTimer != 0) {
         ::KillTimer(m_hWnd, m_nMaskTimer);
         m_nMaskTimer = 0;

@@ -43,12 +43,22 @@ public:
     int OnIconSelChange();
     void OnTaskbarCreated();   // the shell restarted: add the icon again
     void CheckUtyCall();
+    // The spooler is asked on a worker (frame/SpoolerQuestion_win.h), one question at a time: 1 when a
+    // question for nKind went out (its answer comes as WM_SPOOLERANSWER), 0 when one is still out or
+    // the frame has been torn down (nothing asked).
+    int AskSpooler(int nKind);
+    // Acts on a worker's answer as the timers and clicks did on the spooler's answer: 1 when the
+    // instance has been told to close. An answer nobody waits for (no question out, or the frame torn
+    // down) changes nothing.
+    int OnSpoolerAnswer(WPARAM wParam, LPARAM lParam);
 
     // --- single instance and removal check (frame/) ---
     int DuplicationChk();
     // 1 printer exists (or is known only by its port), 0 proven gone (traces removed), -1 no certain
     // answer from the spooler (nothing removed; ask again at the next check).
     int ChkDelPrn();
+    // The same for an open that has been asked already: nState and dwError as QxProbePrinter answers.
+    int ChkDelPrnAnswered(int nState, DWORD dwError);
     int DisableIconReg();
 
     // --- extension menu (menu/) ---
@@ -64,7 +74,11 @@ public:
     // --- owner drawing and tray notifications (menu/) ---
     void OnMeasureItem(WPARAM wParam, MEASUREITEMSTRUCT* pMeasure);
     void OnDrawItem(WPARAM wParam, const DRAWITEMSTRUCT* pDraw);
+    // A double click or right press asks the spooler first and acts when the answer comes
+    // (OnTrayClickAnswered); only in icon-install mode does it act at once. 0, or what acting returned.
     int OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    // The click after the removal check's answer: 1 when the printer proved gone (close posted).
+    int OnTrayClickAnswered(UINT nMouseMessage, int nState, DWORD dwError);
 
     // --- commands (commands/) ---
     void OnUniAux(UINT nID);
@@ -103,9 +117,15 @@ public:
     UINT m_nEndTime;
     int m_nExMenuMax;
     UINT_PTR m_nMaskTimer;
+    int m_nAskOut;          // the kind of the spooler question still out, 0 none
+    UINT m_nClickWaiting;   // the mouse message of a click that came while a question was out, 0 none
+    int m_fAskClosed;       // set by the tear-down: late answers are ignored, no question goes out
 
 private:
     CModuleHandle m_hOwnBmpDll;   // the bitmap library loaded separately (held while m_fBmpDllLoaded is 1)
+
+    // The removal check after its open: logs the answer and, for a printer proven gone, removes the traces.
+    int ChkDelPrnVerdict(int nState, DWORD dwError);
 
     // Gives this program's slot in the shared map back and closes the map handle, under the claim lock;
     // nothing when no map is held.

@@ -53,6 +53,22 @@ int CMainFrame::ChkDelPrn()
     LogWrite(L"enter : QX_OpenPrinter");
     DWORD dwError = ERROR_SUCCESS;
     const int state = QxProbePrinter(m_szPrinterName, nullptr, &dwError);
+    return ChkDelPrnVerdict(state, dwError);
+}
+
+int CMainFrame::ChkDelPrnAnswered(int state, DWORD dwError)
+{
+    // The same lines as a check that opens here; the open itself was made by a spooler worker.
+    LogWrite(L"CMainFrame::ChkDelPrn : start");
+    LogWriteStr(L"PrinterName", m_szPrinterName);
+    if (m_szPrinterName[0] == L'\0')
+        return 1;
+    LogWrite(L"enter : QX_OpenPrinter");
+    return ChkDelPrnVerdict(state, dwError);
+}
+
+int CMainFrame::ChkDelPrnVerdict(int state, DWORD dwError)
+{
     LogWrite(L"exit : QX_OpenPrinter");
     LogWriteInt(L"result", state == QX_PRINTER_PRESENT ? 1 : 0);
     if (state == QX_PRINTER_PRESENT)

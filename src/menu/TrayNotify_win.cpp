@@ -4,6 +4,8 @@
 
 #include "app/DebugLog.h"
 #include "app/ComOnDemand_win.h"
+#include "frame/SpoolerQuestion_win.h"
+#include "settings/PrinterPresence_win.h"
 
 namespace {
 
@@ -20,9 +22,28 @@ int CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)
     if (mouseMessage != WM_LBUTTONDBLCLK && mouseMessage != WM_RBUTTONDOWN)
         return 0;
     LogWrite(L"CMainFrame::OnTrayNotify");
+    if (m_fIconInstall)
+        return OnTrayClickAnswered(mouseMessage, QX_PRINTER_PRESENT, ERROR_SUCCESS);
 
+    // Whether the printer still exists is asked on a worker; the click acts when the answer comes. A
+    // click while a timer's question is out waits for it; one while a click's question is out is
+    // dropped, as the earlier click's action is still to come.
+    if (m_nAskOut == QX_ASK_DOUBLE_CLICK || m_nAskOut == QX_ASK_RIGHT_PRESS) {
+        LogWrite(L"CMainFrame::OnTrayNotify : an earlier click waits for the spooler");
+        return 0;
+    }
+    if (m_nAskOut != 0) {
+        m_nClickWaiting = mouseMessage;
+        return 0;
+    }
+    AskSpooler(mouseMessage == WM_LBUTTONDBLCLK ? QX_ASK_DOUBLE_CLICK : QX_ASK_RIGHT_PRESS);
+    return 0;
+}
+
+int CMainFrame::OnTrayClickAnswered(UINT mouseMessage, int nState, DWORD dwError)
+{
     // An instance whose printer is gone closes instead of opening anything.
-    if (!m_fIconInstall && ChkDelPrn() == 0) {
+    if (!m_fIconInstall && ChkDelPrnAnswered(nState, dwError) == 0) {
         ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
         return 1;
     }

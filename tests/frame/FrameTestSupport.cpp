@@ -8,6 +8,7 @@
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
 #include "common/QxHandles_win.h"
+#include "common/QxIds.h"
 #include "frame/PrinterMapCore.h"
 
 CTestFrame::CTestFrame() : m_pFrame(new CMainFrame)
@@ -144,6 +145,18 @@ void DrainMessages()
         if (msg.message != WM_QUIT)
             ::DispatchMessageW(&msg);
     }
+}
+
+int AwaitSpoolerAnswer(CMainFrame& frame, DWORD dwMs)
+{
+    const DWORD start = ::GetTickCount();
+    do {
+        MSG msg;
+        if (::PeekMessageW(&msg, frame.m_hWnd, WM_SPOOLERANSWER, WM_SPOOLERANSWER, PM_REMOVE))
+            return frame.OnSpoolerAnswer(msg.wParam, msg.lParam);
+        ::Sleep(5);
+    } while (::GetTickCount() - start < dwMs);
+    return -1;
 }
 
 MapRecordView ReadDefaultMapRecord(const std::wstring& name)

@@ -69,6 +69,10 @@ private:
 bool TakePostedMessage(HWND hWnd, UINT message, WPARAM* pwParam = nullptr, LPARAM* plParam = nullptr);
 // Drops every message waiting for this thread (leftovers of earlier cases).
 void DrainMessages();
+// Waits (up to dwMs) for the answer of the spooler question the frame has out and hands it to the
+// frame: what CMainFrame::OnSpoolerAnswer returned, or -1 when no answer came. Nothing else waiting
+// for the window (a close request, say) is taken from the queue.
+int AwaitSpoolerAnswer(CMainFrame& frame, DWORD dwMs = 15000);
 
 // The record of name in the default shared map, read through a view of the test's own: its slot, or -1.
 struct MapRecordView {

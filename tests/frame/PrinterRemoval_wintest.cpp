@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "app/CTrayIconApp_win.h"
 #include "app/DebugLog.h"
 #include "common/QxIds.h"
+#include "frame/SpoolerQuestion_win.h"
 #include "settings/TargetReg_win.h"
 
 namespace {
@@ -231,6 +234,7 @@ TEST_F(PrinterRemoval, OnlyAPrinterProvenGoneLosesItsTraces)
             // The printer-check timer: closes only for a printer proven gone, else stays armed.
             if (!row.fGone) {
                 m_frame->OnTimer(TIMER_PRINTER_CHECK);
+                EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 0) << "printer check";
                 EXPECT_EQ(m_frame->m_nPrinterTimer, TIMER_PRINTER_CHECK) << "printer check re-armed";
                 EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE)) << "printer check";
                 expectTraces(true, "printer check");
@@ -238,6 +242,7 @@ TEST_F(PrinterRemoval, OnlyAPrinterProvenGoneLosesItsTraces)
                 // The mask check keeps the instance as well.
                 m_frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr);
                 m_frame->OnTimer(TIMER_MASK_CHECK);
+                EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 0) << "mask check";
                 EXPECT_EQ(m_frame->m_nMaskTimer, TIMER_MASK_CHECK) << "mask check re-armed";
                 EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE)) << "mask check";
                 expectTraces(true, "mask check");
@@ -246,6 +251,7 @@ TEST_F(PrinterRemoval, OnlyAPrinterProvenGoneLosesItsTraces)
 
                 // The gate of a right press lets the popup steps run (there is no menu to track here).
                 EXPECT_EQ(m_frame->OnTrayNotify(0, WM_RBUTTONDOWN), 0) << "tray gate";
+                EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 0) << "tray gate";
                 EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE)) << "tray gate";
                 expectTraces(true, "tray gate");
             }
@@ -273,17 +279,26 @@ TEST_F(PrinterRemoval, PrinterCheckAndTrayGateCloseOnlyForAPrinterProvenGone)
     // that says it cannot be opened, which the watcher closes.
     QxCopy(m_frame->m_szCaption, QX_MAX_PATH, QX_TEST_BOX_CAPTION);
     QxCopy(m_frame->m_szErrStatus, QX_MAX_PATH, L"status");
+    // Each asks the spooler and acts on its answer: the result of acting, 1 when told to close.
     struct Trigger {
         const char* what;
-        int (*pfnRun)(CMainFrame&);   // the handler's result where it has one
+        int (*pfnRun)(CMainFrame&);
     } triggers[] = {
         {"printer-check timer",
          [](CMainFrame& f) {
              f.OnTimer(TIMER_PRINTER_CHECK);
-             return 0;
+             return AwaitSpoolerAnswer(f);
          }},
-        {"double click", [](CMainFrame& f) { return f.OnTrayNotify(0, WM_LBUTTONDBLCLK); }},
-        {"right press", [](CMainFrame& f) { return f.OnTrayNotify(0, WM_RBUTTONDOWN); }},
+        {"double click",
+         [](CMainFrame& f) {
+             EXPECT_EQ(f.OnTrayNotify(0, WM_LBUTTONDBLCLK), 0) << "acts only on the answer";
+             return AwaitSpoolerAnswer(f);
+         }},
+        {"right press",
+         [](CMainFrame& f) {
+             EXPECT_EQ(f.OnTrayNotify(0, WM_RBUTTONDOWN), 0) << "acts only on the answer";
+             return AwaitSpoolerAnswer(f);
+         }},
     };
     for (const Trigger& trigger : triggers) {
         for (const CSpoolerFailure& row : QxSpoolerFailures()) {
@@ -295,10 +310,7 @@ TEST_F(PrinterRemoval, PrinterCheckAndTrayGateCloseOnlyForAPrinterProvenGone)
             CSpoolerAnswers spooler;
             spooler.Fail(m_printer, row);
             m_frame->m_nPrinterTimer = ::SetTimer(hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
-            const int result = trigger.pfnRun(*m_frame);
-            if (trigger.pfnRun != triggers[0].pfnRun) {
-                EXPECT_EQ(result, row.fGone ? 1 : 0);
-            }
+            EXPECT_EQ(trigger.pfnRun(*m_frame), row.fGone ? 1 : 0);
             EXPECT_EQ(TakePostedMessage(hWnd, WM_CLOSE), row.fGone);
             EXPECT_EQ(KeyExists(entry), !row.fGone);
             EXPECT_EQ(m_frame->m_nPrinterTimer, row.fGone ? 0u : TIMER_PRINTER_CHECK);
@@ -332,7 +344,8 @@ TEST_F(PrinterRemoval, ClickOnTheIconOfADeletedPrinterClosesAndOpensNothing)
 
         CMessageBoxWatcher boxes;
         CPopupWatcher popups(hWnd);
-        EXPECT_EQ(m_frame->OnTrayNotify(0, mouse), 1);
+        EXPECT_EQ(m_frame->OnTrayNotify(0, mouse), 0) << "acts only on the answer";
+        EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 1);
         EXPECT_TRUE(TakePostedMessage(hWnd, WM_CLOSE));
         EXPECT_FALSE(RunValueExists(kRunKey, printer));
         EXPECT_FALSE(KeyExists(entry));
@@ -492,17 +505,20 @@ TEST_F(PrinterRemoval, TimersOfAPrinterThatExists)
 
     m_frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr);
     m_frame->OnTimer(TIMER_MASK_CHECK);
+    EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 0);
     EXPECT_EQ(m_frame->m_nMaskTimer, TIMER_MASK_CHECK) << "re-armed";
     EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE));
 
     m_frame->m_nPrinterTimer = ::SetTimer(hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
     m_frame->OnTimer(TIMER_PRINTER_CHECK);
+    EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 0);
     EXPECT_EQ(m_frame->m_nPrinterTimer, TIMER_PRINTER_CHECK) << "re-armed";
     EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE));
 
     // Monitoring switched off: the mask check closes, and the removal check removes nothing.
     ASSERT_TRUE(QxTestSetPrinterDword(m_printer.c_str(), L"KVZSetting", 1));
     m_frame->OnTimer(TIMER_MASK_CHECK);
+    EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 1);
     EXPECT_EQ(m_frame->m_nMaskTimer, 0u);
     EXPECT_TRUE(TakePostedMessage(hWnd, WM_CLOSE));
     EXPECT_TRUE(KeyExists(entry));
@@ -523,8 +539,8 @@ TEST_F(PrinterRemoval, PrinterCheckTimerAloneNoticesADeletedPrinter)
     m_frame->m_nPrinterTimer = ::SetTimer(hWnd, TIMER_PRINTER_CHECK, m_frame->m_nEndTime, nullptr);
     ASSERT_EQ(m_frame->m_nMaskTimer, 0u);
 
-    // Runs the window's timers until it has been asked to close or the deadline passes; the number of
-    // printer checks in *pnChecks.
+    // Runs the window's timers and the spooler's answers until it has been asked to close or the
+    // deadline passes; the number of printer checks in *pnChecks.
     auto pump = [&](int nChecksWanted, int* pnChecks) {
         const DWORD start = ::GetTickCount();
         while (::GetTickCount() - start < 20000) {
@@ -534,9 +550,12 @@ TEST_F(PrinterRemoval, PrinterCheckTimerAloneNoticesADeletedPrinter)
                     ++*pnChecks;
                 ::DispatchMessageW(&msg);
             }
+            // The spooler's answer to a check, which re-arms the timer or closes.
+            while (::PeekMessageW(&msg, hWnd, WM_SPOOLERANSWER, WM_SPOOLERANSWER, PM_REMOVE))
+                ::DispatchMessageW(&msg);
             if (TakePostedMessage(hWnd, WM_CLOSE))
                 return true;
-            if (nChecksWanted > 0 && *pnChecks >= nChecksWanted)
+            if (nChecksWanted > 0 && *pnChecks >= nChecksWanted && m_frame->m_nAskOut == 0)
                 return false;
             ::Sleep(10);
         }
@@ -554,6 +573,179 @@ TEST_F(PrinterRemoval, PrinterCheckTimerAloneNoticesADeletedPrinter)
     EXPECT_FALSE(QxTestFileExists(paramFile));
     EXPECT_FALSE(RunValueExists(kRunKey, m_printer));
     EXPECT_FALSE(KeyExists(entry));
+}
+
+// Lets messages sent to this thread's windows from other threads in, for up to dwMs or until fDone;
+// nothing posted is taken from the queue.
+void LetSentMessagesIn(const std::atomic<bool>& fDone, DWORD dwMs)
+{
+    const DWORD start = ::GetTickCount();
+    while (!fDone && ::GetTickCount() - start < dwMs) {
+        MSG msg;
+        ::PeekMessageW(&msg, nullptr, WM_APP + 999, WM_APP + 999, PM_REMOVE);
+        ::Sleep(5);
+    }
+}
+
+// While the spooler does not answer an open (a connection whose server cannot be reached), the window
+// still answers messages sent to it, no second question goes out whatever the timers and clicks ask,
+// and nothing is decided; when the answer comes, it has the verdict the answer calls for: a printer
+// proven gone loses its traces and the instance closes, a spooler that cannot be reached keeps all,
+// and a printer that exists gets its check re-armed or its click's window.
+TEST_F(PrinterRemoval, WindowAnswersWhileTheSpoolerDoesNotAndActsOnTheAnswer)
+{
+    HMODULE hRes = ::LoadLibraryW(TestDllPath(L"frame_testres.DLL").c_str());
+    ASSERT_NE(hRes, nullptr);
+    m_frame->m_hMenu.Reset(::LoadMenuW(hRes, MAKEINTRESOURCEW(IDR_TRAY_MENU)));
+    ASSERT_TRUE(m_frame->m_hMenu);
+    HWND hWnd = m_frame->m_hWnd;
+    m_frame->m_nEndTime = 60000;
+    QxCopy(m_frame->m_szCaption, QX_MAX_PATH, QX_TEST_BOX_CAPTION);
+    QxCopy(m_frame->m_szErrStatus, QX_MAX_PATH, L"status");
+    auto armMask = [&] { m_frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr); };
+    auto armPrinter = [&] { m_frame->m_nPrinterTimer = ::SetTimer(hWnd, TIMER_PRINTER_CHECK, 60000, nullptr); };
+    struct Trigger {
+        const char* what;
+        int nKind;
+    } triggers[] = {
+        {"mask check", QX_ASK_MASK_CHECK},
+        {"printer check", QX_ASK_PRINTER_CHECK},
+        {"double click", QX_ASK_DOUBLE_CLICK},
+        {"right press", QX_ASK_RIGHT_PRESS},
+    };
+    auto fire = [&](int nKind) {
+        if (nKind == QX_ASK_MASK_CHECK) {
+            armMask();
+            m_frame->OnTimer(TIMER_MASK_CHECK);
+        } else if (nKind == QX_ASK_PRINTER_CHECK) {
+            armPrinter();
+            m_frame->OnTimer(TIMER_PRINTER_CHECK);
+        } else {
+            EXPECT_EQ(m_frame->OnTrayNotify(0, nKind == QX_ASK_DOUBLE_CLICK ? WM_LBUTTONDBLCLK : WM_RBUTTONDOWN), 0);
+        }
+    };
+    // The printer exists (nullptr), is proven gone, or the spooler cannot be reached.
+    const CSpoolerFailure* answers[] = {nullptr, nullptr, nullptr};
+    for (const CSpoolerFailure& row : QxSpoolerFailures()) {
+        if (row.fGone)
+            answers[1] = &row;
+        else if (row.dwOpenError == RPC_S_SERVER_UNAVAILABLE)
+            answers[2] = &row;
+    }
+    ASSERT_TRUE(answers[1] != nullptr && answers[2] != nullptr);
+    for (const Trigger& trigger : triggers) {
+        for (const CSpoolerFailure* pAnswer : answers) {
+            const bool fGone = pAnswer != nullptr && pAnswer->fGone;
+            SCOPED_TRACE(std::string(trigger.what) + ", " + (pAnswer != nullptr ? pAnswer->what : "printer exists"));
+            const std::wstring paramFile = MakeParamFile();
+            ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, m_printer.c_str(),
+                                           L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
+            const std::wstring entry = AddEntry(m_printer, FALSE);
+            ASSERT_FALSE(entry.empty());
+            auto expectTraces = [&](bool fKept, const char* how) {
+                EXPECT_EQ(QxTestFileExists(paramFile), fKept) << how;
+                EXPECT_EQ(RunValueExists(kRunKey, m_printer), fKept) << how;
+                EXPECT_EQ(KeyExists(entry), fKept) << how;
+            };
+            CMessageBoxWatcher boxes;
+            CPopupWatcher popups(hWnd);
+            CSpoolerAnswers spooler;
+            if (pAnswer != nullptr)
+                spooler.Fail(m_printer, *pAnswer);
+            // Bounded, so that a window that waits for it is slow rather than stuck.
+            spooler.BlockNextOpen(m_printer, 4000);
+
+            std::atomic<bool> fSent{false};
+            std::atomic<bool> fAnswered{false};
+            std::thread sender([&] {
+                const DWORD start = ::GetTickCount();
+                while (spooler.WaitingCount(m_printer) == 0 && ::GetTickCount() - start < 5000)
+                    ::Sleep(5);
+                DWORD_PTR result = 0;
+                fAnswered = ::SendMessageTimeoutW(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 1500, &result) != 0;
+                fSent = true;
+            });
+            fire(trigger.nKind);
+            LetSentMessagesIn(fSent, 10000);
+            sender.join();
+            EXPECT_TRUE(fAnswered) << "the window did not answer while the spooler was asked";
+            EXPECT_EQ(m_frame->m_nAskOut, trigger.nKind);
+
+            // Every check and click again while the question is out: none asks the spooler.
+            for (const Trigger& again : triggers)
+                fire(again.nKind);
+            EXPECT_EQ(spooler.OpenCount(m_printer), 1) << "a second question went out";
+            // (The timers fired again are armed for their next round; only the answer's arming is looked at.)
+            ::KillTimer(hWnd, TIMER_MASK_CHECK);
+            ::KillTimer(hWnd, TIMER_PRINTER_CHECK);
+            m_frame->m_nMaskTimer = 0;
+            m_frame->m_nPrinterTimer = 0;
+            EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE)) << "decided without an answer";
+            expectTraces(true, "without an answer");
+            EXPECT_EQ(boxes.Count() + popups.Count(), 0) << "a click acted without an answer";
+
+            spooler.Release(m_printer);
+            EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), fGone ? 1 : 0);
+            EXPECT_EQ(TakePostedMessage(hWnd, WM_CLOSE), fGone);
+            expectTraces(!fGone, "after the answer");
+            if (fGone) {
+                EXPECT_EQ(m_frame->m_nAskOut, 0) << "a question after the close";
+                EXPECT_EQ(m_frame->m_nMaskTimer + m_frame->m_nPrinterTimer, 0u) << "a check armed after the close";
+                EXPECT_EQ(boxes.Count() + popups.Count(), 0) << "a click acted for a printer gone";
+            } else if (trigger.nKind == QX_ASK_MASK_CHECK || trigger.nKind == QX_ASK_PRINTER_CHECK) {
+                EXPECT_NE(trigger.nKind == QX_ASK_MASK_CHECK ? m_frame->m_nMaskTimer : m_frame->m_nPrinterTimer, 0u)
+                    << "the check is not armed again";
+                // The click that came meanwhile is asked about now, and acts on its own answer.
+                EXPECT_EQ(m_frame->m_nAskOut, QX_ASK_RIGHT_PRESS);
+                EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 0);
+                EXPECT_EQ(popups.Count(), 1) << "the waiting click's popup";
+            } else {
+                // The later clicks were dropped: the first click's window, and only that.
+                EXPECT_EQ(boxes.Count(), trigger.nKind == QX_ASK_DOUBLE_CLICK ? 1 : 0) << "status window";
+                EXPECT_EQ(popups.Count(), trigger.nKind == QX_ASK_RIGHT_PRESS ? 1 : 0) << "popup";
+                EXPECT_EQ(m_frame->m_nAskOut, 0);
+            }
+            ::KillTimer(hWnd, TIMER_MASK_CHECK);
+            ::KillTimer(hWnd, TIMER_PRINTER_CHECK);
+            m_frame->m_nMaskTimer = 0;
+            m_frame->m_nPrinterTimer = 0;
+            m_frame->m_nAskOut = 0;
+            m_frame->m_nClickWaiting = 0;
+            DrainMessages();
+            ::DeleteFileW(paramFile.c_str());
+            QxTestRegDeleteTree(HKEY_CURRENT_USER, entry.c_str());
+            DeleteRunValue(m_printer);
+        }
+    }
+    m_frame->m_hMenu.Reset();
+    ::FreeLibrary(hRes);
+}
+
+// The tear-down does not wait for a question still out (its own last check asks the spooler itself),
+// and an answer that comes after it changes nothing.
+TEST_F(PrinterRemoval, TearDownDoesNotWaitForAQuestionStillOut)
+{
+    HWND hWnd = m_frame->m_hWnd;
+    CSpoolerAnswers spooler;
+    spooler.BlockNextOpen(m_printer, 8000);
+    const DWORD start = ::GetTickCount();
+    m_frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr);
+    m_frame->OnTimer(TIMER_MASK_CHECK);
+    while (spooler.WaitingCount(m_printer) == 0 && ::GetTickCount() - start < 10000)
+        ::Sleep(5);
+    m_frame->DestroyWindow();
+    EXPECT_LT(::GetTickCount() - start, 5000u) << "the tear-down waited for the spooler";
+    EXPECT_EQ(spooler.OpenCount(m_printer), 2) << "the tear-down's own check";
+
+    spooler.Release(m_printer);
+    EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 0);
+    EXPECT_EQ(m_frame->m_nMaskTimer, 0u) << "armed again after the tear-down";
+    EXPECT_FALSE(::KillTimer(hWnd, TIMER_MASK_CHECK));
+    EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE));
+    m_frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr);
+    m_frame->OnTimer(TIMER_MASK_CHECK);
+    EXPECT_EQ(spooler.OpenCount(m_printer), 2) << "a question after the tear-down";
+    ::KillTimer(hWnd, TIMER_MASK_CHECK);
 }
 
 }   // namespace

@@ -210,6 +210,7 @@ TEST_F(TrayIcon, TimersOfAPrinterThatCannotBeOpened)
 
     // The mask check finds the printer unusable: close.
     ::SendMessageW(hWnd, WM_TIMER, TIMER_MASK_CHECK, 0);
+    EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 1);
     EXPECT_EQ(m_frame->m_nMaskTimer, 0u);
     EXPECT_TRUE(TakePostedMessage(hWnd, WM_CLOSE));
 
@@ -218,11 +219,13 @@ TEST_F(TrayIcon, TimersOfAPrinterThatCannotBeOpened)
     m_frame->m_nPrinterTimer = ::SetTimer(hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
     m_frame->OnTimer(TIMER_PRINTER_CHECK);
     EXPECT_EQ(m_frame->m_nPrinterTimer, TIMER_PRINTER_CHECK);
+    EXPECT_EQ(m_frame->m_nAskOut, 0) << "the spooler was asked";
     EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE));
 
     // Otherwise the printer check finds it gone: close, timer stopped.
     m_frame->m_fIconInstall = 0;
     m_frame->OnTimer(TIMER_PRINTER_CHECK);
+    EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 1);
     EXPECT_EQ(m_frame->m_nPrinterTimer, 0u);
     EXPECT_TRUE(TakePostedMessage(hWnd, WM_CLOSE));
     EXPECT_FALSE(::KillTimer(hWnd, TIMER_PRINTER_CHECK)) << "the timer really is stopped";
