@@ -350,7 +350,9 @@ TEST_F(PrinterRemoval, ParameterFileOfAStartUpValue)
         {"/F and quotes", L"x.exe /F \"", L"\" /EF \"HKCU\"", true},
         {"no option", L"x.exe \"", L"\"", false},
         {"no closing quote", L"x.exe /FU \"", L"", false},
-        {"over 260 bytes", L"x.exe" + std::wstring(130, L' ') + L"/FU \"", L"\"", false},
+        // Values of long profile folders: read at their real size, whatever a path buffer holds.
+        {"over 260 bytes", L"x.exe" + std::wstring(130, L' ') + L"/FU \"", L"\"", true},
+        {"over 260 characters", L"\"" + std::wstring(280, L'x') + L".exe\" /FU \"", L"\" /EF \"HKCU\"", true},
     };
     for (const Row& row : rows) {
         const std::wstring paramFile = MakeParamFile();
@@ -470,6 +472,9 @@ TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
     const std::wstring b = UniqueName(L"QX Startup B ");
     const std::wstring mention = UniqueName(L"QX Startup 0 mention ");
     const std::wstring longer = UniqueName(L"QX Startup 1 longer ");
+    // Values of other programs, ahead of ours, longer than a path buffer: in their data or their name.
+    const std::wstring longData = UniqueName(L"QX Startup 00 long data ");
+    const std::wstring longName = UniqueName((L"QX Startup 01 long name " + std::wstring(300, L'n')).c_str());
     const std::wstring fileA = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
     const std::wstring fileB = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
     struct Row {
@@ -492,6 +497,10 @@ TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
             QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, mention.c_str(), L"\"Backup.exe\" /X \"" + fileB + L"\""));
         ASSERT_TRUE(
             QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, longer.c_str(), L"\"Q.EXE\" /FU \"" + fileB + L".bak\""));
+        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, longData.c_str(),
+                                       L"\"C:\\" + std::wstring(600, L'd') + L"\\Other.exe\" /background"));
+        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, longName.c_str(), L"\"Other.exe\""));
+        ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, kRunKey, L"QX Startup 02 number", 1));
         ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, a.c_str(), L"\"Q.EXE\" /FU \"" + fileA + L"\""));
         ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, b.c_str(), L"\"Q.EXE\" /FU \"" + fileB + L"\""));
         app.DeleteStartupReg(row.name.c_str(), row.paramFile.c_str());
@@ -499,8 +508,10 @@ TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
         EXPECT_EQ(RunValueExists(kRunKey, b), !row.bGone) << row.what;
         EXPECT_TRUE(RunValueExists(kRunKey, mention)) << row.what;
         EXPECT_TRUE(RunValueExists(kRunKey, longer)) << row.what;
+        EXPECT_TRUE(RunValueExists(kRunKey, longData)) << row.what;
+        EXPECT_TRUE(RunValueExists(kRunKey, longName)) << row.what;
     }
-    for (const std::wstring& name : {a, b, mention, longer})
+    for (const std::wstring& name : {a, b, mention, longer, longData, longName, std::wstring(L"QX Startup 02 number")})
         DeleteRunValue(name);
 }
 
