@@ -9,6 +9,7 @@
 #include "common/QxHandles_win.h"
 #include "common/QxLibrary_win.h"
 #include "common/QxPathName.h"
+#include "common/QxSharedObject_win.h"
 #include "settings/DriverKey.h"
 #include "settings/RegLayout.h"
 #include "setupdata/CSetupData.h"
@@ -96,9 +97,14 @@ void CUtyCall::StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszVal
     const std::wstring semName = QxUtilitySemaphoreName(printer);
 
     if (!m_hUtySem) {
-        m_hUtySem.Reset(::CreateSemaphoreW(nullptr, 1, 1, semName.c_str()));
-        if (!m_hUtySem)
+        DWORD dwError = ERROR_SUCCESS;
+        m_hUtySem.Reset(QxCreateSharedSemaphore(1, 1, semName.c_str(), &dwError));
+        if (!m_hUtySem) {
+            // Another user's process (or one this user may not share with) made it first.
+            if (dwError == ERROR_ACCESS_DENIED)
+                LogWriteStr(L"CUtyCall::StartUtyCall : access denied to the semaphore", semName.c_str());
             return;
+        }
     }
     // A second request while a utility runs (here or in another process) is dropped.
     if (::WaitForSingleObject(m_hUtySem.Get(), 0) != WAIT_OBJECT_0)
