@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/ComOnDemand_win.h"
 #include "app/DebugLog.h"
 #include "commands/CommandCore.h"
 #include "common/QxHandles_win.h"
@@ -149,6 +150,9 @@ void CUtyCall::UtyCallMain()
 {
     LogWrite(L"CUtyCall::UtyCallMain");
     {
+        // The utility's windows and the shell it uses want an apartment on this thread, as the window
+        // thread has one; it is undone before the library goes, which may still be asked to unload.
+        const int fCom = QxEnsureCom();
         CModuleHandle library(QxLoadDriverLibrary(m_szUtyDll));
         if (library) {
             const char* pszExport = QxUtilityExportName(m_nUtyNo);
@@ -158,6 +162,8 @@ void CUtyCall::UtyCallMain()
                 pfn(m_szUtyPrinter, m_szUtyArg2, m_szUtyArg3, m_szUtyArg4);
             }
         }
+        if (fCom)
+            QxReleaseCom();
     }
     ::ReleaseSemaphore(m_hUtySem.Get(), 1, nullptr);
 }
