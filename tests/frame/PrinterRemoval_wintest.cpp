@@ -140,7 +140,7 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
 {
     struct Row {
         const char* what;
-        bool longCommand;         // start-up data over 260 bytes: the file is not found
+        bool longCommand;         // start-up data over 260 bytes: read at its real size all the same
         bool withFile;            // the command names the file after /FU
         bool entrySubkey;         // the entry has a key of its own below it
         const wchar_t* program;   // what the start-up value starts
@@ -149,7 +149,7 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
         bool entryGone;
     } rows[] = {
         {"file named after /FU", false, true, false, L"\"Q_S40IC.EXE\"", true, true, true},
-        {"start-up data too long", true, true, false, L"\"Q_S40IC.EXE\"", false, true, true},
+        {"start-up data over 260 bytes", true, true, false, L"\"Q_S40IC.EXE\"", true, true, true},
         {"no /F in the command", false, false, false, L"\"Q_S40IC.EXE\"", false, true, true},
         {"entry with a subkey", false, true, true, L"\"Q_S40IC.EXE\"", true, true, false},
         {"our program in a folder, unquoted", false, true, false, L"C:\\Program Files\\KVZ3\\q_s40ic.exe", true, true,
