@@ -105,8 +105,18 @@ public:
     // 1 once the /FU file was read and held an option: only then may it be deleted as ours.
     int m_fParamFileRead = 0;
 
+    // The name of the value in the Run key of the start origin (QX_ICONFROM_HKCU: the user's,
+    // QX_ICONFROM_HKLM: the machine's, both registry views) whose command's /FU argument is the whole
+    // path paramFile (case ignored); false when there is none.
+    static bool FindRunValueOfParamFile(int nIconFrom, const std::wstring& paramFile, std::wstring& valueName);
+    // Whether the command's /FU argument is the whole path paramFile (case ignored).
+    static bool CommandNamesParamFile(const std::wstring& command, const std::wstring& paramFile);
+
 private:
     // Reads the parameter file named by m_szParamFile (at its path, else in the temporary directory)
     // and stores its options; 0 when neither can be read.
     int FollowParamFile();
+    // For a start from a start-up entry whose parameter file is gone: the printer named by the value
+    // that names the file. 1 when the printer name was taken.
+    int TakePrinterFromRunValue();
 };

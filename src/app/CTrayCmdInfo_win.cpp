@@ -8,11 +8,14 @@
 #include "app/CTrayCmdInfo.h"
 
 #include "app/CTempParamFile_win.h"
+#include "app/DebugLog.h"
 #include "app/ParamFileText.h"
 #include "common/QxHandles_win.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"
+#include "regredirect/RegRedirect_win.h"
 #include "settings/DriverSettings.h"
+#include "settings/RegLayout.h"
 
 #include <windows.h>
 
@@ -45,6 +48,33 @@ bool FitsPathBuffer(const std::wstring& path)
     return path.size() < static_cast<size_t>(QX_MAX_PATH);
 }
 
+// Nothing is at the path: a file that exists but cannot be read (held open, access denied) is not
+// missing.
+bool IsMissing(const std::wstring& path)
+{
+    if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    const DWORD dwError = ::GetLastError();
+    return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND || dwError == ERROR_INVALID_NAME;
+}
+
+// Walks every value of the key to its end: values of other programs that are long, not text or
+// unreadable are passed over, never taken for the end.
+bool FindValueNamingParamFile(CRegKeyHandle& key, const std::wstring& paramFile, std::wstring& valueName)
+{
+    for (DWORD index = 0;; ++index) {
+        std::wstring name;
+        LONG lResult = ERROR_SUCCESS;
+        const std::wstring data = key.EnumValue(index, name, &lResult);
+        if (lResult != ERROR_SUCCESS && lResult != ERROR_MORE_DATA)
+            return false;
+        if (lResult == ERROR_SUCCESS && !name.empty() && CTrayCmdInfo::CommandNamesParamFile(data, paramFile)) {
+            valueName = name;
+            return true;
+        }
+    }
+}
+
 }   // namespace
 
 CTrayCmdInfo::CTrayCmdInfo(const std::wstring& cmdLine)
@@ -70,6 +100,58 @@ int CTrayCmdInfo::ParseCommandLine()
     return 1;
 }
 
+// A start-up command is the parameter file's own when its /FU argument, read as this program reads
+// its command line, is that whole path (case ignored, as the file system does); a value that merely
+// mentions the path, or names a longer one that begins with it, belongs to someone else.
+bool CTrayCmdInfo::CommandNamesParamFile(const std::wstring& command, const std::wstring& paramFile)
+{
+    CTrayCmdInfo options;
+    options.m_strCmdLine = command;
+    if (!options.ParseOptions(1))
+        return false;
+    const std::wstring& named = options.m_szParamFile;
+    return ::CompareStringOrdinal(named.c_str(), static_cast<int>(named.size()), paramFile.c_str(),
+                                  static_cast<int>(paramFile.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool CTrayCmdInfo::FindRunValueOfParamFile(int nIconFrom, const std::wstring& paramFile, std::wstring& valueName)
+{
+    if (paramFile.empty())
+        return false;
+    try {
+        if (nIconFrom == QX_ICONFROM_HKCU) {
+            CRegKeyHandle key(HKEY_CURRENT_USER, QX_REG_RUN, FALSE, KEY_READ);
+            return key.IsOpen() && FindValueNamingParamFile(key, paramFile, valueName);
+        }
+        if (nIconFrom != QX_ICONFROM_HKLM)
+            return false;
+        // A 32-bit installer writes the machine's entry in the 32-bit view of the registry.
+        for (REGSAM samView : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+            CRegKeyHandle key(HKEY_LOCAL_MACHINE, QX_REG_RUN, FALSE, KEY_READ | samView);
+            if (key.IsOpen() && FindValueNamingParamFile(key, paramFile, valueName))
+                return true;
+        }
+    } catch (const std::bad_alloc&) {
+        // no name: the start ends as it would without the entry
+    }
+    return false;
+}
+
+int CTrayCmdInfo::TakePrinterFromRunValue()
+{
+    if (m_IconFrom == QX_ICONFROM_NONE || !m_szPrinterName.empty())
+        return 0;
+    std::wstring valueName;
+    if (!FindRunValueOfParamFile(m_IconFrom, m_szParamFile, valueName))
+        return 0;
+    // Start-up values are named after their printer; the temporary-file cleaner of the system may
+    // have removed the file that the value names.
+    LogWriteStr(L"CTrayCmdInfo::ParseCommandLine : parameter file missing, printer taken from its start-up value",
+                valueName.c_str());
+    m_szPrinterName = valueName;
+    return 1;
+}
+
 int CTrayCmdInfo::FollowParamFile()
 {
     CTempParamFile file;
@@ -81,13 +163,13 @@ int CTrayCmdInfo::FollowParamFile()
         // would lead out of it, to another folder or a share.
         if (!QxIsBareFileName(m_szParamFile)) {
             file.Release();
-            return 0;
+            return IsMissing(m_szParamFile) ? TakePrinterFromRunValue() : 0;
         }
         const std::wstring inTempDir = m_szTempDir + m_szParamFile;
         // A file that cannot be read is never deleted: it may not be a parameter file at all.
         if (!FitsPathBuffer(inTempDir) || !file.Read(inTempDir.c_str(), &pContent, &cbContent)) {
             file.Release();
-            return 0;
+            return IsMissing(m_szParamFile) && IsMissing(inTempDir) ? TakePrinterFromRunValue() : 0;
         }
     }
     // The content ends with two zero bytes of the reader's own; the file's bytes come before them.

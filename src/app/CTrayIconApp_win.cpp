@@ -85,19 +85,6 @@ bool CopyNamesToFrame(CMainFrame& frame, const CTrayCmdInfo& cmdInfo)
            QxCopy(frame.m_szDriverName, QX_MAX_PATH, cmdInfo.m_szDriverName);
 }
 
-// A start-up command is the parameter file's own when its /FU argument, read as this program reads
-// its command line, is that whole path (case ignored, as the file system does); a value that merely
-// mentions the path, or names a longer one that begins with it, belongs to someone else.
-bool NamesParamFile(const std::wstring& command, const wchar_t* pszParamFile)
-{
-    CTrayCmdInfo options;
-    options.m_strCmdLine = command;
-    if (!options.ParseOptions(1))
-        return false;
-    const std::wstring& named = options.m_szParamFile;
-    return ::CompareStringOrdinal(named.c_str(), static_cast<int>(named.size()), pszParamFile, -1, TRUE) == CSTR_EQUAL;
-}
-
 }   // namespace
 
 int CTrayIconApp::InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance)
@@ -194,12 +181,15 @@ void CTrayIconApp::DeleteStartupReg(const wchar_t* pszValueName, const wchar_t* 
         }
         if (pszParamFile == nullptr || pszParamFile[0] == L'\0')
             return;
+        // Every value to the end: values of other programs that are long, not text or unreadable are
+        // passed over, never taken for the end.
         for (DWORD index = 0;; ++index) {
             std::wstring valueName;
-            const std::wstring data = key.EnumValue(index, valueName);
-            if (data.empty())
+            LONG lResult = ERROR_SUCCESS;
+            const std::wstring data = key.EnumValue(index, valueName, &lResult);
+            if (lResult != ERROR_SUCCESS && lResult != ERROR_MORE_DATA)
                 break;
-            if (NamesParamFile(data, pszParamFile) && QxIsOwnRunCommand(data)) {
+            if (lResult == ERROR_SUCCESS && CTrayCmdInfo::CommandNamesParamFile(data, pszParamFile) && QxIsOwnRunCommand(data)) {
                 key.DeleteValue(valueName.c_str());
                 break;
             }
@@ -230,7 +220,8 @@ void CTrayIconApp::DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, co
         CRegKeyHandle key(hRootKey, pszSubKey, TRUE, KEY_ALL_ACCESS);
         if (!key.IsOpen())
             return;
-        const std::wstring command = key.QueryString(pszEntry, L"", 260);
+        // At its real size: a value of a long profile folder is longer than a path buffer.
+        const std::wstring command = key.QueryString(pszEntry, L"", 0);
         key.Close();
         LogWriteStr(L"csParam\n", command.c_str());
         const std::wstring path = QxParamFileOfRunCommand(command);

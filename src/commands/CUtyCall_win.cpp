@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "app/ComOnDemand_win.h"
 #include "app/DebugLog.h"
 #include "commands/CommandCore.h"
 #include "common/QxHandles_win.h"
 #include "common/QxLibrary_win.h"
 #include "common/QxPathName.h"
+#include "common/QxSharedObject_win.h"
 #include "settings/DriverKey.h"
 #include "settings/RegLayout.h"
 #include "setupdata/CSetupData.h"
@@ -94,9 +96,14 @@ void CUtyCall::StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszVal
     const std::wstring semName = QxUtilitySemaphoreName(printer);
 
     if (!m_hUtySem) {
-        m_hUtySem.Reset(::CreateSemaphoreW(nullptr, 1, 1, semName.c_str()));
-        if (!m_hUtySem)
+        DWORD dwError = ERROR_SUCCESS;
+        m_hUtySem.Reset(QxCreateSharedSemaphore(1, 1, semName.c_str(), &dwError));
+        if (!m_hUtySem) {
+            // Another user's process (or one this user may not share with) made it first.
+            if (dwError == ERROR_ACCESS_DENIED)
+                LogWriteStr(L"CUtyCall::StartUtyCall : access denied to the semaphore", semName.c_str());
             return;
+        }
     }
     // A second request while a utility runs (here or in another process) is dropped.
     if (::WaitForSingleObject(m_hUtySem.Get(), 0) != WAIT_OBJECT_0)
@@ -141,6 +148,9 @@ void CUtyCall::UtyCallMain()
 {
     LogWrite(L"CUtyCall::UtyCallMain");
     {
+        // The utility's windows and the shell it uses want an apartment on this thread, as the window
+        // thread has one; it is undone before the library goes, which may still be asked to unload.
+        const int fCom = QxEnsureCom();
         CModuleHandle library(QxLoadDriverLibrary(m_szUtyDll));
         if (library) {
             const char* pszExport = QxUtilityExportName(m_nUtyNo);
@@ -150,6 +160,8 @@ void CUtyCall::UtyCallMain()
                 pfn(m_szUtyPrinter, m_szUtyArg2, m_szUtyArg3, m_szUtyArg4);
             }
         }
+        if (fCom)
+            QxReleaseCom();
     }
     ::ReleaseSemaphore(m_hUtySem.Get(), 1, nullptr);
 }

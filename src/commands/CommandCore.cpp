@@ -84,6 +84,28 @@ std::wstring QxFormatFuCommandLine(const std::wstring& program, const std::wstri
     return program + L" /FU " + Quoted(paramFile);
 }
 
+std::wstring QxArgumentsOfCommandLine(const std::wstring& cmdLine, std::wstring& program)
+{
+    size_t end = 0;
+    if (!cmdLine.empty() && cmdLine[0] == L'"') {
+        const size_t close = cmdLine.find(L'"', 1);
+        end = close == std::wstring::npos ? cmdLine.size() : close + 1;
+        if (program.empty())
+            program = cmdLine.substr(1, (close == std::wstring::npos ? cmdLine.size() : close) - 1);
+    } else if (!program.empty() && cmdLine.compare(0, program.size(), program) == 0 &&
+               (cmdLine.size() == program.size() || cmdLine[program.size()] == L' ')) {
+        end = program.size();
+    } else {
+        const size_t blank = cmdLine.find(L' ');
+        end = blank == std::wstring::npos ? cmdLine.size() : blank;
+        if (program.empty())
+            program = cmdLine.substr(0, end);
+    }
+    while (end < cmdLine.size() && (cmdLine[end] == L' ' || cmdLine[end] == L'\t'))
+        ++end;
+    return cmdLine.substr(end);
+}
+
 bool QxSplitAtFirstBlank(const std::wstring& value, std::wstring& program, std::wstring& arguments)
 {
     const size_t blank = value.find(L' ');

@@ -32,6 +32,12 @@ bool QxPlaceExtensionProgram(const std::wstring& program, const std::vector<std:
 // Command line naming a parameter file: program, " /FU ", then the file path in double quotes.
 std::wstring QxFormatFuCommandLine(const std::wstring& program, const std::wstring& paramFile);
 
+// The arguments of a command line that starts program: what follows its program part, leading blanks
+// left out. The program part is the quoted text when the line begins with a double quote, else the
+// program's own text when the line begins with it (a path with blanks), else the text up to the
+// first blank. With an empty program, program receives the program part (without quotes).
+std::wstring QxArgumentsOfCommandLine(const std::wstring& cmdLine, std::wstring& program);
+
 // A program entry: true with program and arguments when the value has a blank (split at the first
 // one); false (program = whole value, no arguments) without a blank.
 bool QxSplitAtFirstBlank(const std::wstring& value, std::wstring& program, std::wstring& arguments);

@@ -9,6 +9,7 @@
 #include "app/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
+#include "common/QxSharedObject_win.h"
 #include "common/QxString.h"
 #include "frame/PrinterMapCore.h"
 #include "settings/DriverKey.h"
@@ -122,11 +123,18 @@ int GetMapFileName(const wchar_t* pszName, wchar_t* pszBuffer, int cchBuffer)
 
 HANDLE CreatePrinterMap(const wchar_t* pszMapName)
 {
-    HANDLE hMap = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                       static_cast<DWORD>(QX_MAP_SIZE), pszMapName);
-    if (hMap == nullptr)
+    DWORD dwError = ERROR_SUCCESS;
+    HANDLE hMap = QxCreateSharedMapping(static_cast<DWORD>(QX_MAP_SIZE), pszMapName, &dwError);
+    if (hMap == nullptr) {
+        // Made first by another user's process (or one this user may not share with): no slot can be
+        // claimed, and the instance runs without one.
+        if (dwError == ERROR_ACCESS_DENIED)
+            LogWriteStr(L"CreatePrinterMap : access denied, running without the map", pszMapName);
+        else
+            LogWriteInt(L"CreatePrinterMap : map not created, error", static_cast<long long>(dwError));
         return nullptr;
-    const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+    }
+    const bool existed = dwError == ERROR_ALREADY_EXISTS;
     CKernelHandle map(hMap);
     CMappedView first(::MapViewOfFile(hMap, FILE_MAP_ALL_ACCESS, 0, 0, QX_MAP_RECORD_SIZE));
     if (!first)
@@ -217,8 +225,11 @@ int SethWindowSub(const wchar_t* pszPrinterName, const wchar_t* pszPortName, HWN
     if (pszMapName == nullptr)
         return -1;
     CKernelHandle map(::OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, pszMapName));
-    if (!map)
+    if (!map) {
+        if (::GetLastError() == ERROR_ACCESS_DENIED)
+            LogWriteStr(L"SethWindowSub : access denied to the map", pszMapName);
         return -1;
+    }
     try {
         CWholeMapView view(map.Get());
         if (!view.IsMapped())

@@ -25,6 +25,24 @@ int NotifyShell(DWORD dwMessage, NOTIFYICONDATAW& nid, const wchar_t* pszLogLabe
     return 0;
 }
 
+// The name as tip; a name too long for the tip field is cut to what fits, never inside a surrogate
+// pair, and logged.
+void CopyTip(wchar_t (&szTip)[kTipChars], const wchar_t* pszName)
+{
+    size_t cch = 0;
+    while (cch < kTipChars && pszName[cch] != L'\0')
+        ++cch;
+    if (cch == kTipChars) {
+        cch = kTipChars - 1;
+        if (IS_HIGH_SURROGATE(pszName[cch - 1]))
+            --cch;
+        LogWriteStr(L"CMainFrame::SetTrayIcon : tip cut", pszName);
+    }
+    for (size_t i = 0; i < cch; ++i)
+        szTip[i] = pszName[i];
+    szTip[cch] = L'\0';
+}
+
 }   // namespace
 
 int CMainFrame::SetTrayIcon(int nIndex, BOOL fAdd)
@@ -32,8 +50,7 @@ int CMainFrame::SetTrayIcon(int nIndex, BOOL fAdd)
     // A selection outside the three icons shows the first one.
     if (nIndex < 0 || nIndex >= QX_TRAY_ICON_COUNT)
         nIndex = 0;
-    if (!QxCopy(m_nid.szTip, kTipChars, RecordName()))
-        return 0;
+    CopyTip(m_nid.szTip, RecordName());
     if (!fAdd) {
         m_nid.hIcon = m_hIcon[nIndex].Get();
         NotifyShell(NIM_MODIFY, m_nid, L"CMainFrame::SetTrayIcon : LastError");

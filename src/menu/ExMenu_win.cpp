@@ -53,10 +53,15 @@ std::wstring MenuSetupValue(const wchar_t* pszPrinterName, const wchar_t* pszKey
     return CSetupData().GetRegValue(pszPrinterName, pszKeyPath, pszValueName);
 }
 
-// Whether the system registry has the key under HKEY_LOCAL_MACHINE (read access, no helper library).
+// Whether the system registry has the key under HKEY_LOCAL_MACHINE (read access, no helper library):
+// the 64-bit view first, then the 32-bit view, where a 32-bit installer writes it.
 bool OpenMachineKey(const wchar_t* pszKey, CUniqueRegKey& key)
 {
-    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, pszKey, 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
+    for (REGSAM samView : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, pszKey, 0, KEY_READ | samView, key.Put()) == ERROR_SUCCESS)
+            return true;
+    }
+    return false;
 }
 
 // What a run of AddExMenu learns before it walks the entries: which entries are special and how.

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr DWORD kEnumNameChars = 256;
-constexpr DWORD kEnumDataBytes = 512;
+// A value that grows between the size query and the read is read again with the new size, this often.
+constexpr int kEnumAttempts = 3;
 
 REGSAM OpenAccess(REGSAM samAccess)
 {
@@ -95,23 +95,46 @@ std::wstring CRegKeyHandle::QueryString(const wchar_t* pszValueName, const wchar
     }
 }
 
-std::wstring CRegKeyHandle::EnumValue(DWORD dwIndex, std::wstring& valueName)
+std::wstring CRegKeyHandle::EnumValue(DWORD dwIndex, std::wstring& valueName, LONG* plResult)
 {
-    if (m_hKey == nullptr || !m_fOpen)
-        return std::wstring();
-    try {
-        std::vector<wchar_t> name(kEnumNameChars + 1, L'\0');
-        std::vector<wchar_t> data(kEnumDataBytes / sizeof(wchar_t) + 1, L'\0');
-        DWORD cchName = kEnumNameChars;
-        DWORD cbData = kEnumDataBytes;
-        if (RegEnumValueW(m_hKey, dwIndex, name.data(), &cchName, nullptr, nullptr,
-                          reinterpret_cast<BYTE*>(data.data()), &cbData) != ERROR_SUCCESS)
-            return std::wstring();
-        valueName.assign(name.data());
-        return std::wstring(data.data());
-    } catch (const std::bad_alloc&) {
-        return std::wstring();
+    LONG lResult = ERROR_INVALID_HANDLE;
+    std::wstring text;
+    if (m_hKey != nullptr && m_fOpen) {
+        try {
+            for (int attempt = 0; attempt < kEnumAttempts; ++attempt) {
+                // Buffers as large as the key's longest name and value, so that no value of the key is
+                // cut short or taken for the end.
+                DWORD cchMaxName = 0;
+                DWORD cbMaxData = 0;
+                lResult = RegQueryInfoKeyW(m_hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           &cchMaxName, &cbMaxData, nullptr, nullptr);
+                if (lResult != ERROR_SUCCESS)
+                    break;
+                std::vector<wchar_t> name(static_cast<size_t>(cchMaxName) + 1, L'\0');
+                // Two zero bytes beyond the data terminate it whatever the registry stored.
+                std::vector<wchar_t> data(static_cast<size_t>(cbMaxData) / sizeof(wchar_t) + 2, L'\0');
+                DWORD cchName = cchMaxName + 1;
+                DWORD cbData = cbMaxData;
+                DWORD dwType = REG_NONE;
+                lResult = RegEnumValueW(m_hKey, dwIndex, name.data(), &cchName, nullptr, &dwType,
+                                        reinterpret_cast<BYTE*>(data.data()), &cbData);
+                if (lResult == ERROR_MORE_DATA)
+                    continue;
+                if (lResult == ERROR_SUCCESS) {
+                    valueName.assign(name.data(), cchName);
+                    if (dwType == REG_SZ || dwType == REG_EXPAND_SZ)
+                        text.assign(data.data());
+                }
+                break;
+            }
+        } catch (const std::bad_alloc&) {
+            lResult = ERROR_NOT_ENOUGH_MEMORY;
+            text.clear();
+        }
     }
+    if (plResult != nullptr)
+        *plResult = lResult;
+    return text;
 }
 
 int CRegKeyHandle::DeleteValue(const wchar_t* pszValueName)

@@ -32,8 +32,10 @@ public:
     int Create(HKEY hParent, const wchar_t* pszSubKey, const wchar_t* pszClass, REGSAM samAccess);
     void Close();
     std::wstring QueryString(const wchar_t* pszValueName, const wchar_t* pszDefault, DWORD cbSize);
-    // The data of value number index as text, its name in valueName; empty past the last value.
-    std::wstring EnumValue(DWORD dwIndex, std::wstring& valueName);
+    // The data of value number index as text (empty for a value that is not text), its name in
+    // valueName. *plResult, when given, receives ERROR_SUCCESS, ERROR_NO_MORE_ITEMS past the last
+    // value, ERROR_MORE_DATA for a value that kept growing while it was read, or another error.
+    std::wstring EnumValue(DWORD dwIndex, std::wstring& valueName, LONG* plResult = nullptr);
     int DeleteValue(const wchar_t* pszValueName);
 
     HKEY GetKey() const { return m_hKey; }

@@ -4,6 +4,7 @@
 
 #include "app/DebugLog.h"
 #include "common/QxHandles_win.h"
+#include "common/QxLibrary_win.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "settings/DriverKey.h"
@@ -156,6 +157,9 @@ int GetInstallPath(wchar_t* pszOut, int cchOut, const wchar_t* pszDriverName, co
         return 0;
     if (!QxAppend(szDirectory, QX_MAX_PATH, L"\\"))
         return 0;
+    // The libraries of the driver and of the installation load further libraries of this folder later
+    // by bare name; from now on the process finds them.
+    QxAddLibraryFolder(szDirectory);
     return QxCopy(pszOut, static_cast<size_t>(cchOut), szDirectory) ? 1 : 0;
 }
 

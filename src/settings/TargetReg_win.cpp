@@ -2,7 +2,9 @@
 // QXNTarget (port names), and printer opening.
 #include "settings/TargetReg_win.h"
 
+#include "app/DebugLog.h"
 #include "common/QxHandles_win.h"
+#include "common/QxSharedObject_win.h"
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"
 #include "settings/PrinterInfo_win.h"
@@ -204,8 +206,14 @@ void RemoveStillStaleEntries(const CStaleEntries& stale)
 // start-up for good.
 class CTargetLock {
 public:
-    CTargetLock() : m_hMutex(CreateMutexW(nullptr, FALSE, QX_TARGETREG_LOCK_NAME))
+    CTargetLock()
     {
+        DWORD dwError = ERROR_SUCCESS;
+        m_hMutex.Reset(QxCreateSharedMutex(QX_TARGETREG_LOCK_NAME, &dwError));
+        // Made first by a process this user may not share with: the one case worth a line in the log
+        // from the settings code, since the work then goes on unguarded.
+        if (!m_hMutex && dwError == ERROR_ACCESS_DENIED)
+            LogWriteStr(L"CTargetLock : access denied, going on without the lock", QX_TARGETREG_LOCK_NAME);
         if (m_hMutex) {
             const DWORD wait = WaitForSingleObject(m_hMutex.Get(), kTargetLockWaitMs);
             m_fOwned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;

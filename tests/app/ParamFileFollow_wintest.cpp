@@ -1,6 +1,8 @@
 #include "app/CTrayCmdInfo.h"
 
+#include "DebugLogTestSupport.h"
 #include "app/ParamFileText.h"
+#include "common/QxHandles_win.h"
 #include "QxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +126,95 @@ TEST_F(ParamFileFollow, MissingFileLeavesTheCommandLineOptionsAlone)
     CTrayCmdInfo tooLong;
     EXPECT_EQ(ParseCommandText(tooLong, L"/FU \"" + std::wstring(259, L'q') + L"\""), 0)
         << "a name that does not fit after the temporary directory";
+}
+
+// A string value in the Run key under the root, in one registry view; removed again by the destructor.
+class CRunValue {
+public:
+    CRunValue(HKEY hRoot, REGSAM samView, const std::wstring& name, const std::wstring& data)
+        : m_hRoot(hRoot), m_samView(samView), m_name(name)
+    {
+        CUniqueRegKey key;
+        m_fSet = RegCreateKeyExW(hRoot, kRun, 0, nullptr, 0, KEY_ALL_ACCESS | samView, nullptr, key.Put(), nullptr) ==
+                     ERROR_SUCCESS &&
+                 RegSetValueExW(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                                static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    }
+    ~CRunValue()
+    {
+        CUniqueRegKey key;
+        if (RegOpenKeyExW(m_hRoot, kRun, 0, KEY_ALL_ACCESS | m_samView, key.Put()) == ERROR_SUCCESS)
+            RegDeleteValueW(key.Get(), m_name.c_str());
+    }
+    CRunValue(const CRunValue&) = delete;
+    CRunValue& operator=(const CRunValue&) = delete;
+    bool IsSet() const { return m_fSet; }
+
+private:
+    static constexpr const wchar_t* kRun = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    HKEY m_hRoot;
+    REGSAM m_samView;
+    std::wstring m_name;
+    bool m_fSet = false;
+};
+
+// The system's temporary-file cleaner removes the parameter file of a start-up value for good. A start
+// from such a value (/EF) then takes its printer from the name of the value whose /FU names the file,
+// and says so in the log; without /EF, for a file that is still there, or a value that names another
+// file, nothing is guessed.
+TEST_F(ParamFileFollow, StartUpFileCleanedAwayTakesThePrinterFromItsValue)
+{
+    const std::wstring printer = L"QX Cleaned " + std::to_wstring(GetCurrentProcessId());
+    const std::wstring other = L"QX Cleaned 0 other " + std::to_wstring(GetCurrentProcessId());
+    const std::wstring missing = QxTestTempDir() + BareName(L"cleaned");
+    const std::wstring busyName = BareName(L"cleanedbusy");
+    const std::wstring busy = QxTestTempDir() + busyName;
+    ASSERT_TRUE(QxTestWriteFile(busy, Encoded(L"/P1 \"a\"")));
+    struct Row {
+        const char* what;
+        HKEY hRoot;
+        REGSAM samView;
+        std::wstring valueFile;   // the file the printer's value names after /FU
+        std::wstring named;       // the file the command line names
+        const wchar_t* origin;    // the /EF value, or null
+        bool taken;
+    } rows[] = {
+        {"user's value", HKEY_CURRENT_USER, 0, missing, missing, L"HKCU", true},
+        {"bare name in the temporary directory", HKEY_CURRENT_USER, 0, BareName(L"cleanedbare"),
+         BareName(L"cleanedbare"), L"hkcu", true},
+        {"machine's value in the 32-bit view", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, missing, missing, L"HKLM", true},
+        {"machine's value in the 64-bit view", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, missing, missing, L"HKLM", true},
+        {"not started from a start-up value", HKEY_CURRENT_USER, 0, missing, missing, nullptr, false},
+        {"value of the other origin", HKEY_LOCAL_MACHINE, 0, missing, missing, L"HKCU", false},
+        {"the value names another file", HKEY_CURRENT_USER, 0, missing + L".bak", missing, L"HKCU", false},
+        {"the file is there but cannot be read", HKEY_CURRENT_USER, 0, busyName, busyName, L"HKCU", false},
+    };
+    HANDLE hWriter = ::CreateFileW(busy.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(hWriter, INVALID_HANDLE_VALUE);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        // A value of another program ahead of the printer's, longer than a path buffer.
+        CRunValue otherValue(r.hRoot, r.samView, other, L"\"C:\\" + std::wstring(400, L'o') + L"\\o.exe\"");
+        CRunValue value(r.hRoot, r.samView, printer,
+                        L"\"C:\\K\\Q_S40IC.EXE\" /FU \"" + r.valueFile + L"\" /EF \"HKCU\"");
+        ASSERT_TRUE(value.IsSet());
+        ASSERT_TRUE(otherValue.IsSet());
+        CQxTestDebugLog log(L"cleaned");
+        ASSERT_TRUE(log.IsOn());
+        std::wstring text = L"/FU \"" + r.named + L"\"";
+        if (r.origin != nullptr)
+            text += std::wstring(L" /EF \"") + r.origin + L"\"";
+        CTrayCmdInfo info;
+        EXPECT_EQ(ParseCommandText(info, text), r.taken ? 1 : 0);
+        EXPECT_EQ(info.m_szPrinterName, r.taken ? printer : L"");
+        EXPECT_EQ(info.m_szParamFile, r.named);
+        EXPECT_EQ(log.Text().find("printer taken from its start-up value : " + QxTestNarrow(printer)) !=
+                      std::string::npos,
+                  r.taken);
+    }
+    ::CloseHandle(hWriter);
+    EXPECT_TRUE(QxTestFileExists(busy));
 }
 
 // A file that another program holds open for writing cannot be read; it is never deleted, though

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <sstream>
@@ -69,6 +70,7 @@ protected:
         SetEnvironmentVariableW(L"QX_TEST_UTY_LOG", nullptr);
         SetEnvironmentVariableW(L"QX_TEST_UTY_GATE", nullptr);
         SetEnvironmentVariableW(L"QX_TEST_UTY_BROADCAST", nullptr);
+        SetEnvironmentVariableW(L"QX_TEST_UTY_COM", nullptr);
     }
     std::wstring Value(const wchar_t* pszSuffix) const { return m_dll + pszSuffix; }
     // Runs one request to its end: the close-wait returns only when the worker has given the semaphore
@@ -117,6 +119,17 @@ TEST_F(UtyCallTest, CalledNumbersReachTheirExportOnceWithThePrinterName)
         EXPECT_EQ(lines.front(), "attach");
         EXPECT_EQ(lines.back(), "detach") << "the library is unloaded after the call";
     }
+}
+
+// A utility's dialogs and shell calls need COM: the worker has an apartment of its own for the call, as
+// the window thread does.
+TEST_F(UtyCallTest, TheCallRunsInAnApartmentThreadedCom)
+{
+    SetEnvironmentVariableW(L"QX_TEST_UTY_COM", L"1");
+    RunOnce(kPrinter, Value(L" /U2"));
+    const std::vector<std::string> lines = ReadLines(m_log);
+    ASSERT_EQ(CallLines(lines), std::vector<std::string>{"UtCleanHeadW|QX Uty Test Printer|||"});
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "com sta"), lines.end());
 }
 
 TEST_F(UtyCallTest, OtherNumbersLoadAndUnloadTheLibraryAndCallNothing)

@@ -66,6 +66,33 @@ TEST(ProgramValue, SplitAtTheFirstBlank)
     }
 }
 
+// A program started again through the shell gets the arguments its command line gave it.
+TEST(ProgramValue, ArgumentsOfTheCommandLineAfterItsProgram)
+{
+    struct Row {
+        const wchar_t* cmdLine;
+        const wchar_t* program;   // given by the caller
+        const wchar_t* args;
+        const wchar_t* programOut;
+    } rows[] = {
+        {L"C:\\Program Files\\Q\\mon.exe /FU \"C:\\T\\Q_S1.tmp\"", L"C:\\Program Files\\Q\\mon.exe",
+         L"/FU \"C:\\T\\Q_S1.tmp\"", L"C:\\Program Files\\Q\\mon.exe"},
+        {L"app.exe /FU \"x y\"", L"C:\\D\\app.exe", L"/FU \"x y\"", L"C:\\D\\app.exe"},
+        {L"\"C:\\A B\\app.exe\"  /a", L"C:\\A B\\app.exe", L"/a", L"C:\\A B\\app.exe"},
+        {L"app.exe", L"C:\\D\\app.exe", L"", L"C:\\D\\app.exe"},
+        {L"app.exe.bak /a", L"app.exe", L"/a", L"app.exe"},   // a longer name is not the program
+        {L"\"C:\\A B\\app.exe\" /a", L"", L"/a", L"C:\\A B\\app.exe"},
+        {L"app.exe /a", L"", L"/a", L"app.exe"},
+        {L"\"unclosed /a", L"", L"", L"unclosed /a"},
+        {L"", L"", L"", L""},
+    };
+    for (const Row& r : rows) {
+        std::wstring program = r.program;
+        EXPECT_EQ(QxArgumentsOfCommandLine(r.cmdLine, program), r.args) << Narrow(r.cmdLine);
+        EXPECT_EQ(program, r.programOut) << Narrow(r.cmdLine);
+    }
+}
+
 TEST(DriverUpdate, OnlyTheFirstPercentSAndDoubledPercentAreInterpreted)
 {
     const std::wstring folder = L"C:\\Up\\";

@@ -11,7 +11,9 @@
 #include "KitLog.h"
 #include "MenuFrameFixture.h"
 #include "MenuTestSupport.h"
+#include "DebugLogTestSupport.h"
 #include "QxTestSupport.h"
+#include "commands/ProcessStart_win.h"
 #include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "setupdata/CSetupData.h"
@@ -325,6 +327,78 @@ TEST_F(CommandTest, ProgramEntriesStartWithOrWithoutAParameterFile)
     const CKitLogEntry plain = KitStarts(L"QXEXTAPP.EXE")[2];
     EXPECT_EQ(plain.Get("file"), L"") << "no parameter file without a blank";
     EXPECT_EQ(plain.Get("exe"), m_extApp);
+}
+
+// While it lives, the system refuses to create any process with ERROR_ELEVATION_REQUIRED, as Windows
+// does for a program whose manifest asks for administrator rights; the shell still starts programs.
+class CElevationRequired {
+public:
+    CElevationRequired() { g_pfnQxCreateProcess = Refuse; }
+    ~CElevationRequired() { g_pfnQxCreateProcess = ::CreateProcessW; }
+    CElevationRequired(const CElevationRequired&) = delete;
+    CElevationRequired& operator=(const CElevationRequired&) = delete;
+
+private:
+    static BOOL WINAPI Refuse(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID,
+                              LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION)
+    {
+        SetLastError(740);   // ERROR_ELEVATION_REQUIRED
+        return FALSE;
+    }
+};
+
+// A program that needs elevation is started through the shell with the same arguments; its parameter
+// file is kept for it as after a direct start.
+TEST_F(CommandTest, ProgramsThatNeedElevationStartThroughTheShell)
+{
+    ASSERT_TRUE(menutest::WriteSetupData(Values({{L"950", m_extApp + L" DEMO /x"}, {L"951", m_extApp}})));
+    CElevationRequired elevation;
+    CQxTestDebugLog log(L"elevated");
+    ASSERT_TRUE(log.IsOn());
+
+    // The monitor program: its file reaches it (it deletes the file itself once read).
+    CMessageBoxWatcher watcher;
+    m_frame.OnPrinterStatus();
+    ASSERT_TRUE(QxTestWaitUntil([&] { return MonitorRuns().size() == 1; })) << "the monitor program ran";
+    EXPECT_EQ(watcher.Boxes(), 0);
+    const std::wstring run = MonitorRuns().front();
+    const std::wstring pid = run.substr(8, run.size() - 12);
+    std::string params;
+    ASSERT_TRUE(QxTestReadFile(m_monOut + L"\\params-" + pid + L".bin", params));
+    EXPECT_EQ(params, ParamBytes(L"/P23 \"QX Command Test Printer\"\n/O5 \"LPT2:\"\n/M8 \"KVZMENU1\"\n"));
+    const std::wstring cmdLine = ReadUtf16(m_monOut + L"\\" + run);
+    const size_t fu = cmdLine.find(L" /FU \"" + QxTestTempDir() + L"Q_S");
+    EXPECT_NE(fu, std::wstring::npos) << QxTestNarrow(cmdLine);
+    EXPECT_EQ(ReadUtf16(m_monOut + L"\\exe-" + pid + L".txt"), m_monitor);
+    EXPECT_NE(log.Text().find("elevation required, started through the shell : " + QxTestNarrow(m_monitor)),
+              std::string::npos);
+
+    // Extension programs, with a parameter file and without arguments.
+    m_frame.OnUniAux(950);
+    ASSERT_TRUE(QxTestWaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == 1; }));
+    const CKitLogEntry withFile = KitStarts(L"QXEXTAPP.EXE")[0];
+    EXPECT_EQ(withFile.Get("read"), L"1") << "the file was there for the program";
+    EXPECT_EQ(withFile.Get("text"), std::wstring(L"DEMO /x\n/P \"QX Command Test Printer\"\n/M \"KVZMENU1\"\n") +
+                                        L"/D \"QX Command Test Driver\"\n/O \"LPT2:\"");
+    EXPECT_EQ(withFile.Get("cmdline").find(L"/FU \"" + QxTestTempDir() + L"Q_S"), 0u)
+        << QxTestNarrow(withFile.Get("cmdline"));
+    m_frame.OnUniAux(951);
+    ASSERT_TRUE(QxTestWaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == 2; }));
+    EXPECT_EQ(KitStarts(L"QXEXTAPP.EXE")[1].Get("file"), L"");
+    EXPECT_EQ(KitStarts(L"QXEXTAPP.EXE")[1].Get("exe"), m_extApp);
+}
+
+// When the shell cannot start it either, the start fails as any start does: the monitor program's
+// file is deleted again.
+TEST_F(CommandTest, ElevatedStartThatFailsTooIsAFailedStart)
+{
+    CSetupValues values = Values();
+    ASSERT_TRUE(menutest::WriteSetupData(values));
+    CElevationRequired elevation;
+    const size_t files = ParamFileCount();
+    EXPECT_FALSE(m_frame.StartKVZExe((m_folder + L"\\NOSUCH.EXE").c_str(), FALSE));
+    EXPECT_EQ(ParamFileCount(), files);
+    EXPECT_TRUE(MonitorRuns().empty());
 }
 
 TEST_F(CommandTest, UtilityEntriesCallTheirExportAndWinOverTheDriverUpdate)

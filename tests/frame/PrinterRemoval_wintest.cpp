@@ -148,7 +148,7 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
 {
     struct Row {
         const char* what;
-        bool longCommand;         // start-up data over 260 bytes: the file is not found
+        bool longCommand;         // start-up data over 260 bytes: read at its real size all the same
         bool withFile;            // the command names the file after /FU
         bool entrySubkey;         // the entry has a key of its own below it
         const wchar_t* program;   // what the start-up value starts
@@ -157,7 +157,7 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
         bool entryGone;
     } rows[] = {
         {"file named after /FU", false, true, false, L"\"Q_S40IC.EXE\"", true, true, true},
-        {"start-up data too long", true, true, false, L"\"Q_S40IC.EXE\"", false, true, true},
+        {"start-up data over 260 bytes", true, true, false, L"\"Q_S40IC.EXE\"", true, true, true},
         {"no /F in the command", false, false, false, L"\"Q_S40IC.EXE\"", false, true, true},
         {"entry with a subkey", false, true, true, L"\"Q_S40IC.EXE\"", true, true, false},
         {"our program in a folder, unquoted", false, true, false, L"C:\\Program Files\\KVZ3\\q_s40ic.exe", true, true,
@@ -376,7 +376,10 @@ TEST_F(PrinterRemoval, ParameterFileOfAStartUpValue)
         {"/F and quotes, unquoted program", L"Q_S40IC.EXE /F \"", L"\" /EF \"HKCU\"", option, kFullPath, true},
         {"no option", L"Q_S40IC.EXE \"", L"\"", option, kFullPath, false},
         {"no closing quote", L"Q_S40IC.EXE /FU \"", L"", option, kFullPath, false},
-        {"over 260 bytes", L"Q_S40IC.EXE" + std::wstring(130, L' ') + L"/FU \"", L"\"", option, kFullPath, false},
+        // Values of long profile folders: read at their real size, whatever a path buffer holds.
+        {"over 260 bytes", L"Q_S40IC.EXE" + std::wstring(130, L' ') + L"/FU \"", L"\"", option, kFullPath, true},
+        {"over 260 characters", L"\"C:\\" + std::wstring(280, L'x') + L"\\Q_S40IC.EXE\" /FU \"", L"\" /EF \"HKCU\"",
+         option, kFullPath, true},
         {"another program's value", L"\"C:\\Tools\\Q.EXE\" /FU \"", L"\"", option, kFullPath, false},
         {"a document without an option", own, L"\"", std::string("r\0e\0p\0o\0r\0t\0", 12), kFullPath, false},
         {"an empty file", own, L"\"", std::string(), kFullPath, false},
@@ -764,12 +767,17 @@ TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
     const std::wstring longer = UniqueName(L"QX Startup 1 longer ");
     const std::wstring foreignByName = UniqueName(L"QX Startup 2 foreign ");
     const std::wstring foreignByFile = UniqueName(L"QX Startup 3 foreign file ");
+    // Values of other programs, ahead of ours, longer than a path buffer: in their data or their name.
+    const std::wstring longData = UniqueName(L"QX Startup 00 long data ");
+    const std::wstring longName = UniqueName((L"QX Startup 01 long name " + std::wstring(300, L'n')).c_str());
     const std::wstring fileA = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
     const std::wstring fileB = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
     const std::wstring fileC = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
     const std::wstring ours = L"\"C:\\Program Files\\KVZ3\\Q_S40IC.EXE\" /FU \"";
     const std::wstring another = L"\"Q.EXE\" /FU \"";
     const std::vector<std::pair<std::wstring, std::wstring>> values = {
+        {longData, L"\"C:\\" + std::wstring(600, L'd') + L"\\Other.exe\" /background"},
+        {longName, L"\"Other.exe\""},
         {mention, L"\"Backup.exe\" /X \"" + fileB + L"\""},
         {longer, ours + fileB + L".bak\""},
         {foreignByFile, another + fileC + L"\""},
@@ -796,6 +804,7 @@ TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
     for (const Row& row : rows) {
         for (const auto& value : values)
             ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, value.first.c_str(), value.second));
+        ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, kRunKey, L"QX Startup 02 number", 1));
         app.DeleteStartupReg(row.name.c_str(), row.paramFile.c_str());
         for (const auto& value : values)
             EXPECT_EQ(RunValueExists(kRunKey, value.first), value.first != row.gone)
@@ -803,6 +812,7 @@ TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
     }
     for (const auto& value : values)
         DeleteRunValue(value.first);
+    DeleteRunValue(L"QX Startup 02 number");
 }
 
 }   // namespace

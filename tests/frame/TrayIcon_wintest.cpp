@@ -108,22 +108,29 @@ TEST_F(TrayIcon, TearDownDestroysTheLoadedIcons)
     EXPECT_EQ(m_frame->m_nid.hIcon, nullptr);
 }
 
-TEST_F(TrayIcon, TipIsThePortForAPrinterWithoutNameAndMustFit)
+// A name longer than the tip field is cut to 127 characters, and a surrogate pair that would be
+// split at the cut is left out whole; the icon is shown all the same.
+TEST_F(TrayIcon, TipIsThePortForAPrinterWithoutNameAndIsCutToFit)
 {
+    const std::wstring pair = L"\xD83D\xDDA8";   // one character outside the basic plane
     struct Row {
+        const char* what;
         std::wstring printer;
-        int result;
         std::wstring tip;
     } rows[] = {
-        {L"", 1, L"USB001"},
-        {std::wstring(127, L'p'), 1, std::wstring(127, L'p')},
-        {std::wstring(128, L'p'), 0, L""},
+        {"no printer name: the port", L"", L"USB001"},
+        {"fits exactly", std::wstring(127, L'p'), std::wstring(127, L'p')},
+        {"one too many", std::wstring(128, L'p'), std::wstring(127, L'p')},
+        {"longer than a path buffer holds", std::wstring(259, L'p'), std::wstring(127, L'p')},
+        {"a pair across the cut", std::wstring(126, L'p') + pair + L"q", std::wstring(126, L'p')},
+        {"a pair just before the cut", std::wstring(125, L'p') + pair + L"q", std::wstring(125, L'p') + pair},
     };
     for (const Row& row : rows) {
-        QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, row.printer);
-        EXPECT_EQ(m_frame->SetTrayIcon(0, TRUE), row.result) << row.printer.size();
-        EXPECT_EQ(std::wstring(m_frame->m_nid.szTip), row.tip) << row.printer.size();
-        EXPECT_EQ(QxTestIsTrayIconShown(m_frame->m_hWnd), row.result == 1) << row.printer.size();
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, row.printer));
+        EXPECT_EQ(m_frame->SetTrayIcon(0, TRUE), 1);
+        EXPECT_EQ(std::wstring(m_frame->m_nid.szTip), row.tip);
+        EXPECT_TRUE(QxTestIsTrayIconShown(m_frame->m_hWnd));
         m_frame->DestroyWindow();
     }
 }

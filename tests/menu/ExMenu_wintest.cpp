@@ -182,6 +182,60 @@ TEST_F(ExMenuTest, InkOrderEntryIsShownOnlyWhileInkOrderingIsEnabled)
     EXPECT_EQ(Build(), "-,921,-,940,950");
 }
 
+// A string value under HKEY_LOCAL_MACHINE in one registry view (KEY_WOW64_64KEY or KEY_WOW64_32KEY).
+bool SetMachineString(REGSAM samView, const wchar_t* pszKey, const wchar_t* pszValue, const std::wstring& data)
+{
+    CUniqueRegKey key;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, pszKey, 0, nullptr, 0, KEY_ALL_ACCESS | samView, nullptr, key.Put(),
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    return RegSetValueExW(key.Get(), pszValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+void DeleteMachineKey(REGSAM samView, const wchar_t* pszKey)
+{
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, pszKey, samView, 0);
+}
+
+// A 32-bit installer writes the machine's menu keys in the 32-bit view of the registry; they count
+// there as they do in the 64-bit view.
+TEST_F(ExMenuTest, MachineMenuKeysAreReadInBothRegistryViews)
+{
+    struct Row {
+        const char* what;
+        REGSAM samView;
+    } rows[] = {
+        {"64-bit view", KEY_WOW64_64KEY},
+        {"32-bit view", KEY_WOW64_32KEY},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CSetupValues values;
+        values.driver = {{L"DepExe", kDepExePath}};
+        values.menu = {{L"940", L"x\\other.exe"}};
+        ASSERT_TRUE(menutest::WriteSetupData(values));
+        for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+            DeleteMachineKey(view, menutest::kMenuKey);
+            DeleteMachineKey(view, menutest::kInkOrderKey);
+        }
+        EXPECT_FALSE(m_frame.IsEnableInkOrder());
+        ASSERT_TRUE(SetMachineString(r.samView, menutest::kInkOrderKey, L"URL", L"x"));
+        EXPECT_TRUE(m_frame.IsEnableInkOrder());
+
+        // The machine's menu key decides over the setup data, which names another program.
+        ASSERT_TRUE(SetMachineString(r.samView, menutest::kMenuKey, L"940", L"x\\qxinkord.exe inkmenu"));
+        wchar_t szName[QX_MAX_PATH] = L"";
+        ASSERT_TRUE(m_frame.GetDepExeName(szName, QX_MAX_PATH));
+        EXPECT_TRUE(m_frame.IsInkOrderMenu(940, szName));
+
+        DeleteMachineKey(r.samView, menutest::kMenuKey);
+        DeleteMachineKey(r.samView, menutest::kInkOrderKey);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(ExMenuTest, InkOrderTestPrefersTheMachineMenuKey)
 {
     const std::wstring inkValue = L"C:\\K\\QXINKORD.EXE MENU";

@@ -97,7 +97,7 @@ TEST_F(RegKeyHandle, QueryStringReadsWithTheGivenSize)
     EXPECT_EQ(closed.QueryString(L"Text", L"default", 0), L"default");
 }
 
-TEST_F(RegKeyHandle, EnumValueGivesNamesAndDataAndStopsPastTheEnd)
+TEST_F(RegKeyHandle, EnumValueGivesNamesAndDataOfAnySizeAndStopsPastTheEnd)
 {
     const std::wstring tooLong(300, L'x');   // 602 bytes: more than the data buffer holds
     SetRaw(L"First", REG_SZ, L"one", 8);
@@ -119,17 +119,38 @@ TEST_F(RegKeyHandle, EnumValueGivesNamesAndDataAndStopsPastTheEnd)
     EXPECT_EQ(key.EnumValue(3, name), L"");
     EXPECT_EQ(name, L"unchanged");
 
+    LONG lResult = ERROR_SUCCESS;
+    EXPECT_EQ(key.EnumValue(3, name, &lResult), L"");
+    EXPECT_EQ(lResult, ERROR_NO_MORE_ITEMS);
+
+    // Values longer than any fixed buffer, and values that are not text, are read (or passed over)
+    // where they stand; only the end of the key ends the walk.
+    const std::wstring longName(400, L'n');
+    const DWORD dwNumber = 7;
     SetRaw(L"Long", REG_SZ, tooLong.c_str(), static_cast<DWORD>((tooLong.size() + 1) * sizeof(wchar_t)));
-    bool fLongSeen = false;
-    for (DWORD index = 0; index < 4; ++index) {
+    SetRaw(longName.c_str(), REG_SZ, L"named", 12);
+    SetRaw(L"Number", REG_DWORD, &dwNumber, sizeof(dwNumber));
+    SetRaw(L"Unterminated", REG_SZ, L"abc", 6);
+    std::map<std::wstring, std::wstring> all;
+    DWORD index = 0;
+    for (;; ++index) {
         name = L"unchanged";
-        key.EnumValue(index, name);
-        fLongSeen = fLongSeen || name == L"Long";
+        const std::wstring data = key.EnumValue(index, name, &lResult);
+        if (lResult != ERROR_SUCCESS)
+            break;
+        all[name] = data;
     }
-    EXPECT_FALSE(fLongSeen) << "data that does not fit fails the whole enumeration step";
+    EXPECT_EQ(lResult, ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(index, 7u);
+    EXPECT_EQ(all[L"Long"], tooLong);
+    EXPECT_EQ(all[longName], L"named");
+    EXPECT_EQ(all[L"Number"], L"") << "not text";
+    EXPECT_EQ(all[L"Unterminated"], L"abc");
+    EXPECT_EQ(all[L"First"], L"one");
 
     CRegKeyHandle closed;
     name = L"unchanged";
-    EXPECT_EQ(closed.EnumValue(0, name), L"");
+    EXPECT_EQ(closed.EnumValue(0, name, &lResult), L"");
     EXPECT_EQ(name, L"unchanged");
+    EXPECT_NE(lResult, ERROR_SUCCESS);
 }
