@@ -18,8 +18,9 @@ LRESULT CALLBACK MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
 // The shell's "TaskbarCreated" message, registered when the main window is created (0 before).
 extern UINT g_uTaskbarCreatedMsg;
 
-// Status of the stock shield request, or -1 when the request was not made.
-long Qx_SHGetStockSmallIconInfo(HDC hdc, int nLeft, int nTop, int nWidth, int nHeight);
+// Status of the stock shield request, or -1 when the request was not made. The shield's inset and
+// shrink are given at 96 DPI and scaled to nDpi.
+long Qx_SHGetStockSmallIconInfo(HDC hdc, int nLeft, int nTop, int nWidth, int nHeight, UINT nDpi = 96);
 
 class CMainFrame {
 public:
@@ -42,6 +43,13 @@ public:
     void OnTimer(UINT_PTR nTimerId);
     int OnIconSelChange();
     void OnTaskbarCreated();   // the shell restarted: add the icon again
+    // Loads icons 700-702 from the library at the small-icon size of nDpi (the library's image of that
+    // size where it has one, else one scaled by the system) into m_hIcon; the old ones are destroyed.
+    void LoadTrayIcons(HMODULE hLibrary, UINT nDpi);
+    // Loads the icons again at the window's DPI from the bitmap library (opened for this reading only);
+    // 1 done, 0 no library could be opened (the icons stay as they are).
+    int ReloadTrayIcons();
+    void OnDpiChanged();   // the window's DPI changed: the shown icon is loaded again at the new size
     void CheckUtyCall();
 
     // --- single instance and removal check (frame/) ---
@@ -65,6 +73,9 @@ public:
     void OnMeasureItem(WPARAM wParam, MEASUREITEMSTRUCT* pMeasure);
     void OnDrawItem(WPARAM wParam, const DRAWITEMSTRUCT* pDraw);
     int OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    // A letter typed in the open popup (WM_MENUCHAR): MNC_EXECUTE for the one entry it names,
+    // MNC_SELECT for the next of several, MNC_IGNORE when none.
+    LRESULT OnMenuChar(WPARAM wParam, HMENU hMenu);
 
     // --- commands (commands/) ---
     void OnUniAux(UINT nID);
