@@ -46,9 +46,9 @@ public:
     // Loads icons 700-702 from the library at the small-icon size of nDpi (the library's image of that
     // size where it has one, else one scaled by the system) into m_hIcon; the old ones are destroyed.
     void LoadTrayIcons(HMODULE hLibrary, UINT nDpi);
-    // Loads the icons again at the window's DPI from the bitmap library (opened for this reading only);
-    // 1 done, 0 no library could be opened (the icons stay as they are).
-    int ReloadTrayIcons();
+    // Loads the icons again at the window's DPI from the bitmap library (opened for this reading only)
+    // and, with fModify, tells the shell; 1 done, 0 no library could be opened (icons unchanged).
+    int ReloadTrayIcons(BOOL fModify);
     void OnDpiChanged();   // the window's DPI changed: the shown icon is loaded again at the new size
     void CheckUtyCall();
 

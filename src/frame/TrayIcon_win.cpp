@@ -82,7 +82,7 @@ void CMainFrame::LoadTrayIcons(HMODULE hLibrary, UINT nDpi)
     }
 }
 
-int CMainFrame::ReloadTrayIcons()
+int CMainFrame::ReloadTrayIcons(BOOL fModify)
 {
     // The libraries are held only during start-up: open the one the icons come from for this reading.
     CModuleHandle hLibrary;
@@ -105,7 +105,7 @@ int CMainFrame::ReloadTrayIcons()
             nIndex = i;
     }
     m_nid.hIcon = m_hIcon[nIndex].Get();
-    if (m_nid.hWnd != nullptr && m_nid.cbSize != 0)
+    if (fModify)
         NotifyShell(NIM_MODIFY, m_nid, L"CMainFrame::ReloadTrayIcons : LastError");
     return 1;
 }
@@ -114,15 +114,16 @@ void CMainFrame::OnDpiChanged()
 {
     LogWrite(L"CMainFrame::OnDpiChanged");
     if (m_nid.hWnd != nullptr && m_nid.cbSize != 0)
-        ReloadTrayIcons();
+        ReloadTrayIcons(TRUE);
 }
 
 void CMainFrame::OnTaskbarCreated()
 {
     LogWrite(L"CMainFrame::OnTaskbarCreated");
-    // A new taskbar may come with a new display scale.
-    ReloadTrayIcons();
-    // Only an icon that is shown now (added and not yet deleted) is added again.
-    if (m_nid.hWnd != nullptr && m_nid.cbSize != 0)
+    // Only an icon that is shown now (added and not yet deleted) is added again, loaded anew: a new
+    // taskbar may come with a new display scale.
+    if (m_nid.hWnd != nullptr && m_nid.cbSize != 0) {
+        ReloadTrayIcons(FALSE);
         NotifyShell(NIM_ADD, m_nid, L"CMainFrame::OnTaskbarCreated : LastError");
+    }
 }
