@@ -42,6 +42,26 @@ UINT QxDpiForWindow(HWND hWnd)
     return QxSystemDpi();
 }
 
+UINT QxDpiAtCursor(HWND hWnd)
+{
+    // MDT_EFFECTIVE_DPI; the export is in the scaling library of Windows 8.1 and later, which only a
+    // per-monitor aware program needs (it is loaded on first use and stays for the process).
+    using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    static const GetDpiForMonitorFn pGetDpiForMonitor = [] {
+        HMODULE hShcore = ::LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return hShcore != nullptr ? reinterpret_cast<GetDpiForMonitorFn>(::GetProcAddress(hShcore, "GetDpiForMonitor"))
+                                  : nullptr;
+    }();
+    POINT pt = {};
+    if (pGetDpiForMonitor != nullptr && ::GetCursorPos(&pt)) {
+        UINT dpiX = 0, dpiY = 0;
+        HMONITOR hMonitor = ::MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST);
+        if (hMonitor != nullptr && pGetDpiForMonitor(hMonitor, 0, &dpiX, &dpiY) == S_OK && dpiY != 0)
+            return dpiY;
+    }
+    return QxDpiForWindow(hWnd);
+}
+
 int QxScaleForDpi(int nPixels, UINT nDpi)
 {
     return ::MulDiv(nPixels, static_cast<int>(nDpi), static_cast<int>(QX_DPI_DEFAULT));

@@ -9,6 +9,9 @@ constexpr UINT QX_DPI_DEFAULT = 96;   // 100 %: the DPI every pixel quantity of 
 
 // The DPI of the window (or of the system when the window is null or the system cannot say).
 UINT QxDpiForWindow(HWND hWnd);
+// The DPI of the monitor under the mouse pointer, where a popup tracked at the pointer opens; the
+// window's DPI when the system cannot say.
+UINT QxDpiAtCursor(HWND hWnd);
 // The DPI of the system, which a window that is not per-monitor aware is drawn at.
 UINT QxSystemDpi();
 // A length given at 96 DPI, scaled to this DPI (rounded to the nearest pixel).

@@ -61,11 +61,12 @@ int NameOffset(const CExMenuItem& item, UINT nDpi)
     return textOffset + QxScaleForDpi(kTextGap, nDpi);
 }
 
-// The DPI an entry is drawn at: that of the popup window the context paints, else the main window's.
+// The DPI an entry is drawn at: that of the popup window the context paints, else the one it was
+// measured at.
 UINT DrawDpi(HWND hMainWnd, HDC hdc)
 {
     HWND hPopup = hdc != nullptr ? ::WindowFromDC(hdc) : nullptr;
-    return QxDpiForWindow(hPopup != nullptr ? hPopup : hMainWnd);
+    return hPopup != nullptr ? QxDpiForWindow(hPopup) : QxDpiAtCursor(hMainWnd);
 }
 
 // Copies the picture to the item, enlarged with smooth stretching when its drawn size is larger.
@@ -145,7 +146,8 @@ void CMainFrame::OnMeasureItem(WPARAM, MEASUREITEMSTRUCT* pMeasure)
     CExMenuItem* pItem = FindRecord(*this, pMeasure->itemID);
     if (pItem == nullptr)
         return;
-    const UINT nDpi = QxDpiForWindow(m_hWnd);
+    // The popup opens at the pointer (CMainFrame::OnTrayNotify), on that monitor and at its DPI.
+    const UINT nDpi = QxDpiAtCursor(m_hWnd);
     // Measured in the font the popup draws its items in, so that the name is never cut.
     LOGFONTW font = {};
     CGdiObject menuFont(QxMenuFontForDpi(nDpi, &font) ? ::CreateFontIndirectW(&font) : nullptr);
