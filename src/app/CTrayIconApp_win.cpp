@@ -189,7 +189,8 @@ void CTrayIconApp::DeleteStartupReg(const wchar_t* pszValueName, const wchar_t* 
             const std::wstring data = key.EnumValue(index, valueName, &lResult);
             if (lResult != ERROR_SUCCESS && lResult != ERROR_MORE_DATA)
                 break;
-            if (lResult == ERROR_SUCCESS && CTrayCmdInfo::CommandNamesParamFile(data, pszParamFile) && QxIsOwnRunCommand(data)) {
+            if (lResult == ERROR_SUCCESS && CTrayCmdInfo::CommandNamesParamFile(data, pszParamFile) &&
+                QxIsOwnRunCommand(data)) {
                 key.DeleteValue(valueName.c_str());
                 break;
             }

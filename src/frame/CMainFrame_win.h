@@ -18,8 +18,9 @@ LRESULT CALLBACK MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
 // The shell's "TaskbarCreated" message, registered when the main window is created (0 before).
 extern UINT g_uTaskbarCreatedMsg;
 
-// Status of the stock shield request, or -1 when the request was not made.
-long Qx_SHGetStockSmallIconInfo(HDC hdc, int nLeft, int nTop, int nWidth, int nHeight);
+// Status of the stock shield request, or -1 when the request was not made. The shield's inset and
+// shrink are given at 96 DPI and scaled to nDpi.
+long Qx_SHGetStockSmallIconInfo(HDC hdc, int nLeft, int nTop, int nWidth, int nHeight, UINT nDpi = 96);
 
 class CMainFrame {
 public:
@@ -42,6 +43,13 @@ public:
     void OnTimer(UINT_PTR nTimerId);
     int OnIconSelChange();
     void OnTaskbarCreated();   // the shell restarted: add the icon again
+    // Loads icons 700-702 from the library at the small-icon size of nDpi (the library's image of that
+    // size where it has one, else one scaled by the system) into m_hIcon; the old ones are destroyed.
+    void LoadTrayIcons(HMODULE hLibrary, UINT nDpi);
+    // Loads the icons again at the window's DPI from the bitmap library (opened for this reading only)
+    // and, with fModify, tells the shell; 1 done, 0 no library could be opened (icons unchanged).
+    int ReloadTrayIcons(BOOL fModify);
+    void OnDpiChanged();   // the window's DPI changed: the shown icon is loaded again at the new size
     void CheckUtyCall();
     // The spooler is asked on a worker (frame/SpoolerQuestion_win.h), one question at a time: 1 when a
     // question for nKind went out (its answer comes as WM_SPOOLERANSWER), 0 when one is still out or
@@ -79,6 +87,9 @@ public:
     int OnTrayNotify(WPARAM wParam, LPARAM lParam);
     // The click after the removal check's answer: 1 when the printer proved gone (close posted).
     int OnTrayClickAnswered(UINT nMouseMessage, int nState, DWORD dwError);
+    // A letter typed in the open popup (WM_MENUCHAR): MNC_EXECUTE for the one entry it names,
+    // MNC_SELECT for the next of several, MNC_IGNORE when none.
+    LRESULT OnMenuChar(WPARAM wParam, HMENU hMenu);
 
     // --- commands (commands/) ---
     void OnUniAux(UINT nID);

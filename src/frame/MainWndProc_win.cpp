@@ -63,6 +63,12 @@ LRESULT CALLBACK MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
         case WM_SPOOLERANSWER:
             pFrame->OnSpoolerAnswer(wParam, lParam);
             break;
+        case WM_MENUCHAR:
+            // The one message whose answer is the program's own: which entry a typed letter chooses.
+            return pFrame->OnMenuChar(wParam, reinterpret_cast<HMENU>(lParam));
+        case WM_DPICHANGED:
+            pFrame->OnDpiChanged();
+            break;
         default:
             if (message == g_uTaskbarCreatedMsg && message != 0)
                 pFrame->OnTaskbarCreated();

@@ -2,9 +2,14 @@
 // selection in the monitored-printer entry changes, and added again when the shell restarts.
 #include "frame/CMainFrame_win.h"
 
+#include <utility>
+
 #include "app/DebugLog.h"
+#include "common/QxDpi_win.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
+#include "common/QxLibrary_win.h"
+#include "settings/DriverSettings.h"
 #include "settings/RegDword_win.h"
 #include "settings/RegLayout.h"
 
@@ -61,10 +66,7 @@ int CMainFrame::SetTrayIcon(int nIndex, BOOL fAdd)
     m_nid.uID = 0;
     m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     m_nid.uCallbackMessage = WM_TRAYNOTIFY;
-    for (int i = 0; i < QX_TRAY_ICON_COUNT; ++i) {
-        m_hIcon[i].Reset(static_cast<HICON>(
-            ::LoadImageW(m_hBmpDll, MAKEINTRESOURCEW(IDI_TRAY_FIRST + i), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)));
-    }
+    LoadTrayIcons(m_hBmpDll, QxDpiForWindow(m_hWnd));
     m_nid.hIcon = m_hIcon[nIndex].Get();
     return NotifyShell(NIM_ADD, m_nid, L"CMainFrame::SetTrayIcon : LastError");
 }
@@ -87,10 +89,58 @@ int CMainFrame::OnIconSelChange()
     return 1;
 }
 
+void CMainFrame::LoadTrayIcons(HMODULE hLibrary, UINT nDpi)
+{
+    const int cx = QxMetricForDpi(SM_CXSMICON, nDpi);
+    const int cy = QxMetricForDpi(SM_CYSMICON, nDpi);
+    for (int i = 0; i < QX_TRAY_ICON_COUNT; ++i) {
+        m_hIcon[i].Reset(static_cast<HICON>(
+            ::LoadImageW(hLibrary, MAKEINTRESOURCEW(IDI_TRAY_FIRST + i), IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR)));
+    }
+}
+
+int CMainFrame::ReloadTrayIcons(BOOL fModify)
+{
+    // The libraries are held only during start-up: open the one the icons come from for this reading.
+    CModuleHandle hLibrary;
+    wchar_t szBmpDll[QX_MAX_PATH] = {};
+    if (GetBmpDllPath(szBmpDll, QX_MAX_PATH, m_szDriverName, m_szModelID, m_szPrinterName) && szBmpDll[0] != L'\0')
+        hLibrary.Reset(QxLoadResourceLibrary(szBmpDll));
+    if (!hLibrary && m_szResDllPath[0] != L'\0')
+        hLibrary.Reset(QxLoadResourceLibrary(m_szResDllPath));
+    if (!hLibrary)
+        return 0;
+    // The shell may still show the old icon until it is told of the new one: keep it alive until then.
+    CIconHandle old[QX_TRAY_ICON_COUNT];
+    for (int i = 0; i < QX_TRAY_ICON_COUNT; ++i)
+        old[i] = std::move(m_hIcon[i]);
+    LoadTrayIcons(hLibrary.Get(), QxDpiForWindow(m_hWnd));
+    // The icon shown stays the one shown, now in its new size.
+    int nIndex = (m_nIconSel < 0 || m_nIconSel >= QX_TRAY_ICON_COUNT) ? 0 : m_nIconSel;
+    for (int i = 0; i < QX_TRAY_ICON_COUNT; ++i) {
+        if (old[i] && old[i].Get() == m_nid.hIcon)
+            nIndex = i;
+    }
+    m_nid.hIcon = m_hIcon[nIndex].Get();
+    if (fModify)
+        NotifyShell(NIM_MODIFY, m_nid, L"CMainFrame::ReloadTrayIcons : LastError");
+    return 1;
+}
+
+void CMainFrame::OnDpiChanged()
+{
+    LogWrite(L"CMainFrame::OnDpiChanged");
+    if (m_nid.hWnd != nullptr && m_nid.cbSize != 0)
+        ReloadTrayIcons(TRUE);
+}
+
 void CMainFrame::OnTaskbarCreated()
 {
     LogWrite(L"CMainFrame::OnTaskbarCreated");
-    // Only an icon that is shown now (added and not yet deleted) is added again.
-    if (m_nid.hWnd != nullptr && m_nid.cbSize != 0)
+    // Only an icon that is shown now (added and not yet deleted) is added again, loaded anew: a new
+    // taskbar may come with a new display scale.
+    if (m_nid.hWnd != nullptr && m_nid.cbSize != 0) {
+        ReloadTrayIcons(FALSE);
         NotifyShell(NIM_ADD, m_nid, L"CMainFrame::OnTaskbarCreated : LastError");
+    }
 }

@@ -129,7 +129,10 @@ bool AppendEntry(CMainFrame& frame, const CExMenuPlan& plan, HMENU hMenu, UINT n
     if (item.m_hBitmap)
         item.m_nDriverUpdate = (plan.fDriverUpdate && frame.IsDriverUpdateMenu(nID, plan.szUpdateName)) ? 1 : 0;
 
-    const BOOL fAppended = ::AppendMenuW(hMenu, MF_OWNERDRAW, nID, reinterpret_cast<const wchar_t*>(item.m_szMenuName));
+    item.m_MsaaInfo.dwMSAASignature = static_cast<DWORD>(MSAA_MENU_SIG);
+    item.m_MsaaInfo.cchWText = static_cast<DWORD>(QxLength(item.m_szMenuName, QX_MAX_PATH));
+    item.m_MsaaInfo.pszWText = item.m_szMenuName;
+    const BOOL fAppended = ::AppendMenuW(hMenu, MF_OWNERDRAW, nID, reinterpret_cast<const wchar_t*>(&item.m_MsaaInfo));
     LogWriteInt(L"AppendMenu", fAppended);
     return true;
 }

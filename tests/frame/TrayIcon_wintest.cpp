@@ -202,6 +202,84 @@ TEST_F(TrayIcon, ShellRestartAddsTheIconAgain)
     EXPECT_FALSE(QxTestIsTrayIconShown(m_frame->m_hWnd));
 }
 
+// Width of an icon's picture and the colour at its centre.
+bool IconLook(HICON hIcon, int* pWidth, COLORREF* pCentre)
+{
+    ICONINFO info = {};
+    if (!::GetIconInfo(hIcon, &info))
+        return false;
+    BITMAP bm = {};
+    ::GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+    *pWidth = bm.bmWidth;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, info.hbmColor != nullptr ? info.hbmColor : info.hbmMask);
+    *pCentre = ::GetPixel(dc, bm.bmWidth / 2, bm.bmWidth / 2);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    if (info.hbmColor != nullptr)
+        ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return true;
+}
+
+TEST_F(TrayIcon, IconsAreLoadedAtTheSmallIconSizeOfTheDisplayScale)
+{
+    // Icons 700 and 701 of the test library have a 16-pixel picture only (red, green); 702 has a blue
+    // 16-pixel one and a yellow 32-pixel one, which is what a scale of 200 % shows.
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255), yellow = RGB(255, 255, 0);
+    struct Row {
+        UINT dpi;
+        int size;
+        COLORREF centres[3];   // CLR_INVALID: not checked (which picture is scaled is the system's choice)
+    } rows[] = {
+        {96, 16, {red, green, blue}},
+        {120, 20, {red, green, CLR_INVALID}},
+        {144, 24, {red, green, CLR_INVALID}},
+        {192, 32, {red, green, yellow}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.dpi << " DPI");
+        m_frame->LoadTrayIcons(m_hRes, r.dpi);
+        for (int i = 0; i < 3; ++i) {
+            int width = 0;
+            COLORREF centre = CLR_INVALID;
+            ASSERT_TRUE(IconLook(m_frame->m_hIcon[i].Get(), &width, &centre)) << i;
+            EXPECT_EQ(width, r.size) << i;
+            if (r.centres[i] != CLR_INVALID) {
+                EXPECT_EQ(centre, r.centres[i]) << i;
+            }
+        }
+    }
+}
+
+TEST_F(TrayIcon, ScaleChangeAndShellRestartLoadTheIconsAgainFromTheLibrary)
+{
+    ASSERT_EQ(m_frame->SetTrayIcon(1, TRUE), 1);
+    // After start-up the libraries are no longer held: the icons come from the library's file again.
+    ASSERT_TRUE(QxCopy(m_frame->m_szResDllPath, QX_MAX_PATH, TestDllPath(L"frame_testres.DLL").c_str()));
+    m_frame->m_hBmpDll = nullptr;
+    const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+    for (UINT message : {static_cast<UINT>(WM_DPICHANGED), taskbarCreated}) {
+        SCOPED_TRACE(message);
+        const HICON before = m_frame->m_hIcon[1].Get();
+        ::SendMessageW(m_frame->m_hWnd, message, MAKEWPARAM(96, 96), 0);
+        EXPECT_NE(m_frame->m_hIcon[1].Get(), before) << "loaded again";
+        EXPECT_EQ(m_frame->m_nid.hIcon, m_frame->m_hIcon[1].Get()) << "and shown";
+        int width = 0;
+        COLORREF centre = CLR_INVALID;
+        ASSERT_TRUE(IconLook(m_frame->m_hIcon[1].Get(), &width, &centre));
+        EXPECT_EQ(width, ::GetSystemMetrics(SM_CXSMICON));
+        EXPECT_EQ(centre, RGB(0, 255, 0));
+        EXPECT_TRUE(QxTestIsTrayIconShown(m_frame->m_hWnd));
+    }
+    // Without a library to read, the icons stay as they are.
+    m_frame->m_szResDllPath[0] = L'\0';
+    const HICON kept = m_frame->m_hIcon[1].Get();
+    ::SendMessageW(m_frame->m_hWnd, WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
+    EXPECT_EQ(m_frame->m_hIcon[1].Get(), kept);
+    m_frame->DestroyWindow();
+}
+
 TEST_F(TrayIcon, TimersOfAPrinterThatCannotBeOpened)
 {
     QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, UniqueName(L"QX gone printer "));
