@@ -51,7 +51,8 @@ CMainFrame::CMainFrame()
       m_hWnd(nullptr), m_hMenu(), m_hMapFile(), m_szCaption(), m_szErrStatus(), m_szErrPref(), m_szErrMemory(),
       m_szErrFile(), m_fRemove(0), m_fIconInstall(0), m_hIcon(), m_nIconSel(0), m_nid(), m_hResDll(),
       m_hBmpDll(nullptr), m_fBmpDllLoaded(0), m_szResDllPath(), m_UtyCall(), m_szDatPath(), m_nPrinterTimer(0),
-      m_nEndTime(0), m_nExMenuMax(0), m_nMaskTimer(0)
+      m_nEndTime(0), m_nExMenuMax(0), m_nMaskTimer(0), m_fIconPending(0), m_fIconAddTimedOut(0), m_nTrayRetryTimer(0),
+      m_nTrayRetries(0)
 {
     m_pExMenu = new (std::nothrow) CExMenuItem[QX_EXMENU_MAX];
     if (m_pExMenu != nullptr)
@@ -129,8 +130,14 @@ int CMainFrame::StartUp()
         return -1;
     if (!LoadResDll(m_szResDllPath))
         return -1;
-    if (!SetTrayIcon(m_nIconSel, TRUE))
-        return 0;
+    if (!SetTrayIcon(m_nIconSel, TRUE)) {
+        if (!m_fIconPending)
+            return 0;
+        // At logon the shell may not have made its notification area yet: the instance keeps its record
+        // and timers and adds the icon when the shell announces its taskbar, or at a retry.
+        LogWrite(L"CMainFrame::StartUp : the icon is added when the shell is ready");
+        StartTrayRetry();
+    }
 
     m_hMenu.Reset(::LoadMenuW(m_hResDll.Get(), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
     HMENU hTrayMenu = m_hMenu ? ::GetSubMenu(m_hMenu.Get(), 0) : nullptr;
@@ -220,11 +227,7 @@ BOOL CMainFrame::DestroyWindow()
         m_nMaskTimer = 0;
     }
     ReleaseMapSlot();
-    if (m_nid.hWnd != nullptr) {
-        if (!::Shell_NotifyIconW(NIM_DELETE, &m_nid))
-            LogWriteInt(L"CMainFrame::DestroyWindow : LastError", ::GetLastError());
-        m_nid.hWnd = nullptr;
-    }
+    DeleteTrayIcon();
     // Out of the notification area, the icons are of no further use.
     for (CIconHandle& icon : m_hIcon)
         icon.Reset();
@@ -236,6 +239,22 @@ BOOL CMainFrame::DestroyWindow()
     }
     ChkDelPrn();
     return 0;
+}
+
+void CMainFrame::DeleteTrayIcon()
+{
+    if (m_nTrayRetryTimer != 0) {
+        ::KillTimer(m_hWnd, m_nTrayRetryTimer);
+        m_nTrayRetryTimer = 0;
+    }
+    // Also a pending icon: an add that timed out may have landed after all.
+    if (m_nid.hWnd != nullptr) {
+        if (!g_pfnQxShellNotifyIcon(NIM_DELETE, &m_nid))
+            LogWriteInt(L"CMainFrame::DestroyWindow : LastError", ::GetLastError());
+        m_nid.hWnd = nullptr;
+    }
+    m_fIconPending = 0;
+    m_fIconAddTimedOut = 0;
 }
 
 int CMainFrame::DuplicationChk()

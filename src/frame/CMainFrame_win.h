@@ -18,6 +18,11 @@ LRESULT CALLBACK MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
 // The shell's "TaskbarCreated" message, registered when the main window is created (0 before).
 extern UINT g_uTaskbarCreatedMsg;
 
+// The shell's notification-area call: Shell_NotifyIconW, unless a test puts a function here to give
+// answers that the shell of a test machine never gives (not ready at logon, too slow to answer).
+using QxShellNotifyIconFn = BOOL(WINAPI*)(DWORD dwMessage, PNOTIFYICONDATAW pData);
+extern QxShellNotifyIconFn g_pfnQxShellNotifyIcon;
+
 // Status of the stock shield request, or -1 when the request was not made.
 long Qx_SHGetStockSmallIconInfo(HDC hdc, int nLeft, int nTop, int nWidth, int nHeight);
 
@@ -39,9 +44,14 @@ public:
 
     // --- window procedure, timers, tray icon (frame/) ---
     int SetTrayIcon(int nIndex, BOOL fAdd);
+    // Hands the filled icon record to the shell: 1 when the icon is in the notification area (added,
+    // or found there already when fFindKept is set or an earlier add timed out), 0 while the shell has
+    // not taken it (m_fIconPending).
+    int AddTrayIcon(BOOL fFindKept, const wchar_t* pszLogLabel);
+    void StartTrayRetry();   // while the icon is pending, the add is tried again on TIMER_TRAY_RETRY
     void OnTimer(UINT_PTR nTimerId);
     int OnIconSelChange();
-    void OnTaskbarCreated();   // the shell restarted: add the icon again
+    void OnTaskbarCreated();   // the shell (re)made its taskbar: add the icon again
     void CheckUtyCall();
 
     // --- single instance and removal check (frame/) ---
@@ -103,10 +113,18 @@ public:
     UINT m_nEndTime;
     int m_nExMenuMax;
     UINT_PTR m_nMaskTimer;
+    // The icon record is filled but the shell has not taken it yet (its notification area not made
+    // at logon, or an add that failed): added at "TaskbarCreated" or at a retry.
+    int m_fIconPending;
+    int m_fIconAddTimedOut;   // the last add timed out: it may have landed, so ask with a modify first
+    UINT_PTR m_nTrayRetryTimer;
+    int m_nTrayRetries;   // retries made since the icon became pending
 
 private:
     CModuleHandle m_hOwnBmpDll;   // the bitmap library loaded separately (held while m_fBmpDllLoaded is 1)
 
+    // Takes the icon out of the notification area (also a pending one) and stops its retries.
+    void DeleteTrayIcon();
     // Gives this program's slot in the shared map back and closes the map handle, under the claim lock;
     // nothing when no map is held.
     void ReleaseMapSlot();
