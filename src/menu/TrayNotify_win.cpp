@@ -41,14 +41,24 @@ int CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)
         ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
         return 0;
     }
-    POINT pt = {};
-    ::GetCursorPos(&pt);
+    // Where the press happened, as the message that reported it says: the cursor may have moved on
+    // while the printer was checked.
+    const DWORD dwPos = ::GetMessagePos();
+    const int x = static_cast<short>(LOWORD(dwPos));
+    const int y = static_cast<short>(HIWORD(dwPos));
     HMENU hPopup = m_hMenu ? ::GetSubMenu(m_hMenu.Get(), 0) : nullptr;
     HWND hOwner = m_hWnd;
     while (hOwner != nullptr && (::GetWindowLongW(hOwner, GWL_STYLE) & WS_CHILD) != 0)
         hOwner = ::GetParent(hOwner);
     ::DrawMenuBar(hOwner);
-    if (hPopup != nullptr)
-        ::TrackPopupMenu(hPopup, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, pt.x, pt.y, 0, hOwner, nullptr);
+    if (hPopup != nullptr) {
+        // Opened upwards from the point, as the shell's own menus open from the taskbar, and to the side
+        // the user's menus drop to.
+        const UINT uAlign = ::GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+        ::TrackPopupMenu(hPopup, TPM_RIGHTBUTTON | uAlign | TPM_BOTTOMALIGN, x, y, 0, hOwner, nullptr);
+        // Without a message to the owner after the tracking, the next popup of a notification icon
+        // closes as soon as it opens.
+        ::PostMessageW(hOwner, WM_NULL, 0, 0);
+    }
     return 0;
 }

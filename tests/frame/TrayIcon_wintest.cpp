@@ -311,6 +311,39 @@ TEST_F(TrayIcon, TaskbarCreatedAddsAPendingIconAndFindsAKeptOne)
     }
 }
 
+// The popup opens where the right press happened, as its message says (the cursor may have moved on
+// while the printer was checked), upwards from there and to the side the user's menus drop to; after
+// it the owner gets a message, without which the next popup of a notification icon closes at once.
+TEST_F(TrayIcon, PopupOpensUpwardsFromThePressToTheUsersSideAndIsFollowedByAMessage)
+{
+    m_frame->m_hMenu.Reset(::LoadMenuW(m_hRes, MAKEINTRESOURCEW(IDR_TRAY_MENU)));
+    ASSERT_TRUE(m_frame->m_hMenu);
+    m_frame->m_fIconInstall = 1;   // no printer check
+    HWND hWnd = m_frame->m_hWnd;
+    const UINT oldAlignment = ::GetSystemMetrics(SM_MENUDROPALIGNMENT);
+    const POINT press = {400, 400};
+    for (UINT rightAligned : {0u, 1u}) {
+        SCOPED_TRACE(rightAligned != 0 ? "menus drop to the left" : "menus drop to the right");
+        ASSERT_TRUE(::SystemParametersInfoW(SPI_SETMENUDROPALIGNMENT, rightAligned, nullptr, 0));
+        ASSERT_EQ(::GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0, rightAligned != 0);
+        ASSERT_TRUE(::SetCursorPos(press.x, press.y));
+        ::PostMessageW(hWnd, WM_TRAYNOTIFY, 0, WM_RBUTTONDOWN);
+        ASSERT_TRUE(::SetCursorPos(100, 100));   // moved on before the press is handled
+        CPopupWatcher popups(hWnd);
+        MSG msg = {};
+        ASSERT_TRUE(::PeekMessageW(&msg, hWnd, WM_TRAYNOTIFY, WM_TRAYNOTIFY, PM_REMOVE));
+        ASSERT_EQ(msg.pt.x, press.x) << "the message holds the point of the press";
+        ::DispatchMessageW(&msg);
+        ASSERT_EQ(popups.Count(), 1);
+        const RECT rc = popups.LastRect();
+        EXPECT_EQ(rc.bottom, press.y);
+        EXPECT_EQ(rightAligned != 0 ? rc.right : rc.left, press.x);
+        EXPECT_TRUE(TakePostedMessage(hWnd, WM_NULL)) << "a message to the owner after the popup";
+    }
+    ::SystemParametersInfoW(SPI_SETMENUDROPALIGNMENT, oldAlignment, nullptr, 0);
+    m_frame->m_hMenu.Reset();
+}
+
 TEST_F(TrayIcon, TimersOfAPrinterThatCannotBeOpened)
 {
     QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, UniqueName(L"QX gone printer "));
