@@ -39,7 +39,31 @@ void SetPrinterItem(HMENU hTrayMenu, const wchar_t* pszName)
     ::SetMenuItemInfoW(hTrayMenu, 0, TRUE, &info);
 }
 
+// Lets processes of a lower integrity level reach the window with exactly the messages that come from
+// outside: the shell's "TaskbarCreated" (an instance started elevated must see a restarted Explorer),
+// the icon refresh and the close that later instances post. Never commands: a lower process must not
+// start programs through this one. Before Windows 7 there is no per-window filter to change.
+void AllowMessagesFromOutside(HWND hWnd)
+{
+    QxMessageFilterFn pfnFilter = g_pfnQxChangeWindowMessageFilterEx;
+    if (pfnFilter == nullptr) {
+        HMODULE hUser = ::GetModuleHandleW(L"user32.dll");
+        if (hUser != nullptr)
+            pfnFilter = reinterpret_cast<QxMessageFilterFn>(::GetProcAddress(hUser, "ChangeWindowMessageFilterEx"));
+    }
+    if (pfnFilter == nullptr)
+        return;
+    const UINT messages[] = {g_uTaskbarCreatedMsg, WM_ICONSELCHANGE, WM_CLOSE};
+    for (UINT message : messages) {
+        if (message != 0 && !pfnFilter(hWnd, message, MSGFLT_ALLOW, nullptr))
+            LogWriteInt(L"CMainFrame::Create : message filter : LastError", static_cast<int>(::GetLastError()));
+    }
+}
+
 }   // namespace
+
+QxMessageFilterFn g_pfnQxChangeWindowMessageFilterEx = nullptr;
+QxPostMessageFn g_pfnQxPostToPeer = ::PostMessageW;
 
 const wchar_t* CMainFrame::RecordName() const
 {
@@ -89,6 +113,7 @@ int CMainFrame::Create(const wchar_t* pszClassName, const wchar_t* pszTitle, DWO
         LogWriteInt(L"CMainFrame::Create : LastError", ::GetLastError());
         return 0;
     }
+    AllowMessagesFromOutside(m_hWnd);
     return 1;
 }
 
@@ -283,10 +308,11 @@ int CMainFrame::DuplicationChk()
         }
     }
     if (result == QX_MAP_CLAIM_HELD && hFound != nullptr) {
-        if (m_fRemove)
-            ::PostMessageW(hFound, WM_CLOSE, 0, 0);
-        else
-            ::PostMessageW(hFound, WM_ICONSELCHANGE, 0, m_nIconSel);
+        const BOOL fPosted = m_fRemove ? g_pfnQxPostToPeer(hFound, WM_CLOSE, 0, 0)
+                                       : g_pfnQxPostToPeer(hFound, WM_ICONSELCHANGE, 0, m_nIconSel);
+        // A running instance of a higher integrity level drops the request (access denied).
+        if (!fPosted)
+            LogWriteInt(L"CMainFrame::DuplicationChk : PostMessage : LastError", static_cast<int>(::GetLastError()));
     }
     if (result == QX_MAP_CLAIM_ERROR)
         ::MessageBoxW(nullptr, m_szErrMemory, m_szCaption, MB_OK);

@@ -23,6 +23,15 @@ extern UINT g_uTaskbarCreatedMsg;
 using QxShellNotifyIconFn = BOOL(WINAPI*)(DWORD dwMessage, PNOTIFYICONDATAW pData);
 extern QxShellNotifyIconFn g_pfnQxShellNotifyIcon;
 
+// The system's per-window message filter (ChangeWindowMessageFilterEx, Windows 7 and later): looked up
+// in user32 when the main window is created, unless a test puts a function here first.
+using QxMessageFilterFn = BOOL(WINAPI*)(HWND hWnd, UINT message, DWORD dwAction, PCHANGEFILTERSTRUCT pInfo);
+extern QxMessageFilterFn g_pfnQxChangeWindowMessageFilterEx;
+// The post of a request to a running instance's window (PostMessageW), unless a test puts a function
+// here to make it fail as it does on Windows when the peer runs at a higher integrity level.
+using QxPostMessageFn = BOOL(WINAPI*)(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+extern QxPostMessageFn g_pfnQxPostToPeer;
+
 // Status of the stock shield request, or -1 when the request was not made.
 long Qx_SHGetStockSmallIconInfo(HDC hdc, int nLeft, int nTop, int nWidth, int nHeight);
 
