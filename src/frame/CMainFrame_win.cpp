@@ -282,6 +282,26 @@ void CMainFrame::DeleteTrayIcon()
     m_fIconAddTimedOut = 0;
 }
 
+void CMainFrame::OnEndSession(LPARAM lParam)
+{
+    LogWriteInt(L"CMainFrame::OnEndSession", static_cast<int>(lParam));
+    if ((lParam & ENDSESSION_CLOSEAPP) != 0) {
+        // An installer closes the application through the Restart Manager while the session goes on.
+        ::DestroyWindow(m_hWnd);
+        return;
+    }
+    // Logoff or shutdown: the process may be ended as soon as this returns. No wait for a utility call
+    // and no question to the spooler; the next logon starts the instance again.
+    for (UINT_PTR* pTimer : {&m_nMaskTimer, &m_nPrinterTimer}) {
+        if (*pTimer != 0) {
+            ::KillTimer(m_hWnd, *pTimer);
+            *pTimer = 0;
+        }
+    }
+    ReleaseMapSlot();
+    DeleteTrayIcon();
+}
+
 int CMainFrame::DuplicationChk()
 {
     LogWrite(L"CMainFrame::DuplicationChk : start");

@@ -62,6 +62,9 @@ public:
     int OnIconSelChange();
     void OnTaskbarCreated();   // the shell (re)made its taskbar: add the icon again
     void CheckUtyCall();
+    // The session ends (wParam of WM_ENDSESSION set): the normal close when the Restart Manager closes
+    // the application (ENDSESSION_CLOSEAPP), else the icon and the map slot go at once, without waits.
+    void OnEndSession(LPARAM lParam);
 
     // --- single instance and removal check (frame/) ---
     int DuplicationChk();

@@ -59,6 +59,14 @@ LRESULT CALLBACK MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
         case WM_ICONSELCHANGE:
             pFrame->OnIconSelChange();
             break;
+        case WM_QUERYENDSESSION:
+            // Nothing of the user's is left unsaved: the session may end, or the application be closed.
+            return TRUE;
+        case WM_ENDSESSION:
+            LogWrite(L"WM_ENDSESSION");
+            if (wParam)
+                pFrame->OnEndSession(lParam);
+            return 0;
         default:
             if (message == g_uTaskbarCreatedMsg && message != 0)
                 pFrame->OnTaskbarCreated();
