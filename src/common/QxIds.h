@@ -27,3 +27,8 @@ constexpr const wchar_t* QX_MAIN_WINDOW_CLASS = L"TrayIconWClass";
 constexpr unsigned TIMER_PRINTER_CHECK = 2;
 constexpr unsigned TIMER_MASK_CHECK = 4;
 constexpr unsigned QX_MASK_CHECK_MS = 3000;
+// While the shell has not taken the icon (its notification area not made yet at logon), the add is
+// tried again every few seconds for about two minutes.
+constexpr unsigned TIMER_TRAY_RETRY = 5;
+constexpr unsigned QX_TRAY_RETRY_MS = 4000;
+constexpr int QX_TRAY_RETRY_MAX = 30;

@@ -69,6 +69,14 @@ LRESULT CALLBACK MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
         case WM_DPICHANGED:
             pFrame->OnDpiChanged();
             break;
+        case WM_QUERYENDSESSION:
+            // Nothing of the user's is left unsaved: the session may end, or the application be closed.
+            return TRUE;
+        case WM_ENDSESSION:
+            LogWrite(L"WM_ENDSESSION");
+            if (wParam)
+                pFrame->OnEndSession(lParam);
+            return 0;
         default:
             if (message == g_uTaskbarCreatedMsg && message != 0)
                 pFrame->OnTaskbarCreated();
@@ -96,6 +104,18 @@ void CMainFrame::OnTimer(UINT_PTR nTimerId)
         m_nPrinterTimer = 0;
         if (m_fIconInstall || !AskSpooler(QX_ASK_PRINTER_CHECK))
             m_nPrinterTimer = ::SetTimer(m_hWnd, TIMER_PRINTER_CHECK, m_nEndTime, nullptr);
+    } else if (nTimerId == m_nTrayRetryTimer) {
+        ::KillTimer(m_hWnd, m_nTrayRetryTimer);
+        m_nTrayRetryTimer = 0;
+        if (!m_fIconPending || AddTrayIcon(FALSE, L"CMainFrame::OnTimer : Tray icon : LastError"))
+            return;
+        if (++m_nTrayRetries >= QX_TRAY_RETRY_MAX) {
+            // Without an icon the instance can neither be seen nor used; the next logon starts it again.
+            LogWrite(L"CMainFrame::OnTimer : the shell did not take the icon");
+            ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+            return;
+        }
+        m_nTrayRetryTimer = ::SetTimer(m_hWnd, TIMER_TRAY_RETRY, QX_TRAY_RETRY_MS, nullptr);
     }
 }
 

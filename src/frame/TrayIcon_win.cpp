@@ -1,5 +1,7 @@
 // The notification-area icon: added with the three icons of the bitmap library, switched when the
-// selection in the monitored-printer entry changes, and added again when the shell restarts.
+// selection in the monitored-printer entry changes, and added again when the shell restarts. An icon
+// the shell did not take (its notification area is made late at a busy logon) is added when the shell
+// announces its taskbar, or at a retry every few seconds; after about two minutes the instance ends.
 #include "frame/CMainFrame_win.h"
 
 #include <utility>
@@ -13,6 +15,8 @@
 #include "settings/RegDword_win.h"
 #include "settings/RegLayout.h"
 
+QxShellNotifyIconFn g_pfnQxShellNotifyIcon = ::Shell_NotifyIconW;
+
 #if !defined(_WIN64)
 static_assert(NOTIFYICONDATAW_V2_SIZE == 936, "icon record of the 32-bit program");
 #endif
@@ -21,12 +25,16 @@ namespace {
 
 constexpr UINT kTipChars = 128;   // the tip field of the icon record, terminator included
 
-// 1 when the shell took the icon record; a refusal is logged with the system's error code.
-int NotifyShell(DWORD dwMessage, NOTIFYICONDATAW& nid, const wchar_t* pszLogLabel)
+// 1 when the shell took the icon record; a refusal is logged with the system's error code, which
+// also goes to *pdwError when given.
+int NotifyShell(DWORD dwMessage, NOTIFYICONDATAW& nid, const wchar_t* pszLogLabel, DWORD* pdwError = nullptr)
 {
-    if (::Shell_NotifyIconW(dwMessage, &nid))
+    if (g_pfnQxShellNotifyIcon(dwMessage, &nid))
         return 1;
-    LogWriteInt(pszLogLabel, ::GetLastError());
+    const DWORD dwError = ::GetLastError();
+    LogWriteInt(pszLogLabel, static_cast<int>(dwError));
+    if (pdwError != nullptr)
+        *pdwError = dwError;
     return 0;
 }
 
@@ -68,7 +76,41 @@ int CMainFrame::SetTrayIcon(int nIndex, BOOL fAdd)
     m_nid.uCallbackMessage = WM_TRAYNOTIFY;
     LoadTrayIcons(m_hBmpDll, QxDpiForWindow(m_hWnd));
     m_nid.hIcon = m_hIcon[nIndex].Get();
-    return NotifyShell(NIM_ADD, m_nid, L"CMainFrame::SetTrayIcon : LastError");
+    return AddTrayIcon(FALSE, L"CMainFrame::SetTrayIcon : LastError");
+}
+
+int CMainFrame::AddTrayIcon(BOOL fFindKept, const wchar_t* pszLogLabel)
+{
+    // A shell too slow to answer in time often took the record all the same: a second add would be
+    // refused, so it is asked first whether the icon is there.
+    int fShown = m_fIconAddTimedOut ? NotifyShell(NIM_MODIFY, m_nid, pszLogLabel) : 0;
+    if (!fShown) {
+        DWORD dwError = ERROR_SUCCESS;
+        fShown = NotifyShell(NIM_ADD, m_nid, pszLogLabel, &dwError);
+        m_fIconAddTimedOut = !fShown && dwError == ERROR_TIMEOUT;
+        // A shell that made its taskbar again may have kept its icons; the add of one it holds is refused.
+        if (!fShown && fFindKept && !m_fIconAddTimedOut)
+            fShown = NotifyShell(NIM_MODIFY, m_nid, pszLogLabel);
+    }
+    if (!fShown) {
+        m_fIconPending = 1;
+        return 0;
+    }
+    m_fIconPending = 0;
+    m_fIconAddTimedOut = 0;
+    if (m_nTrayRetryTimer != 0) {
+        ::KillTimer(m_hWnd, m_nTrayRetryTimer);
+        m_nTrayRetryTimer = 0;
+    }
+    return 1;
+}
+
+void CMainFrame::StartTrayRetry()
+{
+    if (m_nTrayRetryTimer != 0)
+        return;
+    m_nTrayRetries = 0;
+    m_nTrayRetryTimer = ::SetTimer(m_hWnd, TIMER_TRAY_RETRY, QX_TRAY_RETRY_MS, nullptr);
 }
 
 int CMainFrame::OnIconSelChange()
@@ -137,10 +179,11 @@ void CMainFrame::OnDpiChanged()
 void CMainFrame::OnTaskbarCreated()
 {
     LogWrite(L"CMainFrame::OnTaskbarCreated");
-    // Only an icon that is shown now (added and not yet deleted) is added again, loaded anew: a new
-    // taskbar may come with a new display scale.
-    if (m_nid.hWnd != nullptr && m_nid.cbSize != 0) {
-        ReloadTrayIcons(FALSE);
-        NotifyShell(NIM_ADD, m_nid, L"CMainFrame::OnTaskbarCreated : LastError");
-    }
+    // Only an icon that is shown now or still waits for the shell (its record filled, not yet deleted) is
+    // added again, loaded anew: a new taskbar may come with a new display scale.
+    if (m_nid.hWnd == nullptr || m_nid.cbSize == 0)
+        return;
+    ReloadTrayIcons(FALSE);
+    if (!AddTrayIcon(TRUE, L"CMainFrame::OnTaskbarCreated : LastError"))
+        StartTrayRetry();
 }

@@ -255,7 +255,7 @@ HWND MenuCmdE2E::s_hWnd = nullptr;
 
 TEST_F(MenuCmdE2E, RightButtonShowsThePopupWithPrinterItemAndOwnerDrawnEntries)
 {
-    SetCursorPos(300, 120);
+    SetCursorPos(300, 450);
     PostMessageW(s_hWnd, kTrayNotify, 0, WM_RBUTTONDOWN);
     std::vector<HWND> popups;
     ASSERT_TRUE(QxTestWaitUntil([&] {
@@ -280,8 +280,10 @@ TEST_F(MenuCmdE2E, RightButtonShowsThePopupWithPrinterItemAndOwnerDrawnEntries)
     PostMessageW(s_hWnd, WM_CANCELMODE, 0, 0);
     EXPECT_TRUE(QxTestWaitUntil([&] { return VisibleWindowsOf(s_pid, L"#32768", nullptr).empty(); }));
 
-    EXPECT_GE(rc.left, 300 - 2) << "tracked at the cursor";
-    EXPECT_GE(rc.top, 120 - 2);
+    // Opened upwards from the point of the press, to the right (menus drop left-aligned here).
+    EXPECT_GE(rc.left, 300 - 2) << "tracked at the press";
+    EXPECT_LE(rc.bottom, 450 + 2);
+    EXPECT_GE(rc.bottom, 450 - 2);
     // Each entry's picture has its own colour; the shown entries follow in id order, the ink-order
     // entry (no switch key) is left out, and the separators before the 6th and 7th entries add room.
     struct Entry {

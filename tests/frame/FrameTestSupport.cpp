@@ -116,6 +116,10 @@ void CPopupWatcher::Run()
             ::GetWindowThreadProcessId(hPopup, &pid);
             if (pid != ::GetCurrentProcessId() || !::IsWindowVisible(hPopup))
                 continue;
+            {
+                std::lock_guard<std::mutex> hold(m_lock);
+                ::GetWindowRect(hPopup, &m_lastRect);
+            }
             ++m_nCount;
             ::PostMessageW(m_hOwner, WM_CANCELMODE, 0, 0);
             while (!m_fStop && ::IsWindowVisible(hPopup))
@@ -124,6 +128,12 @@ void CPopupWatcher::Run()
         }
         ::Sleep(20);
     }
+}
+
+RECT CPopupWatcher::LastRect() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_lastRect;
 }
 
 bool TakePostedMessage(HWND hWnd, UINT message, WPARAM* pwParam, LPARAM* plParam)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -49,19 +50,22 @@ private:
     std::thread m_thread;
 };
 
-// Watches for a popup menu of this process on another thread, counts it and ends its tracking by
-// sending the owner WM_CANCELMODE, so that no test ever waits on a popup.
+// Watches for a popup menu of this process on another thread, counts it, records where it showed and
+// ends its tracking by sending the owner WM_CANCELMODE, so that no test ever waits on a popup.
 class CPopupWatcher {
 public:
     explicit CPopupWatcher(HWND hOwner);
     ~CPopupWatcher();
     int Count() const { return m_nCount.load(); }
+    RECT LastRect() const;   // the screen rectangle of the last popup seen
 
 private:
     void Run();
     HWND m_hOwner;
     std::atomic<bool> m_fStop{false};
     std::atomic<int> m_nCount{0};
+    mutable std::mutex m_lock;
+    RECT m_lastRect = {};
     std::thread m_thread;
 };
 
