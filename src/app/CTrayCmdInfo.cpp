@@ -21,7 +21,7 @@
 // runs past any text.
 #include "app/CTrayCmdInfo.h"
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxString.h"
 
 #include <climits>

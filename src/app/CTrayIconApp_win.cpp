@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/CTrayCmdInfo.h"
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "app/ComOnDemand_win.h"
 #include "common/QxHandles_win.h"
 #include "common/QxString.h"

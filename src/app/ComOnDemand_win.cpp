@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "app/CTrayIconApp_win.h"
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxLibrary_win.h"
 #include "common/QxString.h"
 #include "frame/CMainFrame_win.h"

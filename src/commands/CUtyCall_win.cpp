@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "commands/CommandCore.h"
 #include "common/QxHandles_win.h"
 #include "common/QxLibrary_win.h"

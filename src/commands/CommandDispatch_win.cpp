@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/CTempParamFile_win.h"
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "commands/PortRefresh_win.h"
 #include "commands/CommandCore.h"
 #include "settings/DriverKey.h"

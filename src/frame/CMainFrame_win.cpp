@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxIds.h"
 #include "common/QxLibrary_win.h"
 #include "frame/NamedLock_win.h"

@@ -2,7 +2,7 @@
 #include "frame/CMainFrame_win.h"
 
 #include "app/CTrayIconApp_win.h"
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "app/ComOnDemand_win.h"
 #include "common/QxIds.h"
 #include "settings/DriverSettings.h"

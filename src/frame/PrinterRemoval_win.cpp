@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/CTrayIconApp_win.h"
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "frame/RunEntry.h"
 #include "regredirect/RegRedirect_win.h"

@@ -2,7 +2,7 @@
 // selection in the monitored-printer entry changes, and added again when the shell restarts.
 #include "frame/CMainFrame_win.h"
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
 #include "settings/RegDword_win.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
 #include "menu/ExMenuCore.h"

@@ -2,7 +2,7 @@
 // press opens the tray popup; both first check that the printer still exists.
 #include "frame/CMainFrame_win.h"
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "app/ComOnDemand_win.h"
 
 namespace {

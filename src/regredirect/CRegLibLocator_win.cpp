@@ -1,6 +1,6 @@
 #include "regredirect/CRegLibLocator.h"
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "regredirect/RegRedirect_win.h"

@@ -2,7 +2,7 @@
 // libraries, and the spooler checks of a printer.
 #include "settings/DriverSettings.h"
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"

@@ -1,5 +1,5 @@
 // The program seen from outside: started as a process, observed through its log file and exit code.
-#include "LogTestSupport.h"
+#include "common/LogTestSupport.h"
 #include "QxTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "SettingsTestSupport.h"
 
 #include "QxTestSupport.h"
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxString.h"
 #include "frame/PrinterMap_win.h"
 #include "settings/DriverSettings.h"

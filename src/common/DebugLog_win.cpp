@@ -1,7 +1,7 @@
 // The Windows half of the debug log: the registry switch and the file appender.
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 
-#include "app/DebugLogCore.h"
+#include "common/DebugLogCore.h"
 #include "common/QxHandles_win.h"
 #include "common/QxString.h"
 
