@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "app/CTrayCmdInfo.h"
+#include "launch/CTrayCmdInfo.h"
 #include "common/DebugLog.h"
-#include "app/ComOnDemand_win.h"
+#include "launch/ComOnDemand_win.h"
 #include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "frame/CMainFrame_win.h"

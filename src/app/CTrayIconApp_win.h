@@ -14,7 +14,7 @@ extern void(WINAPI* g_pfnStartWait)(DWORD dwMilliseconds);
 class CTrayIconApp {
 public:
     // Nonzero when the message loop is to run, 0 when the process ends at once. COM is left to the
-    // user's first use of the icon (app/ComOnDemand_win.h).
+    // user's first use of the icon (launch/ComOnDemand_win.h).
     int InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance);
     // Sleeps 2000 ms for /EF "HKLM"; else 100 ms, plus 1500 ms when another instance's window exists
     // (never for /R).

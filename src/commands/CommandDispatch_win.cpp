@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CTempParamFile_win.h"
+#include "launch/CTempParamFile_win.h"
 #include "common/DebugLog.h"
 #include "commands/PortRefresh_win.h"
 #include "commands/CommandCore.h"

@@ -8,7 +8,7 @@
 //   printers               CPrinterHandle (setupdata/CPrinterHandle_win.h), the only printer owner
 //   kernel objects         CKernelHandle (files, mappings, semaphores, threads, processes); CMappedView
 //                          for a view of a mapping; CFindHandle for a file search; CTempParamFile
-//                          (app/CTempParamFile_win.h) for the parameter file with its path and content
+//                          (launch/CTempParamFile_win.h) for the parameter file with its path and content
 //   libraries              CModuleHandle
 //   GDI                    CGdiObject (bitmaps, brushes, fonts), CDcHandle (memory DCs), CDcSelect
 //   USER                   CMenuHandle, CIconHandle

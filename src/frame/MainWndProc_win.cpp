@@ -3,7 +3,7 @@
 
 #include "app/CTrayIconApp_win.h"
 #include "common/DebugLog.h"
-#include "app/ComOnDemand_win.h"
+#include "launch/ComOnDemand_win.h"
 #include "common/QxIds.h"
 #include "settings/DriverSettings.h"
 #include "settings/RegLayout.h"

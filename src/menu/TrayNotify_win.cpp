@@ -3,7 +3,7 @@
 #include "frame/CMainFrame_win.h"
 
 #include "common/DebugLog.h"
-#include "app/ComOnDemand_win.h"
+#include "launch/ComOnDemand_win.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ int CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)
         ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
         return 1;
     }
-    // The user's first use of the icon: the popup and the commands expect COM (app/ComOnDemand_win.h).
+    // The user's first use of the icon: the popup and the commands expect COM (launch/ComOnDemand_win.h).
     QxEnsureCom();
     if (mouseMessage == WM_LBUTTONDBLCLK) {
         OnPrinterStatus();

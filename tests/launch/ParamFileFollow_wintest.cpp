@@ -1,6 +1,6 @@
-#include "app/CTrayCmdInfo.h"
+#include "launch/CTrayCmdInfo.h"
 
-#include "app/ParamFileText.h"
+#include "launch/ParamFileText.h"
 #include "QxTestSupport.h"
 
 #include <gtest/gtest.h>

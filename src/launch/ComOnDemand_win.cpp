@@ -1,4 +1,4 @@
-#include "app/ComOnDemand_win.h"
+#include "launch/ComOnDemand_win.h"
 
 #include <windows.h>
 #include <objbase.h>
