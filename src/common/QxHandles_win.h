@@ -5,7 +5,7 @@
 //                          (regredirect/RegRedirect_win.h) where its value helpers are wanted
 //   redirected registry    CRedirectRegKey (regredirect/RegRedirect_win.h): the driver's keys, opened and
 //                          closed through the helper library while redirection is on
-//   printers               CPrinterHandle (setupdata/CPrinterHandle_win.h), the only printer owner
+//   printers               CPrinterHandle (common/CPrinterHandle_win.h), the only printer owner
 //   kernel objects         CKernelHandle (files, mappings, semaphores, threads, processes); CMappedView
 //                          for a view of a mapping; CFindHandle for a file search; CTempParamFile
 //                          (launch/CTempParamFile_win.h) for the parameter file with its path and content

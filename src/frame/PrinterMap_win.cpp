@@ -15,7 +15,7 @@
 #include "settings/PrinterInfo_win.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/CPrinterHandle_win.h"
 #include "setupdata/CSetupData.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/CPrinterHandle_win.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "common/QxString.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/RegLayout.h"
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/CPrinterHandle_win.h"
 
 #include <windows.h>
 #include <winspool.h>

@@ -11,7 +11,7 @@
 #include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/CPrinterHandle_win.h"
 #include "setupdata/CSetupData.h"
 
 #include <winspool.h>

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/CPrinterHandle_win.h"
 #include "settings/TargetReg_win.h"
 
 QxOpenPrinterFn g_pfnQxOpenPrinter = ::OpenPrinterW;

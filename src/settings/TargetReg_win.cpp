@@ -8,7 +8,7 @@
 #include "settings/PrinterInfo_win.h"
 #include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/CPrinterHandle_win.h"
 
 #include <cwchar>
 #include <new>
