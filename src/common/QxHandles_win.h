@@ -2,7 +2,7 @@
 // ownership. Classes that the design makes owners themselves (CRegKeyHandle, CPrinterHandle,
 // CTempParamFile) are not wrapped again. Which owner holds what:
 //   real registry          CUniqueRegKey (a key opened and closed with the plain calls); CRegKeyHandle
-//                          (regredirect/RegRedirect_win.h) where its value helpers are wanted
+//                          (common/CRegKeyHandle_win.h) where its value helpers are wanted
 //   redirected registry    CRedirectRegKey (regredirect/RegRedirect_win.h): the driver's keys, opened and
 //                          closed through the helper library while redirection is on
 //   printers               CPrinterHandle (common/CPrinterHandle_win.h), the only printer owner

@@ -324,6 +324,40 @@ TEST_F(RegRedirect, PlainKeyAndSwitchedOffRedirectionUseTheSystem)
     EXPECT_EQ(RedirectRegCloseKey(HKEY_CURRENT_USER), ERROR_INVALID_ACCESS);
 }
 
+// A key is closed the way it was opened, whatever the switch says when it closes: the library's close
+// for a key it opened, the system's for one the system opened.
+TEST_F(RegRedirect, KeyClosesTheWayItWasOpened)
+{
+    ASSERT_TRUE(CRegKeyHandle(HKEY_CURRENT_USER, kTestKey, TRUE, 0).IsOpen());
+    struct CCase {
+        const char* what;
+        bool fOnAtOpen;
+        bool fOnAtClose;
+        std::vector<std::string> expected;   // what the library logs
+    };
+    const CCase cases[] = {
+        {"opened by the system, closed while redirection is on", false, true, {}},
+        {"opened through the library, closed while redirection is on", true, true, {"open", "close"}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TermRegRedirect();
+        DeleteFileW(m_logPath.c_str());
+        if (c.fOnAtOpen)
+            ASSERT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, kDefaultDriver), 1);
+        {
+            CRedirectRegKey key(HKEY_CURRENT_USER, kTestKey, FALSE, 0);
+            ASSERT_TRUE(key.IsOpen());
+            if (c.fOnAtClose && !c.fOnAtOpen)
+                ASSERT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, kDefaultDriver), 1);
+        }
+        std::vector<std::string> logged;
+        for (const CLogLine& line : ReadLog())
+            logged.push_back(line.what);
+        EXPECT_EQ(logged, c.expected);
+    }
+}
+
 TEST_F(RegRedirect, MissingFunctionsGiveError12)
 {
     ASSERT_EQ(InitRegRedirect(REGREDIRECT_LIBPATH, (DriverFilesDir() + L"\\QXHLPNO20.DLL").c_str()), 1);
