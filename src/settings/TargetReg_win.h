@@ -1,4 +1,4 @@
-// The per-user list of monitored printers under HKCU\Software\ORVEX\KVZ3\KVZData, and printer opening.
+// The per-user list of monitored printers under HKCU\Software\ORVEX\KVZ3\KVZData.
 #pragma once
 
 #include <windows.h>
@@ -10,9 +10,6 @@
 // examines the entries before (that asks the spooler about each one's printer and takes long) and those
 // it found stale once more under the mutex.
 constexpr const wchar_t* QX_TARGETREG_LOCK_NAME = L"Local\\ORVEX_KVZ3_Q_S40IC_TargetReg";
-
-// Nonzero on success (the result of OpenPrinterW). Without defaults, PRINTER_ACCESS_USE is asked for.
-int QX_OpenPrinter(const wchar_t* pszPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefaults);
 
 // 0 found (entry path written), 1 not found or path does not fit, 4 target key cannot be opened.
 int FindTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath, int cchEntryPath);

@@ -3,6 +3,7 @@
 #include "QxSpoolerAnswers.h"
 #include "QxTestSupport.h"
 #include "common/QxString.h"
+#include "settings/PrinterPresence_win.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
 
