@@ -19,7 +19,6 @@
 #include "settings/RegLayout.h"
 #include "setupdata/CSetupDataBatch.h"
 
-CMainFrame* g_pMainFrame = nullptr;
 void(WINAPI* g_pfnStartWait)(DWORD dwMilliseconds) = ::Sleep;
 
 namespace {
@@ -215,25 +214,5 @@ void CTrayIconApp::ExitCleanup()
 
 void CTrayIconApp::DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, const wchar_t* pszEntry)
 {
-    LogWrite(L"CTrayIconApp::DelOldIconRegFile");
-    LogWriteStr(L"SubKey", pszSubKey);
-    LogWriteStr(L"Entry", pszEntry);
-    if (pszSubKey == nullptr || pszEntry == nullptr)
-        return;
-    try {
-        CRegKeyHandle key(hRootKey, pszSubKey, TRUE, KEY_ALL_ACCESS);
-        if (!key.IsOpen())
-            return;
-        const std::wstring command = key.QueryString(pszEntry, L"", 260);
-        key.Close();
-        LogWriteStr(L"csParam\n", command.c_str());
-        const std::wstring path = QxParamFileOfRunCommand(command);
-        if (path.empty())
-            return;
-        LogWriteStr(L"Path", path.c_str());
-        if (QxPathExists(path.c_str()))
-            ::DeleteFileW(path.c_str());
-    } catch (const std::bad_alloc&) {
-        // the file stays; the removal goes on with the registry entries
-    }
+    ::DelOldIconRegFile(hRootKey, pszSubKey, pszEntry);
 }

@@ -3,10 +3,8 @@
 
 #include <windows.h>
 
-class CMainFrame;
 class CTrayCmdInfo;
 
-extern CMainFrame* g_pMainFrame;
 // The waits of start-up (the start delay, the wait for the spooler): Sleep, unless a test puts a
 // function here that records the waits instead of waiting.
 extern void(WINAPI* g_pfnStartWait)(DWORD dwMilliseconds);
@@ -24,6 +22,7 @@ public:
     void DeleteStartupReg(const wchar_t* pszValueName, const wchar_t* pszParamFile);
     // Deletes the main frame, ends registry redirection and undoes the COM initialisation of this thread.
     void ExitCleanup();
-    // Deletes the parameter file named in the Run value entry of rootKey\subKey.
+    // Deletes the parameter file named in the Run value entry of rootKey\subKey (the printer removal's
+    // DelOldIconRegFile, frame/CMainFrame_win.h).
     static void DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, const wchar_t* pszEntry);
 };

@@ -1,13 +1,13 @@
 // The window procedure of the hidden main window and the two timers.
 #include "frame/CMainFrame_win.h"
 
-#include "app/CTrayIconApp_win.h"
 #include "common/DebugLog.h"
 #include "launch/ComOnDemand_win.h"
 #include "common/QxIds.h"
 #include "settings/DriverSettings.h"
 #include "settings/RegLayout.h"
 
+CMainFrame* g_pMainFrame = nullptr;
 UINT g_uTaskbarCreatedMsg = 0;
 
 namespace {

@@ -5,7 +5,6 @@
 #include <new>
 #include <string>
 
-#include "app/CTrayIconApp_win.h"
 #include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "frame/RunEntry.h"
@@ -14,6 +13,31 @@
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"
 #include "common/CPrinterHandle_win.h"
+
+void DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, const wchar_t* pszEntry)
+{
+    LogWrite(L"CTrayIconApp::DelOldIconRegFile");
+    LogWriteStr(L"SubKey", pszSubKey);
+    LogWriteStr(L"Entry", pszEntry);
+    if (pszSubKey == nullptr || pszEntry == nullptr)
+        return;
+    try {
+        CRegKeyHandle key(hRootKey, pszSubKey, TRUE, KEY_ALL_ACCESS);
+        if (!key.IsOpen())
+            return;
+        const std::wstring command = key.QueryString(pszEntry, L"", 260);
+        key.Close();
+        LogWriteStr(L"csParam\n", command.c_str());
+        const std::wstring path = QxParamFileOfRunCommand(command);
+        if (path.empty())
+            return;
+        LogWriteStr(L"Path", path.c_str());
+        if (QxPathExists(path.c_str()))
+            ::DeleteFileW(path.c_str());
+    } catch (const std::bad_alloc&) {
+        // the file stays; the removal goes on with the registry entries
+    }
+}
 
 namespace {
 
@@ -31,7 +55,7 @@ void RemoveOwnRunValue(const wchar_t* pszRecord)
                 LogWriteStr(L"Run value of another program kept", command.c_str());
             return;
         }
-        CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, QX_REG_RUN, pszRecord);
+        DelOldIconRegFile(HKEY_CURRENT_USER, QX_REG_RUN, pszRecord);
         run.DeleteValue(pszRecord);
     } catch (const std::bad_alloc&) {
         // not known to be ours: kept
