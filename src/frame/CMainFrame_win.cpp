@@ -10,7 +10,7 @@
 #include "frame/NamedLock_win.h"
 #include "frame/PrinterMap_win.h"
 #include "frame/PrinterMapCore.h"
-#include "settings/RegDword_win.h"
+#include "common/QxRegistry_win.h"
 #include "settings/DriverSettings.h"
 #include "settings/RegLayout.h"
 #include "settings/TargetReg_win.h"

@@ -5,7 +5,7 @@
 #include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
-#include "settings/RegDword_win.h"
+#include "common/QxRegistry_win.h"
 #include "settings/RegLayout.h"
 
 #if !defined(_WIN64)
