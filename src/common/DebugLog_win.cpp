@@ -3,6 +3,7 @@
 
 #include "common/DebugLogCore.h"
 #include "common/QxHandles_win.h"
+#include "common/QxRegistry_win.h"
 #include "common/QxString.h"
 
 #include <windows.h>
@@ -132,14 +133,8 @@ bool IsSwitchOn(const wchar_t* pszValueName)
     CUniqueRegKey key;
     if (::RegOpenKeyExW(HKEY_CURRENT_USER, kSwitchKey, 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
         return false;
-    BYTE data[4] = {};
-    DWORD cbData = sizeof data;
-    const LONG rc = ::RegQueryValueExW(key.Get(), pszValueName, nullptr, nullptr, data, &cbData);
-    if (rc != ERROR_SUCCESS || cbData > sizeof data)
-        return false;
-    const DWORD value = static_cast<DWORD>(data[0]) | static_cast<DWORD>(data[1]) << 8 |
-                        static_cast<DWORD>(data[2]) << 16 | static_cast<DWORD>(data[3]) << 24;
-    return value != 0;
+    DWORD value = 0;
+    return QxReadRegDword(key.Get(), pszValueName, &value) && value != 0;
 }
 
 // Takes pszPath as the log path when it and its old-log name fit the buffers and the file can be

@@ -10,6 +10,7 @@
 #include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
+#include "common/QxRegistry_win.h"
 #include "menu/ExMenuCore.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/DriverKey.h"
@@ -40,10 +41,7 @@ std::wstring ReadRegistryMenuValue(HKEY hKey, UINT nID)
     const std::wstring name = std::to_wstring(nID);
     constexpr DWORD kMaxBytes = 260;
     wchar_t data[kMaxBytes / sizeof(wchar_t) + 1] = {};
-    DWORD cb = kMaxBytes;
-    if (::RegQueryValueExW(hKey, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data), &cb) != ERROR_SUCCESS)
-        return std::wstring();
-    data[cb / sizeof(wchar_t)] = L'\0';   // the registry does not promise a terminator
+    QxReadRegText(hKey, name.c_str(), data);
     return std::wstring(data);
 }
 

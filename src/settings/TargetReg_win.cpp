@@ -3,6 +3,7 @@
 #include "settings/TargetReg_win.h"
 
 #include "common/QxHandles_win.h"
+#include "common/QxRegistry_win.h"
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"
 #include "settings/PrinterInfo_win.h"
@@ -49,20 +50,10 @@ bool FormatEntryPath(wchar_t* pszOut, const wchar_t* pszTarget, int nNumber)
     return JoinKeyPath(pszOut, QX_MAX_PATH, pszTarget, szKey);
 }
 
-// "Name" of an open entry; false when it cannot be read. The registry does not promise a terminator.
+// "Name" of an open entry; false when it cannot be read.
 bool ReadName(HKEY hEntry, wchar_t (&szName)[kNameValueBytes / sizeof(wchar_t) + 1])
 {
-    DWORD cb = kNameValueBytes;
-    const LONG r = RegQueryValueExW(hEntry, QX_VAL_NAME, nullptr, nullptr, reinterpret_cast<BYTE*>(szName), &cb);
-    szName[(r == ERROR_SUCCESS ? cb : 0) / sizeof(wchar_t)] = L'\0';
-    return r == ERROR_SUCCESS;
-}
-
-bool ReadDword(HKEY hKey, const wchar_t* pszValue, DWORD* pdw)
-{
-    DWORD cb = sizeof(DWORD);
-    return RegQueryValueExW(hKey, pszValue, nullptr, nullptr, reinterpret_cast<BYTE*>(pdw), &cb) == ERROR_SUCCESS &&
-           cb == sizeof(DWORD);
+    return QxReadRegText(hEntry, QX_VAL_NAME, szName);
 }
 
 LONG WriteDword(HKEY hKey, const wchar_t* pszValue, DWORD dw)
@@ -284,7 +275,10 @@ int AddTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath,
         WriteDword(entry.Get(), QX_VAL_SETTING, kSettingOnAdd);
         WriteDword(entry.Get(), QX_VAL_TIMER, kTimerOnAdd);
         DWORD dwSetting = kSettingBeforeDelete;
-        return (ReadDword(entry.Get(), QX_VAL_SETTING, &dwSetting) && dwSetting == kSettingOnAdd) ? 0 : 1;
+        return (QxReadRegDword(entry.Get(), QX_VAL_SETTING, &dwSetting, QX_REG_NUMBER_EXACTLY_4_BYTES) &&
+                dwSetting == kSettingOnAdd)
+                   ? 0
+                   : 1;
     }
     return 1;
 }

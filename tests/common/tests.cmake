@@ -9,5 +9,5 @@ if(QX_WINDOWS)
 endif()
 qx_win_test(NAME common_wintests
             SOURCES QxFile_wintest.cpp QxTestSupport_wintest.cpp QxLibrary_wintest.cpp DebugLog_wintest.cpp
-                    CRegKeyHandle_wintest.cpp
+                    CRegKeyHandle_wintest.cpp QxRegistry_wintest.cpp
             DEPENDS qxtestdep qxdepprinter app_logwriter)
