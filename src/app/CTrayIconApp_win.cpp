@@ -16,7 +16,7 @@
 #include "frame/RunEntry.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/PrinterPresence_win.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "setupdata/CSetupDataBatch.h"
 
 void(WINAPI* g_pfnStartWait)(DWORD dwMilliseconds) = ::Sleep;

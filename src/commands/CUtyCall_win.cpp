@@ -10,7 +10,7 @@
 #include "common/QxLibrary_win.h"
 #include "common/QxPathName.h"
 #include "settings/DriverKey.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "setupdata/CSetupData.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "commands/CommandCore.h"
 #include "settings/DriverKey.h"
 #include "settings/DriverSettings.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "setupdata/CSetupData.h"
 
 namespace {

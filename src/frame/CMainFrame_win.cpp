@@ -12,7 +12,7 @@
 #include "frame/PrinterMapCore.h"
 #include "common/QxRegistry_win.h"
 #include "settings/DriverSettings.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "settings/TargetReg_win.h"
 
 namespace {

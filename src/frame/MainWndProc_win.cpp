@@ -5,7 +5,7 @@
 #include "launch/ComOnDemand_win.h"
 #include "common/QxIds.h"
 #include "settings/DriverSettings.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 
 CMainFrame* g_pMainFrame = nullptr;
 UINT g_uTaskbarCreatedMsg = 0;

@@ -13,7 +13,7 @@
 #include "frame/PrinterMapCore.h"
 #include "settings/DriverKey.h"
 #include "settings/PrinterInfo_win.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "settings/PrinterPresence_win.h"
 #include "common/CPrinterHandle_win.h"
 #include "setupdata/CSetupData.h"

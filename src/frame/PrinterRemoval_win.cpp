@@ -10,7 +10,7 @@
 #include "frame/RunEntry.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/PrinterPresence_win.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "settings/TargetReg_win.h"
 #include "common/CPrinterHandle_win.h"
 

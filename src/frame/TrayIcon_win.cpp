@@ -6,7 +6,7 @@
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
 #include "common/QxRegistry_win.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 
 #if !defined(_WIN64)
 static_assert(NOTIFYICONDATAW_V2_SIZE == 936, "icon record of the 32-bit program");

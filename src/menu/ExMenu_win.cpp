@@ -14,7 +14,7 @@
 #include "menu/ExMenuCore.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/DriverKey.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "setupdata/CSetupData.h"
 #include "setupdata/CSetupDataBatch.h"
 

@@ -4,7 +4,7 @@
 #include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "regredirect/RegRedirect_win.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "common/CPrinterHandle_win.h"
 
 #include <windows.h>

@@ -9,7 +9,7 @@
 #include "settings/DriverKey.h"
 #include "settings/PrinterInfo_win.h"
 #include "settings/PrinterPresence_win.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "common/CPrinterHandle_win.h"
 #include "setupdata/CSetupData.h"
 

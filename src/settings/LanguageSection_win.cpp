@@ -6,7 +6,7 @@
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"
 #include "settings/LanguageTable.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 
 #include <new>
 #include <string>

@@ -8,7 +8,7 @@
 #include "settings/DriverSettings.h"
 #include "settings/PrinterInfo_win.h"
 #include "settings/PrinterPresence_win.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "common/CPrinterHandle_win.h"
 
 #include <cwchar>

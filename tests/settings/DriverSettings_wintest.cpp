@@ -7,7 +7,7 @@
 #include "common/QxString.h"
 #include "frame/PrinterMap_win.h"
 #include "settings/DriverSettings.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "settings/TargetReg_win.h"
 #include "setupdata/CSetupDataBatch.h"
 

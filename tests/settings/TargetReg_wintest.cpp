@@ -4,7 +4,7 @@
 #include "QxTestSupport.h"
 #include "common/QxString.h"
 #include "settings/PrinterPresence_win.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "settings/TargetReg_win.h"
 
 #include <gtest/gtest.h>
