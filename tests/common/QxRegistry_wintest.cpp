@@ -49,10 +49,11 @@ protected:
     void Store(const CStored& stored)
     {
         RegDeleteValueW(m_key.Get(), kValue);
-        if (stored.fPresent)
+        if (stored.fPresent) {
             ASSERT_EQ(RegSetValueExW(m_key.Get(), kValue, 0, stored.dwType, stored.bytes.data(),
                                      static_cast<DWORD>(stored.bytes.size())),
                       ERROR_SUCCESS);
+        }
     }
     CUniqueRegKey m_key;
 };

@@ -325,31 +325,32 @@ TEST_F(RegRedirect, PlainKeyAndSwitchedOffRedirectionUseTheSystem)
 }
 
 // A key is closed the way it was opened, whatever the switch says when it closes: the library's close
-// for a key it opened, the system's for one the system opened.
+// for a key it opened, the system's for one the system opened. Redirection is on at every close.
 TEST_F(RegRedirect, KeyClosesTheWayItWasOpened)
 {
     ASSERT_TRUE(CRegKeyHandle(HKEY_CURRENT_USER, kTestKey, TRUE, 0).IsOpen());
     struct CCase {
         const char* what;
-        bool fOnAtOpen;
-        bool fOnAtClose;
+        bool fOnAtOpen;                      // redirection on when the key opens
         std::vector<std::string> expected;   // what the library logs
     };
     const CCase cases[] = {
-        {"opened by the system, closed while redirection is on", false, true, {}},
-        {"opened through the library, closed while redirection is on", true, true, {"open", "close"}},
+        {"opened by the system before redirection came on", false, {}},
+        {"opened through the library", true, {"open", "close"}},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.what);
         TermRegRedirect();
         DeleteFileW(m_logPath.c_str());
-        if (c.fOnAtOpen)
+        if (c.fOnAtOpen) {
             ASSERT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, kDefaultDriver), 1);
+        }
         {
             CRedirectRegKey key(HKEY_CURRENT_USER, kTestKey, FALSE, 0);
             ASSERT_TRUE(key.IsOpen());
-            if (c.fOnAtClose && !c.fOnAtOpen)
+            if (!c.fOnAtOpen) {
                 ASSERT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, kDefaultDriver), 1);
+            }
         }
         std::vector<std::string> logged;
         for (const CLogLine& line : ReadLog())
