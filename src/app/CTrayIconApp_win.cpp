@@ -11,6 +11,7 @@
 #include "common/DebugLog.h"
 #include "launch/ComOnDemand_win.h"
 #include "common/QxHandles_win.h"
+#include "common/QxIds.h"
 #include "common/QxString.h"
 #include "frame/CMainFrame_win.h"
 #include "frame/RunEntry.h"
@@ -23,8 +24,8 @@ void(WINAPI* g_pfnStartWait)(DWORD dwMilliseconds) = ::Sleep;
 
 namespace {
 
-constexpr const wchar_t* kWindowClass = L"TrayIconWClass";
-constexpr const wchar_t* kWindowTitle = L"KVZ3 TrayIcon";
+constexpr const wchar_t* kWindowClass = QX_MAIN_WINDOW_CLASS;
+constexpr const wchar_t* kWindowTitle = QX_MAIN_WINDOW_TITLE;
 constexpr DWORD kDelayMachineEntryMs = 2000;
 constexpr DWORD kDelayMs = 100;
 constexpr DWORD kDelayOtherInstanceMs = 1500;

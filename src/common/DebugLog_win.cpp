@@ -4,6 +4,7 @@
 #include "common/DebugLogCore.h"
 #include "common/QxHandles_win.h"
 #include "common/QxRegistry_win.h"
+#include "common/RegLayout.h"
 #include "common/QxString.h"
 
 #include <windows.h>
@@ -17,7 +18,6 @@ namespace {
 wchar_t s_szLogPath[QX_MAX_PATH];
 wchar_t s_szOldPath[QX_MAX_PATH];
 
-const wchar_t kSwitchKey[] = L"SOFTWARE\\ORVEX\\KVZ3";
 // The byte whose lock gives a writer its turn: at 2^63 - 2^32, beyond the end of any log file.
 constexpr DWORD kWriteTurnOffsetHigh = 0x7FFFFFFF;
 // How long a writer waits for its turn before it writes without one. A writer holds the turn only
@@ -131,7 +131,7 @@ bool CanAppendTo(const wchar_t* pszPath)
 bool IsSwitchOn(const wchar_t* pszValueName)
 {
     CUniqueRegKey key;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kSwitchKey, 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, QX_REG_KVZ3, 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
         return false;
     DWORD value = 0;
     return QxReadRegDword(key.Get(), pszValueName, &value) && value != 0;

@@ -21,6 +21,7 @@ constexpr unsigned WM_ICONSELCHANGE = 0x0400 + 200;   // 1224: re-read the icon 
 
 // The main window of every instance, found by class (and title) by later instances and other programs.
 constexpr const wchar_t* QX_MAIN_WINDOW_CLASS = L"TrayIconWClass";
+constexpr const wchar_t* QX_MAIN_WINDOW_TITLE = L"KVZ3 TrayIcon";
 
 // Timers on the main window.
 constexpr unsigned TIMER_PRINTER_CHECK = 2;

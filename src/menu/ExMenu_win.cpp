@@ -11,6 +11,7 @@
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
 #include "common/QxRegistry_win.h"
+#include "common/QxString.h"
 #include "menu/ExMenuCore.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/DriverKey.h"
@@ -27,11 +28,6 @@ bool FormatInkOrderSwitchKey(const wchar_t* pszDriverName, wchar_t (&szKey)[QX_M
     const size_t slot = format.find(L"%s");
     const std::wstring key = format.substr(0, slot) + pszDriverName + format.substr(slot + 2);
     return QxCopy(szKey, QX_MAX_PATH, key);
-}
-
-bool IsEmpty(const wchar_t* pszText)
-{
-    return pszText == nullptr || pszText[0] == L'\0';
 }
 
 // The value named by the id under an open key of the system registry, read as text of at most 260

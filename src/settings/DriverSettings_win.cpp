@@ -21,10 +21,6 @@
 
 namespace {
 
-bool HasText(const wchar_t* psz)
-{
-    return psz != nullptr && psz[0] != L'\0';
-}
 std::wstring Text(const wchar_t* psz)
 {
     return psz ? std::wstring(psz) : std::wstring();

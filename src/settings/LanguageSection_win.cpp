@@ -18,11 +18,6 @@ constexpr DWORD kFirstSectionChars = 128;
 constexpr DWORD kMaxSectionChars = 1u << 24;   // beyond any real profile; treated as out of memory
 constexpr LANGID kEnglishUs = 1033;
 
-bool HasText(const wchar_t* psz)
-{
-    return psz != nullptr && psz[0] != L'\0';
-}
-
 // The whole "Language" section: the buffer grows until the profile function no longer reports that it
 // cut the text (it then returns size - 2). False when memory cannot be had.
 bool ReadLanguageSection(const wchar_t* pszProfilePath, std::vector<wchar_t>& text)

@@ -31,11 +31,6 @@ const wchar_t* TargetPath(BOOL fPortEntry)
     return fPortEntry ? QX_REG_QXNTARGET : QX_REG_QXLTARGET;
 }
 
-bool HasText(const wchar_t* psz)
-{
-    return psz != nullptr && psz[0] != L'\0';
-}
-
 // "%s\%s" into a buffer of cch characters; false when it does not fit.
 bool JoinKeyPath(wchar_t* pszOut, size_t cch, const wchar_t* pszParent, const wchar_t* pszChild)
 {
