@@ -247,35 +247,35 @@ int AddTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath,
     CUniqueRegKey target;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, pszTarget, 0, const_cast<wchar_t*>(L""), REG_OPTION_NON_VOLATILE,
                         KEY_ALL_ACCESS, nullptr, target.Put(), nullptr) != ERROR_SUCCESS)
-        return 4;
+        return QX_TARGET_KEY_NOT_CREATED;
     const wchar_t* pszValue = pszName ? pszName : L"";
     for (int nNumber = 0; nNumber <= kLastEntryNumber; ++nNumber) {
         wchar_t szPath[QX_MAX_PATH] = {};
         if (!FormatEntryPath(szPath, pszTarget, nNumber))
-            return 6;
+            return QX_TARGET_PATH_TOO_LONG;
         CUniqueRegKey entry;
         DWORD disposition = 0;
         if (RegCreateKeyExW(HKEY_CURRENT_USER, szPath, 0, const_cast<wchar_t*>(L""), REG_OPTION_NON_VOLATILE,
                             KEY_ALL_ACCESS, nullptr, entry.Put(), &disposition) != ERROR_SUCCESS)
-            return 3;
+            return QX_TARGET_ENTRY_NOT_CREATED;
         // Only a key this call created is ours: another instance may have made the existing one just now.
         if (disposition != REG_CREATED_NEW_KEY)
             continue;
         const DWORD cbName = static_cast<DWORD>((wcslen(pszValue) + 1) * sizeof(wchar_t));
         if (RegSetValueExW(entry.Get(), QX_VAL_NAME, 0, REG_SZ, reinterpret_cast<const BYTE*>(pszValue), cbName) !=
             ERROR_SUCCESS)
-            return 2;
+            return QX_TARGET_NAME_NOT_WRITTEN;
         if (cchEntryPath <= 0 || !QxCopy(pszEntryPath, static_cast<size_t>(cchEntryPath), szPath))
-            return 5;
+            return QX_TARGET_PATH_DOES_NOT_FIT;
         WriteDword(entry.Get(), QX_VAL_SETTING, kSettingOnAdd);
         WriteDword(entry.Get(), QX_VAL_TIMER, kTimerOnAdd);
         DWORD dwSetting = kSettingBeforeDelete;
         return (QxReadRegDword(entry.Get(), QX_VAL_SETTING, &dwSetting, QX_REG_NUMBER_EXACTLY_4_BYTES) &&
                 dwSetting == kSettingOnAdd)
-                   ? 0
-                   : 1;
+                   ? QX_TARGET_CREATED
+                   : QX_TARGET_NOT_SETTLED;
     }
-    return 1;
+    return QX_TARGET_NOT_SETTLED;
 }
 
 int GetTargetReg(const wchar_t* pszPrinterName, const wchar_t* pszPortName, const wchar_t* pszModelID,
@@ -296,12 +296,12 @@ int GetTargetReg(const wchar_t* pszPrinterName, const wchar_t* pszPortName, cons
         RemoveStillStaleEntries(stale);
         nAdded = AddTargetReg(pszName, fPortEntry, pszEntryPath, cchEntryPath);
     }
-    if (nAdded != 0)
+    if (nAdded != QX_TARGET_CREATED)
         return 1;
     const int nResult = ApplyDefaultSettings(pszPrinterName ? pszPrinterName : L"", pszPortName ? pszPortName : L"",
                                              pszModelID ? pszModelID : L"");
     if (pfCreated)
-        *pfCreated = nResult == 0;
+        *pfCreated = nResult == QX_DEFAULTS_APPLIED;
     return nResult;
 }
 
