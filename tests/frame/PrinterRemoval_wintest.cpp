@@ -9,8 +9,12 @@
 #include "QxSpoolerAnswers.h"
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
+#include "common/QxHandles_win.h"
 #include "common/QxIds.h"
 #include "settings/TargetReg_win.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -26,12 +30,33 @@ bool RunValueExists(const wchar_t* pszKey, const std::wstring& name)
 
 void DeleteRunValue(const std::wstring& name)
 {
-    HKEY hRun = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
-        ::RegDeleteValueW(hRun, name.c_str());
-        ::RegCloseKey(hRun);
-    }
+    CUniqueRegKey run;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, run.Put()) == ERROR_SUCCESS)
+        ::RegDeleteValueW(run.Get(), name.c_str());
 }
+
+// Start-up values of the user's Run key that a case made; removed when the case ends, however it
+// ends, so that a failed assertion leaves nothing for the next case.
+class CRunValues {
+public:
+    CRunValues() = default;
+    CRunValues(const CRunValues&) = delete;
+    CRunValues& operator=(const CRunValues&) = delete;
+    ~CRunValues()
+    {
+        for (const std::wstring& name : m_names)
+            DeleteRunValue(name);
+    }
+    // Sets the value and takes it into the clean-up.
+    bool Set(const std::wstring& name, const std::wstring& command)
+    {
+        m_names.push_back(name);
+        return QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, name.c_str(), command);
+    }
+
+private:
+    std::vector<std::wstring> m_names;
+};
 
 std::wstring AddEntry(const std::wstring& name, BOOL fPort)
 {
@@ -41,11 +66,8 @@ std::wstring AddEntry(const std::wstring& name, BOOL fPort)
 
 bool KeyExists(const std::wstring& path)
 {
-    HKEY hKey = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-        return false;
-    ::RegCloseKey(hKey);
-    return true;
+    CUniqueRegKey key;
+    return ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
 }
 
 // A parameter file in the temporary folder, and the start-up command that names it.
@@ -78,23 +100,41 @@ protected:
     void TearDown() override
     {
         QxTestDeletePrinter(m_printer.c_str());
-        HKEY hRun = nullptr;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
-            ::RegDeleteValueW(hRun, m_printer.c_str());
-            ::RegCloseKey(hRun);
-        }
+        for (const std::wstring& printer : m_printers)
+            QxTestDeletePrinter(printer.c_str());
+        for (const std::wstring& file : m_files)
+            ::DeleteFileW(file.c_str());
+        DeleteRunValue(m_printer);
         QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
         QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\QxFrameTest");
         DrainMessages();
     }
 
+    // A parameter file that goes when the case ends.
+    std::wstring ParamFile()
+    {
+        m_files.push_back(MakeParamFile());
+        return m_files.back();
+    }
+    // A printer of the test driver that goes when the case ends (unless the case deleted it).
+    bool AddPrinter(const std::wstring& printer)
+    {
+        m_printers.push_back(printer);
+        return QxTestAddPrinter(printer.c_str(), kDriver, L"LPT1:");
+    }
+
     std::wstring m_printer;
     CTestFrame m_frame;
+    CRunValues m_runValues;   // Run values beyond the one named after m_printer
+
+private:
+    std::vector<std::wstring> m_printers;
+    std::vector<std::wstring> m_files;
 };
 
 TEST_F(PrinterRemoval, PrinterThatExistsKeepsEverything)
 {
-    const std::wstring paramFile = MakeParamFile();
+    const std::wstring paramFile = ParamFile();
     ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, m_printer.c_str(),
                                    L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
     const std::wstring entry = AddEntry(m_printer, FALSE);
@@ -115,9 +155,8 @@ TEST_F(PrinterRemoval, PrinterKnownOnlyByItsPortKeepsEverything)
     const std::wstring port = UniqueName(L"QXPORT");
     m_frame->m_szPrinterName[0] = L'\0';
     QxCopy(m_frame->m_szPortName, QX_MAX_PATH, port);
-    const std::wstring paramFile = MakeParamFile();
-    ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, port.c_str(),
-                                   L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
+    const std::wstring paramFile = ParamFile();
+    ASSERT_TRUE(m_runValues.Set(port, L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
     const std::wstring entry = AddEntry(port, TRUE);
     ASSERT_FALSE(entry.empty());
     m_frame->m_nPrinterTimer = ::SetTimer(m_frame->m_hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
@@ -128,12 +167,6 @@ TEST_F(PrinterRemoval, PrinterKnownOnlyByItsPortKeepsEverything)
     EXPECT_TRUE(KeyExists(entry));
     EXPECT_EQ(m_frame->m_nPrinterTimer, TIMER_PRINTER_CHECK);
     ::KillTimer(m_frame->m_hWnd, TIMER_PRINTER_CHECK);
-    HKEY hRun = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
-        ::RegDeleteValueW(hRun, port.c_str());
-        ::RegCloseKey(hRun);
-    }
-    ::DeleteFileW(paramFile.c_str());
 }
 
 TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
@@ -162,13 +195,13 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
     for (const Row& row : rows) {
         const std::wstring printer = UniqueName(L"QX Frame Gone ");
         QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, printer);
-        const std::wstring paramFile = MakeParamFile();
+        const std::wstring paramFile = ParamFile();
         std::wstring command = row.program;
         if (row.withFile)
             command += L" /FU \"" + paramFile + L"\"";
         if (row.longCommand)
             command += L" /EF \"HKCU\"" + std::wstring(140, L' ');
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, printer.c_str(), command));
+        ASSERT_TRUE(m_runValues.Set(printer, command));
         const std::wstring entry = AddEntry(printer, FALSE);
         ASSERT_FALSE(entry.empty()) << row.what;
         if (row.entrySubkey) {
@@ -185,9 +218,7 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
         // A second run finds nothing left to remove, and another printer's value is never touched.
         EXPECT_EQ(m_frame->ChkDelPrn(), 0) << row.what;
         EXPECT_TRUE(RunValueExists(kRunKey, m_printer)) << row.what;
-        ::DeleteFileW(paramFile.c_str());
-        QxTestRegDeleteTree(HKEY_CURRENT_USER, entry.c_str());
-        DeleteRunValue(printer);
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, entry.c_str());   // the next row starts without it
     }
 }
 
@@ -201,11 +232,10 @@ TEST_F(PrinterRemoval, OnlyAPrinterProvenGoneLosesItsTraces)
     for (const CSpoolerFailure& row : QxSpoolerFailures()) {
         SCOPED_TRACE(row.what);
         const std::wstring printer = UniqueName(L"QX Frame Answer ");
-        ASSERT_TRUE(QxTestAddPrinter(printer.c_str(), kDriver, L"LPT1:"));
+        ASSERT_TRUE(AddPrinter(printer));
         QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, printer);
-        const std::wstring paramFile = MakeParamFile();
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, printer.c_str(),
-                                       L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
+        const std::wstring paramFile = ParamFile();
+        ASSERT_TRUE(m_runValues.Set(printer, L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
         const std::wstring entry = AddEntry(printer, FALSE);
         ASSERT_FALSE(entry.empty());
         auto expectTraces = [&](bool fKept, const char* how) {
@@ -247,13 +277,8 @@ TEST_F(PrinterRemoval, OnlyAPrinterProvenGoneLosesItsTraces)
         }
         ::KillTimer(hWnd, TIMER_PRINTER_CHECK);
         m_frame->m_nPrinterTimer = 0;
-        ::DeleteFileW(paramFile.c_str());
+        // The next row starts without this row's printer and entry.
         QxTestRegDeleteTree(HKEY_CURRENT_USER, entry.c_str());
-        HKEY hRun = nullptr;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
-            ::RegDeleteValueW(hRun, printer.c_str());
-            ::RegCloseKey(hRun);
-        }
         QxTestDeletePrinter(printer.c_str());
     }
 }
@@ -318,9 +343,9 @@ TEST_F(PrinterRemoval, ClickOnTheIconOfADeletedPrinterClosesAndOpensNothing)
     for (UINT mouse : {WM_LBUTTONDBLCLK, WM_RBUTTONDOWN}) {
         SCOPED_TRACE(mouse);
         const std::wstring printer = UniqueName(L"QX Frame Deleted ");
-        ASSERT_TRUE(QxTestAddPrinter(printer.c_str(), kDriver, L"LPT1:"));
+        ASSERT_TRUE(AddPrinter(printer));
         QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, printer);
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, printer.c_str(), L"\"Q_S40IC.EXE\""));
+        ASSERT_TRUE(m_runValues.Set(printer, L"\"Q_S40IC.EXE\""));
         const std::wstring entry = AddEntry(printer, FALSE);
         ASSERT_FALSE(entry.empty());
         ASSERT_TRUE(QxTestDeletePrinter(printer.c_str()));
@@ -353,11 +378,10 @@ TEST_F(PrinterRemoval, ParameterFileOfAStartUpValue)
         {"over 260 bytes", L"x.exe" + std::wstring(130, L' ') + L"/FU \"", L"\"", false},
     };
     for (const Row& row : rows) {
-        const std::wstring paramFile = MakeParamFile();
+        const std::wstring paramFile = ParamFile();
         ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kTestRunKey, L"Entry", row.before + paramFile + row.after));
         CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, kTestRunKey, L"Entry");
         EXPECT_EQ(QxTestFileExists(paramFile), !row.gone) << row.what;
-        ::DeleteFileW(paramFile.c_str());
     }
     // A missing value or key changes nothing (the key is created, nothing else).
     CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, kTestRunKey, L"Missing");
@@ -414,7 +438,7 @@ TEST_F(PrinterRemoval, TimersOfAPrinterThatExists)
 // while the printer exists and, once it is deleted, removes the traces and closes the window.
 TEST_F(PrinterRemoval, PrinterCheckTimerAloneNoticesADeletedPrinter)
 {
-    const std::wstring paramFile = MakeParamFile();
+    const std::wstring paramFile = ParamFile();
     ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, m_printer.c_str(),
                                    L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
     const std::wstring entry = AddEntry(m_printer, FALSE);
@@ -487,21 +511,18 @@ TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
         {"a name that has no value", UniqueName(L"QX Startup None "), L"", false, false},
     };
     CTrayIconApp app;
+    CRunValues values;
     for (const Row& row : rows) {
-        ASSERT_TRUE(
-            QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, mention.c_str(), L"\"Backup.exe\" /X \"" + fileB + L"\""));
-        ASSERT_TRUE(
-            QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, longer.c_str(), L"\"Q.EXE\" /FU \"" + fileB + L".bak\""));
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, a.c_str(), L"\"Q.EXE\" /FU \"" + fileA + L"\""));
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, b.c_str(), L"\"Q.EXE\" /FU \"" + fileB + L"\""));
+        ASSERT_TRUE(values.Set(mention, L"\"Backup.exe\" /X \"" + fileB + L"\""));
+        ASSERT_TRUE(values.Set(longer, L"\"Q.EXE\" /FU \"" + fileB + L".bak\""));
+        ASSERT_TRUE(values.Set(a, L"\"Q.EXE\" /FU \"" + fileA + L"\""));
+        ASSERT_TRUE(values.Set(b, L"\"Q.EXE\" /FU \"" + fileB + L"\""));
         app.DeleteStartupReg(row.name.c_str(), row.paramFile.c_str());
         EXPECT_EQ(RunValueExists(kRunKey, a), !row.aGone) << row.what;
         EXPECT_EQ(RunValueExists(kRunKey, b), !row.bGone) << row.what;
         EXPECT_TRUE(RunValueExists(kRunKey, mention)) << row.what;
         EXPECT_TRUE(RunValueExists(kRunKey, longer)) << row.what;
     }
-    for (const std::wstring& name : {a, b, mention, longer})
-        DeleteRunValue(name);
 }
 
 }   // namespace
