@@ -1,5 +1,6 @@
 // Registry redirection through the driver's helper library, with the kit's library and its variants
 // installed for test drivers through the spooler of the test prefix.
+#include "QxTestProcess.h"
 #include "QxTestSupport.h"
 #include "regredirect/CDriverRegLib_win.h"
 #include "regredirect/RegRedirect_win.h"
@@ -417,20 +418,13 @@ TEST_F(RegRedirect, OlderSystemsNeedNoHelperLibrary)
     ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, appKey.c_str(), L"Version", L"nt40"));
 
     SetEnvironmentVariableW(L"QX_OLD_SYSTEM_CHILD", L"1");
-    std::wstring commandLine = L"\"" + copy + L"\" --gtest_filter=RegRedirectOldSystemChild.*";
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    const BOOL fStarted =
-        CreateProcessW(copy.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    CQxTestRunOptions options;
+    options.pszApplication = copy.c_str();
+    const CQxTestRun child = QxTestRunProcess(L"\"" + copy + L"\" --gtest_filter=RegRedirectOldSystemChild.*", options);
     SetEnvironmentVariableW(L"QX_OLD_SYSTEM_CHILD", nullptr);
-    ASSERT_TRUE(fStarted);
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
     QxTestRegDeleteTree(HKEY_CURRENT_USER, appKey.c_str());
     DeleteFileW(copy.c_str());
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(child.fStarted);
+    EXPECT_TRUE(child.fEnded);
+    EXPECT_EQ(child.ExitCode(), 0);
 }
