@@ -7,25 +7,25 @@
 #include <new>
 #include <string>
 
-#include "app/CTrayCmdInfo.h"
-#include "app/DebugLog.h"
-#include "app/ComOnDemand_win.h"
+#include "launch/CTrayCmdInfo.h"
+#include "common/DebugLog.h"
+#include "launch/ComOnDemand_win.h"
 #include "common/QxHandles_win.h"
+#include "common/QxIds.h"
 #include "common/QxString.h"
 #include "frame/CMainFrame_win.h"
 #include "frame/RunEntry.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/PrinterPresence_win.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "setupdata/CSetupDataBatch.h"
 
-CMainFrame* g_pMainFrame = nullptr;
 void(WINAPI* g_pfnStartWait)(DWORD dwMilliseconds) = ::Sleep;
 
 namespace {
 
-constexpr const wchar_t* kWindowClass = L"TrayIconWClass";
-constexpr const wchar_t* kWindowTitle = L"KVZ3 TrayIcon";
+constexpr const wchar_t* kWindowClass = QX_MAIN_WINDOW_CLASS;
+constexpr const wchar_t* kWindowTitle = QX_MAIN_WINDOW_TITLE;
 constexpr DWORD kDelayMachineEntryMs = 2000;
 constexpr DWORD kDelayMs = 100;
 constexpr DWORD kDelayOtherInstanceMs = 1500;
@@ -212,28 +212,5 @@ void CTrayIconApp::ExitCleanup()
 
 void CTrayIconApp::DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, const wchar_t* pszEntry)
 {
-    LogWrite(L"CTrayIconApp::DelOldIconRegFile");
-    LogWriteStr(L"SubKey", pszSubKey);
-    LogWriteStr(L"Entry", pszEntry);
-    if (pszSubKey == nullptr || pszEntry == nullptr)
-        return;
-    try {
-        CRegKeyHandle key(hRootKey, pszSubKey, TRUE, KEY_ALL_ACCESS);
-        if (!key.IsOpen())
-            return;
-        // At its real size: a value of a long profile folder is longer than a path buffer.
-        const std::wstring command = key.QueryString(pszEntry, L"", 0);
-        key.Close();
-        LogWriteStr(L"csParam\n", command.c_str());
-        const std::wstring path = QxParamFileOfRunCommand(command);
-        if (path.empty())
-            return;
-        LogWriteStr(L"Path", path.c_str());
-        // Another program's value names its own file; ours names a parameter file, and only a file
-        // that is one goes (the text after /F may name any file of the user).
-        if (QxIsOwnRunCommand(command))
-            CTrayCmdInfo::DeleteParamFileOfRunValue(path);
-    } catch (const std::bad_alloc&) {
-        // the file stays; the removal goes on with the registry entries
-    }
+    ::DelOldIconRegFile(hRootKey, pszSubKey, pszEntry);
 }

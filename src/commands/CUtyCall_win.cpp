@@ -4,26 +4,22 @@
 
 #include <string>
 
-#include "app/ComOnDemand_win.h"
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
+#include "launch/ComOnDemand_win.h"
 #include "commands/CommandCore.h"
 #include "common/QxHandles_win.h"
 #include "common/QxLibrary_win.h"
 #include "common/QxPathName.h"
 #include "common/QxSharedObject_win.h"
+#include "common/QxString.h"
 #include "settings/DriverKey.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "setupdata/CSetupData.h"
 
 namespace {
 
 // Every utility export takes the printer name and three further texts and returns when done.
 using UtyExportFn = int(WINAPI*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*);
-
-bool IsEmpty(const wchar_t* pszText)
-{
-    return pszText == nullptr || pszText[0] == L'\0';
-}
 
 // The full path of the utility library: as given when it is one, else a bare name in the installation
 // folder. False for anything else, and for a bare name without an installation folder: the library is

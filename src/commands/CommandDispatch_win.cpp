@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/CTempParamFile_win.h"
-#include "app/DebugLog.h"
+#include "launch/CTempParamFile_win.h"
+#include "common/DebugLog.h"
 #include "commands/PortRefresh_win.h"
 #include "commands/CommandCore.h"
 #include "common/QxPathName.h"
 #include "settings/DriverKey.h"
 #include "settings/DriverSettings.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "setupdata/CSetupData.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CTempParamFile_win.h"
-#include "app/DebugLog.h"
+#include "launch/CTempParamFile_win.h"
+#include "common/DebugLog.h"
 #include "commands/PortRefresh_win.h"
 #include "commands/CommandCore.h"
 #include "commands/ProcessStart_win.h"

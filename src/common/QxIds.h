@@ -22,6 +22,7 @@ constexpr unsigned WM_SPOOLERANSWER = 0x0400 + 300;   // 1324: a spooler worker'
 
 // The main window of every instance, found by class (and title) by later instances and other programs.
 constexpr const wchar_t* QX_MAIN_WINDOW_CLASS = L"TrayIconWClass";
+constexpr const wchar_t* QX_MAIN_WINDOW_TITLE = L"KVZ3 TrayIcon";
 
 // Timers on the main window.
 constexpr unsigned TIMER_PRINTER_CHECK = 2;

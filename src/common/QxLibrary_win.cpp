@@ -1,6 +1,6 @@
 #include "common/QxLibrary_win.h"
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxPathName.h"
 
 #include <mutex>

@@ -4,15 +4,15 @@
 
 #include <new>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxIds.h"
 #include "common/QxLibrary_win.h"
 #include "frame/NamedLock_win.h"
 #include "frame/PrinterMap_win.h"
 #include "frame/PrinterMapCore.h"
-#include "settings/RegDword_win.h"
+#include "common/QxRegistry_win.h"
 #include "settings/DriverSettings.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "settings/TargetReg_win.h"
 
 namespace {

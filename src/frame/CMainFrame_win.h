@@ -173,3 +173,12 @@ private:
     // nothing when no map is held.
     void ReleaseMapSlot();
 };
+
+// The one frame of the process, null until the frame object exists. The application object creates
+// and deletes it (app/CTrayIconApp_win.cpp); the window procedure reaches the frame only through it.
+extern CMainFrame* g_pMainFrame;
+
+// Deletes the parameter file named in the Run value entry of rootKey\subKey (the first trace that the
+// printer removal takes away); CTrayIconApp::DelOldIconRegFile is this function under the
+// application's name.
+void DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, const wchar_t* pszEntry);

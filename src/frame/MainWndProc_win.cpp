@@ -1,14 +1,14 @@
 // The window procedure of the hidden main window and the two timers.
 #include "frame/CMainFrame_win.h"
 
-#include "app/CTrayIconApp_win.h"
-#include "app/DebugLog.h"
-#include "app/ComOnDemand_win.h"
+#include "common/DebugLog.h"
+#include "launch/ComOnDemand_win.h"
 #include "common/QxIds.h"
 #include "frame/SpoolerQuestion_win.h"
 #include "settings/DriverSettings.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 
+CMainFrame* g_pMainFrame = nullptr;
 UINT g_uTaskbarCreatedMsg = 0;
 
 namespace {

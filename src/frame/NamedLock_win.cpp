@@ -1,6 +1,6 @@
 #include "frame/NamedLock_win.h"
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxSharedObject_win.h"
 
 CNamedLock::CNamedLock(const wchar_t* pszName, DWORD dwWaitMs) : m_fHeld(false)

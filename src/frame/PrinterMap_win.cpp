@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
 #include "common/QxSharedObject_win.h"
@@ -14,9 +14,9 @@
 #include "frame/PrinterMapCore.h"
 #include "settings/DriverKey.h"
 #include "settings/PrinterInfo_win.h"
-#include "settings/RegLayout.h"
-#include "settings/TargetReg_win.h"
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/RegLayout.h"
+#include "settings/PrinterPresence_win.h"
+#include "common/CPrinterHandle_win.h"
 #include "setupdata/CSetupData.h"
 
 namespace {
@@ -152,21 +152,21 @@ int CheckMapPrinter(HANDLE hMap, const wchar_t* pszName, int nAppSel, LONG nValu
     if (phWndOut != nullptr)
         *phWndOut = nullptr;
     if (pszName == nullptr)
-        return 2;
+        return QX_MAP_CLAIM_ERROR;
     try {
         CWholeMapView view(hMap);
         if (!view.IsMapped())
-            return 2;
+            return QX_MAP_CLAIM_ERROR;
         const QxMapWindowLiveFn live = nAppSel == QX_MAP_APPSEL_TRAYICON ? IsOtherInstanceWindow : IsLiveWindow;
         const QxMapCheckResult r =
             QxMapCheckPrinter(view.Records(), pszName, nAppSel, static_cast<uint32_t>(nValue), NamesEqual, live);
         if (r.pszExitLog != nullptr)
             LogWrite(r.pszExitLog);
-        if (r.nResult == 1 && phWndOut != nullptr && r.nWindow != 0)
+        if (r.nResult == QX_MAP_CLAIM_HELD && phWndOut != nullptr && r.nWindow != 0)
             *phWndOut = WindowFromStored(r.nWindow);
         return r.nResult;
     } catch (const std::bad_alloc&) {
-        return 2;
+        return QX_MAP_CLAIM_ERROR;
     }
 }
 
@@ -184,7 +184,7 @@ int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName,
     if (pszMapName != nullptr && cchMapName > 0)
         pszMapName[0] = L'\0';
     if (phWndOut == nullptr || phMapOut == nullptr || pszMapName == nullptr || cchMapName < QX_MAX_PATH)
-        return 2;
+        return QX_MAP_CLAIM_ERROR;
     const wchar_t* pszName = RecordName(pszPrinterName, pszPortName);
     // A name that begins with the end marker would end the list for every program that walks it.
     if (pszName[0] == static_cast<wchar_t>(QX_MAP_END_MARKER)) {
@@ -192,12 +192,12 @@ int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName,
         *phWndOut = nullptr;
         *phMapOut = nullptr;
         LogWrite(L"exit  : MultiExecuteCheck");
-        return 0;
+        return QX_MAP_CLAIM_TAKEN;
     }
     if (GetMapFileName(pszName, pszMapName, QX_MAX_PATH) == 0)
-        return 2;
+        return QX_MAP_CLAIM_ERROR;
     HANDLE hMap = CreatePrinterMap(pszMapName);
-    int result = 0;
+    int result = QX_MAP_CLAIM_TAKEN;
     if (hMap != nullptr)
         result = CheckMapPrinter(hMap, pszName, nAppSel, nValue, phWndOut);
     *phMapOut = hMap;
@@ -209,7 +209,7 @@ int SethWindow(const wchar_t* pszPrinterName, const wchar_t* pszPortName, HWND h
 {
     wchar_t szMapName[QX_MAX_PATH] = {};
     if (GetMapFileName(RecordName(pszPrinterName, pszPortName), szMapName, QX_MAX_PATH) == 0)
-        return -1;
+        return QX_MAP_SET_NO_MAP;
     return SethWindowSub(pszPrinterName, pszPortName, hWnd, nAppSel, szMapName);
 }
 
@@ -223,24 +223,24 @@ int SethWindowSub(const wchar_t* pszPrinterName, const wchar_t* pszPortName, HWN
     LogWriteInt(L"hWnd", static_cast<long long>(reinterpret_cast<LONG_PTR>(hWnd)));
     LogWriteInt(L"AppSel", nAppSel);
     if (pszMapName == nullptr)
-        return -1;
+        return QX_MAP_SET_NO_MAP;
     CKernelHandle map(::OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, pszMapName));
     if (!map) {
         if (::GetLastError() == ERROR_ACCESS_DENIED)
             LogWriteStr(L"SethWindowSub : access denied to the map", pszMapName);
-        return -1;
+        return QX_MAP_SET_NO_MAP;
     }
     try {
         CWholeMapView view(map.Get());
         if (!view.IsMapped())
-            return -1;
+            return QX_MAP_SET_NO_MAP;
         const int result = QxMapSetWindow(view.Records(), RecordName(pszPrinterName, pszPortName), nAppSel,
                                           StoredFromWindow(hWnd), NamesEqual);
-        if (result == 1)
+        if (result == QX_MAP_SET_NOT_MET)
             LogWrite(L"exit : SethWindowSub");
         return result;
     } catch (const std::bad_alloc&) {
-        return -1;
+        return QX_MAP_SET_NO_MAP;
     }
 }
 

@@ -5,15 +5,43 @@
 #include <new>
 #include <string>
 
-#include "app/CTrayIconApp_win.h"
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "frame/RunEntry.h"
+#include "launch/CTrayCmdInfo.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/PrinterPresence_win.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "settings/TargetReg_win.h"
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/CPrinterHandle_win.h"
+
+void DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, const wchar_t* pszEntry)
+{
+    LogWrite(L"CTrayIconApp::DelOldIconRegFile");
+    LogWriteStr(L"SubKey", pszSubKey);
+    LogWriteStr(L"Entry", pszEntry);
+    if (pszSubKey == nullptr || pszEntry == nullptr)
+        return;
+    try {
+        CRegKeyHandle key(hRootKey, pszSubKey, TRUE, KEY_ALL_ACCESS);
+        if (!key.IsOpen())
+            return;
+        // At its real size: a value of a long profile folder is longer than a path buffer.
+        const std::wstring command = key.QueryString(pszEntry, L"", 0);
+        key.Close();
+        LogWriteStr(L"csParam\n", command.c_str());
+        const std::wstring path = QxParamFileOfRunCommand(command);
+        if (path.empty())
+            return;
+        LogWriteStr(L"Path", path.c_str());
+        // Another program's value names its own file; ours names a parameter file, and only a file
+        // that is one goes (the text after /F may name any file of the user).
+        if (QxIsOwnRunCommand(command))
+            CTrayCmdInfo::DeleteParamFileOfRunValue(path);
+    } catch (const std::bad_alloc&) {
+        // the file stays; the removal goes on with the registry entries
+    }
+}
 
 namespace {
 
@@ -22,7 +50,7 @@ namespace {
 // asks the same question itself, and logs what it found whatever the answer.
 void RemoveOwnRunValue(const wchar_t* pszRecord)
 {
-    CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, QX_REG_RUN, pszRecord);
+    DelOldIconRegFile(HKEY_CURRENT_USER, QX_REG_RUN, pszRecord);
     try {
         CRegKeyHandle run(HKEY_CURRENT_USER, QX_REG_RUN, FALSE, KEY_ALL_ACCESS);
         if (!run.IsOpen())

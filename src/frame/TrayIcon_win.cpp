@@ -6,14 +6,14 @@
 
 #include <utility>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxDpi_win.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
 #include "common/QxLibrary_win.h"
+#include "common/QxRegistry_win.h"
+#include "common/RegLayout.h"
 #include "settings/DriverSettings.h"
-#include "settings/RegDword_win.h"
-#include "settings/RegLayout.h"
 
 QxShellNotifyIconFn g_pfnQxShellNotifyIcon = ::Shell_NotifyIconW;
 

@@ -7,13 +7,15 @@
 #include <new>
 #include <string>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
+#include "common/QxRegistry_win.h"
+#include "common/QxString.h"
 #include "menu/ExMenuCore.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/DriverKey.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "setupdata/CSetupData.h"
 #include "setupdata/CSetupDataBatch.h"
 
@@ -28,11 +30,6 @@ bool FormatInkOrderSwitchKey(const wchar_t* pszDriverName, wchar_t (&szKey)[QX_M
     return QxCopy(szKey, QX_MAX_PATH, key);
 }
 
-bool IsEmpty(const wchar_t* pszText)
-{
-    return pszText == nullptr || pszText[0] == L'\0';
-}
-
 // The value named by the id under an open key of the system registry, read as text of at most 260
 // bytes; empty when it is missing or longer.
 std::wstring ReadRegistryMenuValue(HKEY hKey, UINT nID)
@@ -40,10 +37,7 @@ std::wstring ReadRegistryMenuValue(HKEY hKey, UINT nID)
     const std::wstring name = std::to_wstring(nID);
     constexpr DWORD kMaxBytes = 260;
     wchar_t data[kMaxBytes / sizeof(wchar_t) + 1] = {};
-    DWORD cb = kMaxBytes;
-    if (::RegQueryValueExW(hKey, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data), &cb) != ERROR_SUCCESS)
-        return std::wstring();
-    data[cb / sizeof(wchar_t)] = L'\0';   // the registry does not promise a terminator
+    QxReadRegText(hKey, name.c_str(), data);
     return std::wstring(data);
 }
 

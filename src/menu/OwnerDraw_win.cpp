@@ -8,7 +8,7 @@
 
 #include <new>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxDpi_win.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"

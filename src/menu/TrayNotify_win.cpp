@@ -2,9 +2,9 @@
 // press opens the tray popup; both first check that the printer still exists.
 #include "frame/CMainFrame_win.h"
 
-#include "app/DebugLog.h"
-#include "app/ComOnDemand_win.h"
+#include "common/DebugLog.h"
 #include "frame/SpoolerQuestion_win.h"
+#include "launch/ComOnDemand_win.h"
 #include "settings/PrinterPresence_win.h"
 
 namespace {
@@ -52,7 +52,7 @@ int CMainFrame::OnTrayClickAnswered(UINT mouseMessage, int nState, DWORD dwError
         ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
         return 1;
     }
-    // The user's first use of the icon: the popup and the commands expect COM (app/ComOnDemand_win.h).
+    // The user's first use of the icon: the popup and the commands expect COM (launch/ComOnDemand_win.h).
     QxEnsureCom();
     if (mouseMessage == WM_LBUTTONDBLCLK) {
         OnPrinterStatus();

@@ -1,11 +1,11 @@
 #include "regredirect/CRegLibLocator.h"
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "regredirect/RegRedirect_win.h"
-#include "settings/RegLayout.h"
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/RegLayout.h"
+#include "common/CPrinterHandle_win.h"
 
 #include <windows.h>
 #include <winspool.h>

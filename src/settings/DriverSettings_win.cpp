@@ -2,7 +2,7 @@
 // libraries, and the spooler checks of a printer.
 #include "settings/DriverSettings.h"
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "common/QxLibrary_win.h"
 #include "common/QxPathName.h"
@@ -10,9 +10,8 @@
 #include "settings/DriverKey.h"
 #include "settings/PrinterInfo_win.h"
 #include "settings/PrinterPresence_win.h"
-#include "settings/RegLayout.h"
-#include "settings/TargetReg_win.h"
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/RegLayout.h"
+#include "common/CPrinterHandle_win.h"
 #include "setupdata/CSetupData.h"
 
 #include <winspool.h>
@@ -23,10 +22,6 @@
 
 namespace {
 
-bool HasText(const wchar_t* psz)
-{
-    return psz != nullptr && psz[0] != L'\0';
-}
 std::wstring Text(const wchar_t* psz)
 {
     return psz ? std::wstring(psz) : std::wstring();

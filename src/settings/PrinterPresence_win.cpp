@@ -4,8 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "setupdata/CPrinterHandle_win.h"
-#include "settings/TargetReg_win.h"
+#include "common/CPrinterHandle_win.h"
 
 QxOpenPrinterFn g_pfnQxOpenPrinter = ::OpenPrinterW;
 QxEnumPrintersFn g_pfnQxEnumPrinters = ::EnumPrintersW;
@@ -36,6 +35,12 @@ bool ReadPrinterList(std::vector<BYTE>& buffer, DWORD& count)
 }
 
 }   // namespace
+
+int QX_OpenPrinter(const wchar_t* pszPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefaults)
+{
+    PRINTER_DEFAULTSW useOnly = {nullptr, nullptr, PRINTER_ACCESS_USE};
+    return g_pfnQxOpenPrinter(const_cast<wchar_t*>(pszPrinterName), phPrinter, pDefaults ? pDefaults : &useOnly);
+}
 
 int QxIsPrinterListed(const wchar_t* pszPrinterName)
 {

@@ -1,7 +1,8 @@
-// Whether a printer still exists, as the print spooler says. A spooler that does not answer (it is
-// restarted whenever a driver is installed or updated), refuses access or cannot be reached proves
-// nothing: a printer counts as gone only when its open answers ERROR_INVALID_PRINTER_NAME and the
-// spooler's list of local printers and connections, read in full, agrees that the name is not there.
+// Every question to the print spooler about one printer: its open, and whether it still exists. A
+// spooler that does not answer (it is restarted whenever a driver is installed or updated), refuses
+// access or cannot be reached proves nothing: a printer counts as gone only when its open answers
+// ERROR_INVALID_PRINTER_NAME and the spooler's list of local printers and connections, read in full,
+// agrees that the name is not there.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +18,9 @@ using QxEnumPrintersFn = BOOL(WINAPI*)(DWORD Flags, LPWSTR Name, DWORD Level, LP
                                        LPDWORD pcbNeeded, LPDWORD pcReturned);
 extern QxOpenPrinterFn g_pfnQxOpenPrinter;
 extern QxEnumPrintersFn g_pfnQxEnumPrinters;
+
+// Nonzero on success (the result of OpenPrinterW). Without defaults, PRINTER_ACCESS_USE is asked for.
+int QX_OpenPrinter(const wchar_t* pszPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefaults);
 
 constexpr int QX_PRINTER_PRESENT = 1;    // the printer opens
 constexpr int QX_PRINTER_GONE = 0;       // proven gone: "no such printer", and the list agrees

@@ -1,7 +1,7 @@
 // Finding a driver's setup-data file through the print spooler and the driver's data file.
 #include "setupdata/CSetupData.h"
 
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/CPrinterHandle_win.h"
 #include "setupdata/SetupDataPaths.h"
 #include "setupdata/SetupDataRules.h"
 

@@ -3,6 +3,7 @@
 #include "common/QxLibrary_win.h"
 
 #include "DebugLogTestSupport.h"
+#include "QxTestProcess.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
 
@@ -126,18 +127,14 @@ TEST(QxLibrary, RestrictedSearchLeavesOutTheCurrentDirectoryAndPath)
     }
     env.push_back(L'\0');
 
-    std::wstring cmdLine = L"\"" + OwnPath() + L"\" --gtest_filter=QxLibrarySearchChild.*";
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &cmdLine[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, env.data(),
-                               DepLibDir().c_str(), &si, &pi));
-    CKernelHandle process(pi.hProcess);
-    CKernelHandle thread(pi.hThread);
-    ASSERT_EQ(WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0);
-    DWORD code = 99;
-    GetExitCodeProcess(process.Get(), &code);
-    EXPECT_EQ(code, 0u) << "the child's test failed";
+    const std::wstring directory = DepLibDir();
+    CQxTestRunOptions options;
+    options.pEnvironment = env.data();
+    options.pszDirectory = directory.c_str();
+    const CQxTestRun child = QxTestRunProcess(L"\"" + OwnPath() + L"\" --gtest_filter=QxLibrarySearchChild.*", options);
+    ASSERT_TRUE(child.fStarted);
+    ASSERT_TRUE(child.fEnded);
+    EXPECT_EQ(child.dwExitCode, 0u) << "the child's test failed";
     DeleteFileW((pathDir + L"\\QXPATHDEP.DLL").c_str());
     RemoveDirectoryW(pathDir.c_str());
 }

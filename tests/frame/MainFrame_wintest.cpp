@@ -12,7 +12,7 @@
 #include "FrameTestSupport.h"
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
-#include "app/ComOnDemand_win.h"
+#include "launch/ComOnDemand_win.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
 #include "frame/PrinterMap_win.h"

@@ -15,10 +15,14 @@
 #include "QxSpoolerAnswers.h"
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
+#include "common/QxHandles_win.h"
 #include "common/QxIds.h"
 #include "frame/SpoolerQuestion_win.h"
 #include "settings/TargetReg_win.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,12 +38,38 @@ bool RunValueExists(const wchar_t* pszKey, const std::wstring& name)
 
 void DeleteRunValue(const std::wstring& name)
 {
-    HKEY hRun = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
-        ::RegDeleteValueW(hRun, name.c_str());
-        ::RegCloseKey(hRun);
-    }
+    CUniqueRegKey run;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, run.Put()) == ERROR_SUCCESS)
+        ::RegDeleteValueW(run.Get(), name.c_str());
 }
+
+// Start-up values of the user's Run key that a case made; removed when the case ends, however it
+// ends, so that a failed assertion leaves nothing for the next case.
+class CRunValues {
+public:
+    CRunValues() = default;
+    CRunValues(const CRunValues&) = delete;
+    CRunValues& operator=(const CRunValues&) = delete;
+    ~CRunValues()
+    {
+        for (const std::wstring& name : m_names)
+            DeleteRunValue(name);
+    }
+    // Sets the value and takes it into the clean-up.
+    bool Set(const std::wstring& name, const std::wstring& command)
+    {
+        m_names.push_back(name);
+        return QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, name.c_str(), command);
+    }
+    bool SetNumber(const std::wstring& name, DWORD dwValue)
+    {
+        m_names.push_back(name);
+        return QxTestRegSetDword(HKEY_CURRENT_USER, kRunKey, name.c_str(), dwValue);
+    }
+
+private:
+    std::vector<std::wstring> m_names;
+};
 
 std::wstring AddEntry(const std::wstring& name, BOOL fPort)
 {
@@ -49,11 +79,8 @@ std::wstring AddEntry(const std::wstring& name, BOOL fPort)
 
 bool KeyExists(const std::wstring& path)
 {
-    HKEY hKey = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-        return false;
-    ::RegCloseKey(hKey);
-    return true;
+    CUniqueRegKey key;
+    return ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
 }
 
 // A parameter file in the temporary folder, and the start-up command that names it.
@@ -86,23 +113,41 @@ protected:
     void TearDown() override
     {
         QxTestDeletePrinter(m_printer.c_str());
-        HKEY hRun = nullptr;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
-            ::RegDeleteValueW(hRun, m_printer.c_str());
-            ::RegCloseKey(hRun);
-        }
+        for (const std::wstring& printer : m_printers)
+            QxTestDeletePrinter(printer.c_str());
+        for (const std::wstring& file : m_files)
+            ::DeleteFileW(file.c_str());
+        DeleteRunValue(m_printer);
         QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
         QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\QxFrameTest");
         DrainMessages();
     }
 
+    // A parameter file that goes when the case ends.
+    std::wstring ParamFile()
+    {
+        m_files.push_back(MakeParamFile());
+        return m_files.back();
+    }
+    // A printer of the test driver that goes when the case ends (unless the case deleted it).
+    bool AddPrinter(const std::wstring& printer)
+    {
+        m_printers.push_back(printer);
+        return QxTestAddPrinter(printer.c_str(), kDriver, L"LPT1:");
+    }
+
     std::wstring m_printer;
     CTestFrame m_frame;
+    CRunValues m_runValues;   // Run values beyond the one named after m_printer
+
+private:
+    std::vector<std::wstring> m_printers;
+    std::vector<std::wstring> m_files;
 };
 
 TEST_F(PrinterRemoval, PrinterThatExistsKeepsEverything)
 {
-    const std::wstring paramFile = MakeParamFile();
+    const std::wstring paramFile = ParamFile();
     ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, m_printer.c_str(),
                                    L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
     const std::wstring entry = AddEntry(m_printer, FALSE);
@@ -123,9 +168,8 @@ TEST_F(PrinterRemoval, PrinterKnownOnlyByItsPortKeepsEverything)
     const std::wstring port = UniqueName(L"QXPORT");
     m_frame->m_szPrinterName[0] = L'\0';
     QxCopy(m_frame->m_szPortName, QX_MAX_PATH, port);
-    const std::wstring paramFile = MakeParamFile();
-    ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, port.c_str(),
-                                   L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
+    const std::wstring paramFile = ParamFile();
+    ASSERT_TRUE(m_runValues.Set(port, L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
     const std::wstring entry = AddEntry(port, TRUE);
     ASSERT_FALSE(entry.empty());
     m_frame->m_nPrinterTimer = ::SetTimer(m_frame->m_hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
@@ -136,12 +180,6 @@ TEST_F(PrinterRemoval, PrinterKnownOnlyByItsPortKeepsEverything)
     EXPECT_TRUE(KeyExists(entry));
     EXPECT_EQ(m_frame->m_nPrinterTimer, TIMER_PRINTER_CHECK);
     ::KillTimer(m_frame->m_hWnd, TIMER_PRINTER_CHECK);
-    HKEY hRun = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
-        ::RegDeleteValueW(hRun, port.c_str());
-        ::RegCloseKey(hRun);
-    }
-    ::DeleteFileW(paramFile.c_str());
 }
 
 TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
@@ -170,13 +208,13 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
     for (const Row& row : rows) {
         const std::wstring printer = UniqueName(L"QX Frame Gone ");
         QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, printer);
-        const std::wstring paramFile = MakeParamFile();
+        const std::wstring paramFile = ParamFile();
         std::wstring command = row.program;
         if (row.withFile)
             command += L" /FU \"" + paramFile + L"\"";
         if (row.longCommand)
             command += L" /EF \"HKCU\"" + std::wstring(140, L' ');
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, printer.c_str(), command));
+        ASSERT_TRUE(m_runValues.Set(printer, command));
         const std::wstring entry = AddEntry(printer, FALSE);
         ASSERT_FALSE(entry.empty()) << row.what;
         if (row.entrySubkey) {
@@ -193,9 +231,7 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
         // A second run finds nothing left to remove, and another printer's value is never touched.
         EXPECT_EQ(m_frame->ChkDelPrn(), 0) << row.what;
         EXPECT_TRUE(RunValueExists(kRunKey, m_printer)) << row.what;
-        ::DeleteFileW(paramFile.c_str());
-        QxTestRegDeleteTree(HKEY_CURRENT_USER, entry.c_str());
-        DeleteRunValue(printer);
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, entry.c_str());   // the next row starts without it
     }
 }
 
@@ -209,11 +245,10 @@ TEST_F(PrinterRemoval, OnlyAPrinterProvenGoneLosesItsTraces)
     for (const CSpoolerFailure& row : QxSpoolerFailures()) {
         SCOPED_TRACE(row.what);
         const std::wstring printer = UniqueName(L"QX Frame Answer ");
-        ASSERT_TRUE(QxTestAddPrinter(printer.c_str(), kDriver, L"LPT1:"));
+        ASSERT_TRUE(AddPrinter(printer));
         QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, printer);
-        const std::wstring paramFile = MakeParamFile();
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, printer.c_str(),
-                                       L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
+        const std::wstring paramFile = ParamFile();
+        ASSERT_TRUE(m_runValues.Set(printer, L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
         const std::wstring entry = AddEntry(printer, FALSE);
         ASSERT_FALSE(entry.empty());
         auto expectTraces = [&](bool fKept, const char* how) {
@@ -258,13 +293,8 @@ TEST_F(PrinterRemoval, OnlyAPrinterProvenGoneLosesItsTraces)
         }
         ::KillTimer(hWnd, TIMER_PRINTER_CHECK);
         m_frame->m_nPrinterTimer = 0;
-        ::DeleteFileW(paramFile.c_str());
+        // The next row starts without this row's printer and entry.
         QxTestRegDeleteTree(HKEY_CURRENT_USER, entry.c_str());
-        HKEY hRun = nullptr;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
-            ::RegDeleteValueW(hRun, printer.c_str());
-            ::RegCloseKey(hRun);
-        }
         QxTestDeletePrinter(printer.c_str());
     }
 }
@@ -335,9 +365,9 @@ TEST_F(PrinterRemoval, ClickOnTheIconOfADeletedPrinterClosesAndOpensNothing)
     for (UINT mouse : {WM_LBUTTONDBLCLK, WM_RBUTTONDOWN}) {
         SCOPED_TRACE(mouse);
         const std::wstring printer = UniqueName(L"QX Frame Deleted ");
-        ASSERT_TRUE(QxTestAddPrinter(printer.c_str(), kDriver, L"LPT1:"));
+        ASSERT_TRUE(AddPrinter(printer));
         QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, printer);
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, printer.c_str(), L"\"Q_S40IC.EXE\""));
+        ASSERT_TRUE(m_runValues.Set(printer, L"\"Q_S40IC.EXE\""));
         const std::wstring entry = AddEntry(printer, FALSE);
         ASSERT_FALSE(entry.empty());
         ASSERT_TRUE(QxTestDeletePrinter(printer.c_str()));
@@ -532,7 +562,7 @@ TEST_F(PrinterRemoval, TimersOfAPrinterThatExists)
 // while the printer exists and, once it is deleted, removes the traces and closes the window.
 TEST_F(PrinterRemoval, PrinterCheckTimerAloneNoticesADeletedPrinter)
 {
-    const std::wstring paramFile = MakeParamFile();
+    const std::wstring paramFile = ParamFile();
     ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, m_printer.c_str(),
                                    L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
     const std::wstring entry = AddEntry(m_printer, FALSE);
@@ -775,7 +805,7 @@ TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
     const std::wstring fileC = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
     const std::wstring ours = L"\"C:\\Program Files\\KVZ3\\Q_S40IC.EXE\" /FU \"";
     const std::wstring another = L"\"Q.EXE\" /FU \"";
-    const std::vector<std::pair<std::wstring, std::wstring>> values = {
+    const std::vector<std::pair<std::wstring, std::wstring>> commands = {
         {longData, L"\"C:\\" + std::wstring(600, L'd') + L"\\Other.exe\" /background"},
         {longName, L"\"Other.exe\""},
         {mention, L"\"Backup.exe\" /X \"" + fileB + L"\""},
@@ -801,18 +831,16 @@ TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
         {"a name that has no value", UniqueName(L"QX Startup None "), L"", L""},
     };
     CTrayIconApp app;
+    CRunValues values;
     for (const Row& row : rows) {
-        for (const auto& value : values)
-            ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, value.first.c_str(), value.second));
-        ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, kRunKey, L"QX Startup 02 number", 1));
+        for (const auto& command : commands)
+            ASSERT_TRUE(values.Set(command.first, command.second));
+        ASSERT_TRUE(values.SetNumber(L"QX Startup 02 number", 1));
         app.DeleteStartupReg(row.name.c_str(), row.paramFile.c_str());
-        for (const auto& value : values)
-            EXPECT_EQ(RunValueExists(kRunKey, value.first), value.first != row.gone)
-                << row.what << ": " << QxTestNarrow(value.first);
+        for (const auto& command : commands)
+            EXPECT_EQ(RunValueExists(kRunKey, command.first), command.first != row.gone)
+                << row.what << ": " << QxTestNarrow(command.first);
     }
-    for (const auto& value : values)
-        DeleteRunValue(value.first);
-    DeleteRunValue(L"QX Startup 02 number");
 }
 
 }   // namespace

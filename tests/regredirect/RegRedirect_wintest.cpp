@@ -1,5 +1,6 @@
 // Registry redirection through the driver's helper library, with the kit's library and its variants
 // installed for test drivers through the spooler of the test prefix.
+#include "QxTestProcess.h"
 #include "QxTestSupport.h"
 #include "regredirect/CDriverRegLib_win.h"
 #include "regredirect/RegRedirect_win.h"
@@ -332,6 +333,41 @@ TEST_F(RegRedirect, PlainKeyAndSwitchedOffRedirectionUseTheSystem)
     EXPECT_EQ(RedirectRegCloseKey(HKEY_CURRENT_USER), ERROR_INVALID_ACCESS);
 }
 
+// A key is closed the way it was opened, whatever the switch says when it closes: the library's close
+// for a key it opened, the system's for one the system opened. Redirection is on at every close.
+TEST_F(RegRedirect, KeyClosesTheWayItWasOpened)
+{
+    ASSERT_TRUE(CRegKeyHandle(HKEY_CURRENT_USER, kTestKey, TRUE, 0).IsOpen());
+    struct CCase {
+        const char* what;
+        bool fOnAtOpen;                      // redirection on when the key opens
+        std::vector<std::string> expected;   // what the library logs
+    };
+    const CCase cases[] = {
+        {"opened by the system before redirection came on", false, {}},
+        {"opened through the library", true, {"open", "close"}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TermRegRedirect();
+        DeleteFileW(m_logPath.c_str());
+        if (c.fOnAtOpen) {
+            ASSERT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, kDefaultDriver), 1);
+        }
+        {
+            CRedirectRegKey key(HKEY_CURRENT_USER, kTestKey, FALSE, 0);
+            ASSERT_TRUE(key.IsOpen());
+            if (!c.fOnAtOpen) {
+                ASSERT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, kDefaultDriver), 1);
+            }
+        }
+        std::vector<std::string> logged;
+        for (const CLogLine& line : ReadLog())
+            logged.push_back(line.what);
+        EXPECT_EQ(logged, c.expected);
+    }
+}
+
 TEST_F(RegRedirect, MissingFunctionsGiveError12)
 {
     ASSERT_EQ(InitRegRedirect(REGREDIRECT_LIBPATH, (DriverFilesDir() + L"\\QXHLPNO20.DLL").c_str()), 1);
@@ -390,20 +426,13 @@ TEST_F(RegRedirect, OlderSystemsNeedNoHelperLibrary)
     ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, appKey.c_str(), L"Version", L"nt40"));
 
     SetEnvironmentVariableW(L"QX_OLD_SYSTEM_CHILD", L"1");
-    std::wstring commandLine = L"\"" + copy + L"\" --gtest_filter=RegRedirectOldSystemChild.*";
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    const BOOL fStarted =
-        CreateProcessW(copy.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    CQxTestRunOptions options;
+    options.pszApplication = copy.c_str();
+    const CQxTestRun child = QxTestRunProcess(L"\"" + copy + L"\" --gtest_filter=RegRedirectOldSystemChild.*", options);
     SetEnvironmentVariableW(L"QX_OLD_SYSTEM_CHILD", nullptr);
-    ASSERT_TRUE(fStarted);
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
     QxTestRegDeleteTree(HKEY_CURRENT_USER, appKey.c_str());
     DeleteFileW(copy.c_str());
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(child.fStarted);
+    EXPECT_TRUE(child.fEnded);
+    EXPECT_EQ(child.ExitCode(), 0);
 }

@@ -3,11 +3,11 @@
 #include "SettingsTestSupport.h"
 
 #include "QxTestSupport.h"
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxString.h"
 #include "frame/PrinterMap_win.h"
 #include "settings/DriverSettings.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "settings/TargetReg_win.h"
 #include "setupdata/CSetupDataBatch.h"
 

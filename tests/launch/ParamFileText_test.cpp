@@ -1,4 +1,4 @@
-#include "app/ParamFileText.h"
+#include "launch/ParamFileText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/DebugLogCore.h"
+#include "common/DebugLogCore.h"
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 
 #include <gtest/gtest.h>
 

@@ -19,9 +19,9 @@
 // Limits: a name of 80 or more characters keeps its first 79 (no table name is longer than 4, so a
 // cut name never matches); a declared length too large to hold is taken as the largest one, which
 // runs past any text.
-#include "app/CTrayCmdInfo.h"
+#include "launch/CTrayCmdInfo.h"
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxString.h"
 
 #include <climits>

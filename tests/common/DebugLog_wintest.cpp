@@ -1,6 +1,6 @@
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 
-#include "app/DebugLogCore.h"
+#include "common/DebugLogCore.h"
 
 #include "LogTestSupport.h"
 #include "QxTestSupport.h"

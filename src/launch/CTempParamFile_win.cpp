@@ -1,4 +1,4 @@
-#include "app/CTempParamFile_win.h"
+#include "launch/CTempParamFile_win.h"
 
 #include <cwchar>
 #include <new>

@@ -1,4 +1,4 @@
-#include "app/CTrayCmdInfo.h"
+#include "launch/CTrayCmdInfo.h"
 
 #include <gtest/gtest.h>
 

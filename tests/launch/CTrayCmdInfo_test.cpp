@@ -1,6 +1,6 @@
-#include "app/CTrayCmdInfo.h"
+#include "launch/CTrayCmdInfo.h"
 
-#include "app/DebugLogCore.h"
+#include "common/DebugLogCore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,5 @@
-// Registry key wrappers: the plain one always uses the system registry; the redirecting one routes its
-// create, open and close through the helper library while redirection is on.
-#include "regredirect/CDriverRegLib_win.h"
-#include "regredirect/RegRedirect_win.h"
+// The registry key owner: opens and creates with the system registry; closes the way the key was opened.
+#include "common/CRegKeyHandle_win.h"
 
 #include <cstdint>
 #include <new>
@@ -11,15 +9,6 @@ namespace {
 
 // A value that grows between the size query and the read is read again with the new size, this often.
 constexpr int kEnumAttempts = 3;
-
-REGSAM OpenAccess(REGSAM samAccess)
-{
-    return samAccess ? samAccess : KEY_READ;
-}
-REGSAM CreateAccess(REGSAM samAccess)
-{
-    return samAccess ? samAccess : KEY_ALL_ACCESS;
-}
 
 std::wstring TextOr(const wchar_t* psz)
 {
@@ -63,12 +52,18 @@ int CRegKeyHandle::Create(HKEY hParent, const wchar_t* pszSubKey, const wchar_t*
     return (m_fOpen && dwDisposition == REG_CREATED_NEW_KEY) ? 1 : 0;
 }
 
+LONG CRegKeyHandle::CloseWithSystem(HKEY hKey)
+{
+    return RegCloseKey(hKey);
+}
+
 void CRegKeyHandle::Close()
 {
     if (m_hKey != nullptr)
-        RegCloseKey(m_hKey);
+        m_pfnClose(m_hKey);
     m_hKey = nullptr;
     m_fOpen = FALSE;
+    m_pfnClose = &CloseWithSystem;
 }
 
 std::wstring CRegKeyHandle::QueryString(const wchar_t* pszValueName, const wchar_t* pszDefault, DWORD cbSize)
@@ -142,49 +137,4 @@ int CRegKeyHandle::DeleteValue(const wchar_t* pszValueName)
     if (m_hKey == nullptr || !m_fOpen)
         return 0;
     return RegDeleteValueW(m_hKey, pszValueName) == ERROR_SUCCESS ? 1 : 0;
-}
-
-CRedirectRegKey::CRedirectRegKey(HKEY hParent, const wchar_t* pszSubKey, BOOL fCreate, REGSAM samAccess)
-{
-    if (fCreate) {
-        Create(hParent, pszSubKey, nullptr, samAccess);
-    } else if (g_fRegRedirect == 1) {
-        m_samAccess = OpenAccess(samAccess);
-        m_fOpen = RedirectRegOpenKeyExW(hParent, pszSubKey, 0, m_samAccess, &m_hKey) == ERROR_SUCCESS;
-        if (!m_fOpen)
-            m_hKey = nullptr;
-    } else {
-        Open(hParent, pszSubKey, samAccess);
-    }
-}
-
-CRedirectRegKey::~CRedirectRegKey()
-{
-    Close();
-}
-
-int CRedirectRegKey::Create(HKEY hParent, const wchar_t* pszSubKey, const wchar_t* pszClass, REGSAM samAccess)
-{
-    if (g_fRegRedirect != 1)
-        return CRegKeyHandle::Create(hParent, pszSubKey, pszClass, samAccess);
-    Close();
-    m_samAccess = CreateAccess(samAccess);
-    DWORD dwDisposition = 0;
-    m_fOpen = RedirectRegCreateKeyExW(hParent, pszSubKey, 0, const_cast<wchar_t*>(pszClass), REG_OPTION_NON_VOLATILE,
-                                      m_samAccess, nullptr, &m_hKey, &dwDisposition) == ERROR_SUCCESS;
-    if (!m_fOpen)
-        m_hKey = nullptr;
-    return (m_fOpen && dwDisposition == REG_CREATED_NEW_KEY) ? 1 : 0;
-}
-
-void CRedirectRegKey::Close()
-{
-    if (g_fRegRedirect != 1) {
-        CRegKeyHandle::Close();
-        return;
-    }
-    if (m_hKey != nullptr)
-        RedirectRegCloseKey(m_hKey);
-    m_hKey = nullptr;
-    m_fOpen = FALSE;
 }

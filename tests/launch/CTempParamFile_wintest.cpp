@@ -1,7 +1,7 @@
-#include "app/CTempParamFile_win.h"
+#include "launch/CTempParamFile_win.h"
 
-#include "app/CTrayCmdInfo.h"
-#include "app/ParamFileText.h"
+#include "launch/CTrayCmdInfo.h"
+#include "launch/ParamFileText.h"
 #include "QxTestSupport.h"
 
 #include <gtest/gtest.h>

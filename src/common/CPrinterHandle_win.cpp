@@ -1,4 +1,4 @@
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/CPrinterHandle_win.h"
 
 #include <winspool.h>
 

@@ -3,7 +3,7 @@
 // Each thread writes lines "<tag><a|b> <n> <filler>|" (see QxTestLogLineBody in LogTestSupport.h); the process
 // waits for the start event first, so that several copies write at the same moment. Writers wait for
 // their turn as long as it takes.
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "app/ParamFileText.h"
+#include "launch/ParamFileText.h"
 
 std::wstring QxDecodeParamFileText(const unsigned char* pBytes, size_t cbBytes)
 {

@@ -2,8 +2,8 @@
 #pragma once
 
 // HKCU
-constexpr const wchar_t* QX_REG_KVZ3 = L"SOFTWARE\\ORVEX\\KVZ3";   // "Q_SIC" log switch
-constexpr const wchar_t* QX_REG_LOG_SWITCH = L"Q_SIC";
+constexpr const wchar_t* QX_REG_KVZ3 = L"SOFTWARE\\ORVEX\\KVZ3";   // holds the log switch
+constexpr const wchar_t* QX_REG_LOG_SWITCH = L"Q_SIC";             // this program's log switch (common/DebugLog.h)
 constexpr const wchar_t* QX_REG_RUN = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const wchar_t* QX_REG_KVZDATA = L"Software\\ORVEX\\KVZ3\\KVZData";
 constexpr const wchar_t* QX_REG_QXLTARGET = L"Software\\ORVEX\\KVZ3\\KVZData\\QXLTarget";   // printer names

@@ -1,8 +1,8 @@
-#include "app/CTrayCmdInfo.h"
+#include "launch/CTrayCmdInfo.h"
 
 #include "DebugLogTestSupport.h"
-#include "app/ParamFileText.h"
 #include "common/QxHandles_win.h"
+#include "launch/ParamFileText.h"
 #include "QxTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -5,17 +5,17 @@
 // stored, so a file that names itself (or two files naming each other) is read once, and
 // m_szParamFile keeps naming the file of the command line, which is the one the start-up entry and
 // the clean-up after a failed start refer to.
-#include "app/CTrayCmdInfo.h"
+#include "launch/CTrayCmdInfo.h"
 
-#include "app/CTempParamFile_win.h"
-#include "app/DebugLog.h"
-#include "app/ParamFileText.h"
+#include "common/DebugLog.h"
+#include "launch/CTempParamFile_win.h"
+#include "launch/ParamFileText.h"
 #include "common/QxHandles_win.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/DriverSettings.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 
 #include <windows.h>
 

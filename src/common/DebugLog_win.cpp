@@ -1,8 +1,10 @@
 // The Windows half of the debug log: the registry switch and the file appender.
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 
-#include "app/DebugLogCore.h"
+#include "common/DebugLogCore.h"
 #include "common/QxHandles_win.h"
+#include "common/QxRegistry_win.h"
+#include "common/RegLayout.h"
 #include "common/QxString.h"
 
 #include <windows.h>
@@ -16,7 +18,6 @@ namespace {
 wchar_t s_szLogPath[QX_MAX_PATH];
 wchar_t s_szOldPath[QX_MAX_PATH];
 
-const wchar_t kSwitchKey[] = L"SOFTWARE\\ORVEX\\KVZ3";
 // The byte whose lock gives a writer its turn: at 2^63 - 2^32, beyond the end of any log file.
 constexpr DWORD kWriteTurnOffsetHigh = 0x7FFFFFFF;
 // How long a writer waits for its turn before it writes without one. A writer holds the turn only
@@ -130,16 +131,10 @@ bool CanAppendTo(const wchar_t* pszPath)
 bool IsSwitchOn(const wchar_t* pszValueName)
 {
     CUniqueRegKey key;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kSwitchKey, 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, QX_REG_KVZ3, 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
         return false;
-    BYTE data[4] = {};
-    DWORD cbData = sizeof data;
-    const LONG rc = ::RegQueryValueExW(key.Get(), pszValueName, nullptr, nullptr, data, &cbData);
-    if (rc != ERROR_SUCCESS || cbData > sizeof data)
-        return false;
-    const DWORD value = static_cast<DWORD>(data[0]) | static_cast<DWORD>(data[1]) << 8 |
-                        static_cast<DWORD>(data[2]) << 16 | static_cast<DWORD>(data[3]) << 24;
-    return value != 0;
+    DWORD value = 0;
+    return QxReadRegDword(key.Get(), pszValueName, &value) && value != 0;
 }
 
 // Takes pszPath as the log path when it and its old-log name fit the buffers and the file can be

@@ -1,9 +1,9 @@
-#include "app/ComOnDemand_win.h"
+#include "launch/ComOnDemand_win.h"
 
 #include <windows.h>
 #include <objbase.h>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 
 namespace {
 
