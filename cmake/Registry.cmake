@@ -66,4 +66,6 @@ function(qx_finish_tests)
   set_tests_properties(core_tests PROPERTIES ENVIRONMENT "QX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   # The _win rule above, checked over the tree.
   add_test(NAME portable_includes COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-portable.sh ${CMAKE_SOURCE_DIR})
+  # Dependencies run downward: no folder of src/ includes a header of a folder above it.
+  add_test(NAME layer_includes COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-layers.sh ${CMAKE_SOURCE_DIR})
 endfunction()

@@ -1,7 +1,7 @@
 // Command texts of any content: the tokenizer and the option table must never crash, overrun or
 // hang, and the option walk must agree with a plain, literal reading of the syntax (every option
 // re-scanned from the start of the text), which is kept here as the reference.
-#include "app/CTrayCmdInfo.h"
+#include "launch/CTrayCmdInfo.h"
 
 #include <cstddef>
 #include <cstdint>

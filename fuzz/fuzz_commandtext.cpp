@@ -1,7 +1,7 @@
 // The texts the commands build for other programs and the values they take apart: what is formatted
 // must read back as the same values through the option reader (or the value is one that the format
 // cannot carry), and every split must give pieces that make up its input again.
-#include "app/CTrayCmdInfo.h"
+#include "launch/CTrayCmdInfo.h"
 #include "commands/CommandCore.h"
 #include "menu/ExMenuCore.h"
 

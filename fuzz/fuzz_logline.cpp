@@ -1,7 +1,7 @@
 // Log lines of any value: a value (a printer name, a path: others choose it) must stay inside its one
 // line whatever it holds, must read back from the line when it holds no backslash, and the prefix must
 // always have its fixed shape. Labels are the program's own text and pass as they are.
-#include "app/DebugLogCore.h"
+#include "common/DebugLogCore.h"
 
 #include "FuzzRequire.h"
 

@@ -1,7 +1,7 @@
 // Parameter-file bytes of any content: decoding must stop at the first zero character or the end,
 // never read past the bytes, and the options of the text must parse without harm.
-#include "app/CTrayCmdInfo.h"
-#include "app/ParamFileText.h"
+#include "launch/CTrayCmdInfo.h"
+#include "launch/ParamFileText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,8 @@
 #                                  set, QX_DEMO_HEADLESS unset) a Wine desktop with a taskbar opens where
 #                                  the icons can be clicked; without one everything runs under Xvfb, the
 #                                  first printer's popup is opened, and screenshots of the notification
-#                                  area and of the popup are saved (their paths are printed).
+#                                  area and of the popup (at 100 % and at 200 % display scale) are
+#                                  saved (their paths are printed).
 #   scripts/demo.sh stop           close the running instances (WM_CLOSE) and stop Wine (and Xvfb)
 #   scripts/demo.sh delete-printer delete the first demo printer and watch the program clean up
 #   scripts/demo.sh log            show the program's debug log and the kit's event log
@@ -175,8 +176,25 @@ cmd_run() {
   sleep 2
   screenshot "$out/popup.png"
   wine "$kit/QXPOKE.EXE" cancel --pid "$pid1" </dev/null >/dev/null 2>&1 || true
+  # The same popup at a display scale of 200 %: the prefix's DPI is read by each new process, so the
+  # first printer's instance is started again with it (and the scale put back for later programs).
+  kit_tool "$out/close1.txt" "$kit/QXPOKE.EXE" close --pid "$pid1" --timeout 15000 || true
+  quiet wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f
+  kit_tool "$out/started200.txt" "$kit/QXKITINST.EXE" start-all || true
+  quiet wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f
+  pid1="$(tr -d '\r' <"$out/started200.txt" | awk -F'\t' -v n="$printer1" '$1 == "started" && $3 == n { print $2 }')"
+  echo "DEMO_PID1='$pid1'" >>"$state"
+  if wine "$kit/QXPOKE.EXE" wait --pid "${pid1:-0}" --timeout 20000 </dev/null >/dev/null 2>&1; then
+    sleep 2
+    # At 200 % the popup is twice as tall: open it higher up so that it fits the desktop.
+    xdotool mousemove 560 120 >/dev/null 2>&1 || true
+    wine "$kit/QXPOKE.EXE" notify --pid "$pid1" rbuttondown </dev/null >/dev/null 2>&1
+    sleep 2
+    screenshot "$out/popup-200.png"
+    wine "$kit/QXPOKE.EXE" cancel --pid "$pid1" </dev/null >/dev/null 2>&1 || true
+  fi
   echo "demo: notification area: $out/tray.png"
-  echo "demo: open popup:        $out/popup.png"
+  echo "demo: open popup:        $out/popup.png (100 %), $out/popup-200.png (200 %)"
   echo "demo: still running under Xvfb ($DISPLAY). Next: scripts/demo.sh delete-printer | log | stop"
 }
 

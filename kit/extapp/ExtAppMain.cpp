@@ -9,7 +9,7 @@
 #include "KitLog.h"
 #include "KitParamFile.h"
 
-#include "app/CTrayCmdInfo.h"
+#include "launch/CTrayCmdInfo.h"
 
 #include <windows.h>
 

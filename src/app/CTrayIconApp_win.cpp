@@ -7,26 +7,26 @@
 #include <new>
 #include <string>
 
-#include "app/CTrayCmdInfo.h"
-#include "app/DebugLog.h"
-#include "app/ComOnDemand_win.h"
+#include "launch/CTrayCmdInfo.h"
+#include "common/DebugLog.h"
+#include "launch/ComOnDemand_win.h"
 #include "common/QxHandles_win.h"
+#include "common/QxIds.h"
 #include "common/QxString.h"
 #include "frame/CMainFrame_win.h"
 #include "frame/RunEntry.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/PrinterPresence_win.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "setupdata/CSetupData.h"
 #include "setupdata/CSetupDataBatch.h"
 
-CMainFrame* g_pMainFrame = nullptr;
 void(WINAPI* g_pfnStartWait)(DWORD dwMilliseconds) = ::Sleep;
 
 namespace {
 
-constexpr const wchar_t* kWindowClass = L"TrayIconWClass";
-constexpr const wchar_t* kWindowTitle = L"KVZ3 TrayIcon";
+constexpr const wchar_t* kWindowClass = QX_MAIN_WINDOW_CLASS;
+constexpr const wchar_t* kWindowTitle = QX_MAIN_WINDOW_TITLE;
 constexpr DWORD kDelayMachineEntryMs = 2000;
 constexpr DWORD kDelayMs = 100;
 constexpr DWORD kDelayOtherInstanceMs = 1500;
@@ -87,19 +87,6 @@ bool CopyNamesToFrame(CMainFrame& frame, const CTrayCmdInfo& cmdInfo)
            QxCopy(frame.m_szPrinterName, QX_MAX_PATH, cmdInfo.m_szPrinterName) &&
            QxCopy(frame.m_szPortName, QX_MAX_PATH, cmdInfo.m_szPortName) &&
            QxCopy(frame.m_szDriverName, QX_MAX_PATH, cmdInfo.m_szDriverName);
-}
-
-// A start-up command is the parameter file's own when its /FU argument, read as this program reads
-// its command line, is that whole path (case ignored, as the file system does); a value that merely
-// mentions the path, or names a longer one that begins with it, belongs to someone else.
-bool NamesParamFile(const std::wstring& command, const wchar_t* pszParamFile)
-{
-    CTrayCmdInfo options;
-    options.m_strCmdLine = command;
-    if (!options.ParseOptions(1))
-        return false;
-    const std::wstring& named = options.m_szParamFile;
-    return ::CompareStringOrdinal(named.c_str(), static_cast<int>(named.size()), pszParamFile, -1, TRUE) == CSTR_EQUAL;
 }
 
 }   // namespace
@@ -203,18 +190,28 @@ void CTrayIconApp::DeleteStartupReg(const wchar_t* pszValueName, const wchar_t* 
         CRegKeyHandle key(HKEY_CURRENT_USER, QX_REG_RUN, FALSE, KEY_ALL_ACCESS);
         if (!key.IsOpen())
             return;
+        // A value of the user's Run key named after a printer, or naming the same file, may be another
+        // program's: only a value that starts this program goes.
         if (pszValueName != nullptr && pszValueName[0] != L'\0') {
-            key.DeleteValue(pszValueName);
+            const std::wstring command = key.QueryString(pszValueName, L"", 0);
+            if (QxIsOwnRunCommand(command))
+                key.DeleteValue(pszValueName);
+            else if (!command.empty())
+                LogWriteStr(L"Run value of another program kept", command.c_str());
             return;
         }
         if (pszParamFile == nullptr || pszParamFile[0] == L'\0')
             return;
+        // Every value to the end: values of other programs that are long, not text or unreadable are
+        // passed over, never taken for the end.
         for (DWORD index = 0;; ++index) {
             std::wstring valueName;
-            const std::wstring data = key.EnumValue(index, valueName);
-            if (data.empty())
+            LONG lResult = ERROR_SUCCESS;
+            const std::wstring data = key.EnumValue(index, valueName, &lResult);
+            if (lResult != ERROR_SUCCESS && lResult != ERROR_MORE_DATA)
                 break;
-            if (NamesParamFile(data, pszParamFile)) {
+            if (lResult == ERROR_SUCCESS && CTrayCmdInfo::CommandNamesParamFile(data, pszParamFile) &&
+                QxIsOwnRunCommand(data)) {
                 key.DeleteValue(valueName.c_str());
                 break;
             }
@@ -236,25 +233,5 @@ void CTrayIconApp::ExitCleanup()
 
 void CTrayIconApp::DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, const wchar_t* pszEntry)
 {
-    LogWrite(L"CTrayIconApp::DelOldIconRegFile");
-    LogWriteStr(L"SubKey", pszSubKey);
-    LogWriteStr(L"Entry", pszEntry);
-    if (pszSubKey == nullptr || pszEntry == nullptr)
-        return;
-    try {
-        CRegKeyHandle key(hRootKey, pszSubKey, TRUE, KEY_ALL_ACCESS);
-        if (!key.IsOpen())
-            return;
-        const std::wstring command = key.QueryString(pszEntry, L"", 260);
-        key.Close();
-        LogWriteStr(L"csParam\n", command.c_str());
-        const std::wstring path = QxParamFileOfRunCommand(command);
-        if (path.empty())
-            return;
-        LogWriteStr(L"Path", path.c_str());
-        if (QxPathExists(path.c_str()))
-            ::DeleteFileW(path.c_str());
-    } catch (const std::bad_alloc&) {
-        // the file stays; the removal goes on with the registry entries
-    }
+    ::DelOldIconRegFile(hRootKey, pszSubKey, pszEntry);
 }

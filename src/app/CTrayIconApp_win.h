@@ -3,10 +3,8 @@
 
 #include <windows.h>
 
-class CMainFrame;
 class CTrayCmdInfo;
 
-extern CMainFrame* g_pMainFrame;
 // The waits of start-up (the start delay, the wait for the spooler): Sleep, unless a test puts a
 // function here that records the waits instead of waiting.
 extern void(WINAPI* g_pfnStartWait)(DWORD dwMilliseconds);
@@ -14,7 +12,7 @@ extern void(WINAPI* g_pfnStartWait)(DWORD dwMilliseconds);
 class CTrayIconApp {
 public:
     // Nonzero when the message loop is to run, 0 when the process ends at once. COM is left to the
-    // user's first use of the icon (app/ComOnDemand_win.h).
+    // user's first use of the icon (launch/ComOnDemand_win.h).
     int InitInstance(const wchar_t* pszCmdLine, HINSTANCE hInstance);
     // Sleeps 2000 ms for /EF "HKLM"; else 100 ms, plus 1500 ms when another instance's window exists
     // (never for /R).
@@ -24,6 +22,7 @@ public:
     void DeleteStartupReg(const wchar_t* pszValueName, const wchar_t* pszParamFile);
     // Deletes the main frame, ends registry redirection and undoes the COM initialisation of this thread.
     void ExitCleanup();
-    // Deletes the parameter file named in the Run value entry of rootKey\subKey.
+    // Deletes the parameter file named in the Run value entry of rootKey\subKey (the printer removal's
+    // DelOldIconRegFile, frame/CMainFrame_win.h).
     static void DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, const wchar_t* pszEntry);
 };

@@ -2,9 +2,10 @@
 #include <windows.h>
 
 #include "app/CTrayIconApp_win.h"
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxLibrary_win.h"
 #include "common/QxString.h"
+#include "common/RegLayout.h"
 #include "frame/CMainFrame_win.h"
 
 namespace {
@@ -41,7 +42,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR pszCmdLine, int)
     QxRestrictLibrarySearch();
     wchar_t szLogPath[QX_MAX_PATH] = {};
     BuildLogPath(szLogPath);
-    LogInit(szLogPath, L"Q_SIC", kRootLogPath);
+    LogInit(szLogPath, QX_REG_LOG_SWITCH, kRootLogPath);
     LogWrite(L"***** LOG START ******");
 
     CTrayIconApp app;

@@ -1,3 +1,2 @@
 # WinMain_win.cpp belongs to the executable itself; everything else of the start-up subsystem goes here.
-qx_core_sources(DebugLogCore.cpp CTrayCmdInfo.cpp ParamFileText.cpp)
-qx_win_sources(DebugLog_win.cpp CTrayCmdInfo_win.cpp CTempParamFile_win.cpp CTrayIconApp_win.cpp ComOnDemand_win.cpp)
+qx_win_sources(CTrayIconApp_win.cpp)

@@ -4,24 +4,22 @@
 
 #include <string>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
+#include "launch/ComOnDemand_win.h"
 #include "commands/CommandCore.h"
 #include "common/QxHandles_win.h"
 #include "common/QxLibrary_win.h"
 #include "common/QxPathName.h"
+#include "common/QxSharedObject_win.h"
+#include "common/QxString.h"
 #include "settings/DriverKey.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "setupdata/CSetupData.h"
 
 namespace {
 
 // Every utility export takes the printer name and three further texts and returns when done.
 using UtyExportFn = int(WINAPI*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*);
-
-bool IsEmpty(const wchar_t* pszText)
-{
-    return pszText == nullptr || pszText[0] == L'\0';
-}
 
 // The full path of the utility library: as given when it is one, else a bare name in the installation
 // folder. False for anything else, and for a bare name without an installation folder: the library is
@@ -42,7 +40,7 @@ bool PlaceUtilityLibrary(const std::wstring& library, const wchar_t* pszInstallD
 
 CUtyCall::CUtyCall()
     : m_szUtyArg3(), m_szUtyArg4(), m_szUtyPrinter(), m_szUtyArg2(), m_szUtyDll(), m_nUtyNo(0), m_hUtySem(),
-      m_hUtyThread(), m_fUtySemHeld(FALSE)
+      m_hUtyThread(), m_fUtyClosed(FALSE)
 {}
 
 CUtyCall::~CUtyCall()
@@ -53,11 +51,7 @@ CUtyCall::~CUtyCall()
         ::WaitForSingleObject(m_hUtyThread.Get(), INFINITE);
         m_hUtyThread.Reset();
     }
-    if (m_hUtySem) {
-        if (m_fUtySemHeld)
-            ::ReleaseSemaphore(m_hUtySem.Get(), 1, nullptr);
-        m_hUtySem.Reset();
-    }
+    m_hUtySem.Reset();
 }
 
 BOOL CUtyCall::IsUtyCallMenu(const wchar_t* pszDriverName, const wchar_t* pszPrinterName, const wchar_t* pszModelID,
@@ -91,14 +85,21 @@ BOOL CUtyCall::IsUtyCallMenu(const wchar_t* pszDriverName, const wchar_t* pszPri
 void CUtyCall::StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszValue, const wchar_t* pszInstallDir)
 {
     LogWrite(L"CUtyCall::StartUtyCall");
+    if (m_fUtyClosed)
+        return;
     const std::wstring printer = pszPrinterName != nullptr ? pszPrinterName : L"";
     const std::wstring value = pszValue != nullptr ? pszValue : L"";
     const std::wstring semName = QxUtilitySemaphoreName(printer);
 
     if (!m_hUtySem) {
-        m_hUtySem.Reset(::CreateSemaphoreW(nullptr, 1, 1, semName.c_str()));
-        if (!m_hUtySem)
+        DWORD dwError = ERROR_SUCCESS;
+        m_hUtySem.Reset(QxCreateSharedSemaphore(1, 1, semName.c_str(), &dwError));
+        if (!m_hUtySem) {
+            // Another user's process (or one this user may not share with) made it first.
+            if (dwError == ERROR_ACCESS_DENIED)
+                LogWriteStr(L"CUtyCall::StartUtyCall : access denied to the semaphore", semName.c_str());
             return;
+        }
     }
     // A second request while a utility runs (here or in another process) is dropped.
     if (::WaitForSingleObject(m_hUtySem.Get(), 0) != WAIT_OBJECT_0)
@@ -143,6 +144,9 @@ void CUtyCall::UtyCallMain()
 {
     LogWrite(L"CUtyCall::UtyCallMain");
     {
+        // The utility's windows and the shell it uses want an apartment on this thread, as the window
+        // thread has one; it is undone before the library goes, which may still be asked to unload.
+        const int fCom = QxEnsureCom();
         CModuleHandle library(QxLoadDriverLibrary(m_szUtyDll));
         if (library) {
             const char* pszExport = QxUtilityExportName(m_nUtyNo);
@@ -152,6 +156,8 @@ void CUtyCall::UtyCallMain()
                 pfn(m_szUtyPrinter, m_szUtyArg2, m_szUtyArg3, m_szUtyArg4);
             }
         }
+        if (fCom)
+            QxReleaseCom();
     }
     ::ReleaseSemaphore(m_hUtySem.Get(), 1, nullptr);
 }
@@ -159,8 +165,18 @@ void CUtyCall::UtyCallMain()
 void CUtyCall::CheckUtyCall()
 {
     LogWrite(L"CUtyCall::CheckUtyCall");
-    if (!m_hUtySem || m_fUtySemHeld)
+    m_fUtyClosed = TRUE;
+    if (!m_hUtyThread)
         return;
-    if (::WaitForSingleObject(m_hUtySem.Get(), INFINITE) == WAIT_OBJECT_0)
-        m_fUtySemHeld = TRUE;
+    // The worker gives the semaphore back before it ends, so once it has ended none of this instance's
+    // calls holds the semaphore.
+    HANDLE hThread = m_hUtyThread.Get();
+    for (;;) {
+        const DWORD dwWait = ::MsgWaitForMultipleObjects(1, &hThread, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (dwWait != WAIT_OBJECT_0 + 1)
+            break;   // the worker ended, or the wait failed and the destructor waits instead
+        // Handles the messages sent to this thread and removes nothing from the posted queue.
+        MSG msg;
+        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
 }

@@ -10,9 +10,8 @@
 class CUtyCall {
 public:
     CUtyCall();
-    // Waits for the last worker thread to end, then closes its handle and the semaphore; a semaphore
-    // that CheckUtyCall took is given back first, so that other holders of the same name are not
-    // blocked for good.
+    // Waits for the last worker thread to end, then closes its handle and the semaphore (which this
+    // object never keeps taken: the worker gives it back).
     ~CUtyCall();
     CUtyCall(const CUtyCall&) = delete;
     CUtyCall& operator=(const CUtyCall&) = delete;
@@ -26,8 +25,10 @@ public:
     // model's installation folder pszInstallDir (ending with a backslash), and without one not at all;
     // any other name is refused.
     void StartUtyCall(const wchar_t* pszPrinterName, const wchar_t* pszValue, const wchar_t* pszInstallDir = nullptr);
-    // Waits without a time limit until no utility call of this printer runs; the semaphore stays taken,
-    // so no further call starts in this instance.
+    // Waits until this object's own worker has ended and lets no further call start. It never waits for
+    // the named semaphore: any program of the session can hold that name, and a peer's long call must
+    // not hold this instance's close. Messages sent to this thread's windows are handled while it
+    // waits, so a utility that broadcasts (a setting change, say) cannot deadlock against them.
     void CheckUtyCall();
 
 private:
@@ -42,5 +43,5 @@ private:
     int m_nUtyNo;
     CKernelHandle m_hUtySem;
     CKernelHandle m_hUtyThread;
-    BOOL m_fUtySemHeld;   // CheckUtyCall took the semaphore for good
+    BOOL m_fUtyClosed;   // CheckUtyCall ran: the instance is ending, no further call starts
 };

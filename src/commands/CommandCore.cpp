@@ -50,7 +50,8 @@ bool QxIsPlainOptionValue(const std::wstring& value)
     return value.find_first_of(L"\"\r\n") == std::wstring::npos;
 }
 
-bool QxPlaceExtensionProgram(const std::wstring& program, const std::wstring& driverDir, std::wstring& path)
+bool QxPlaceExtensionProgram(const std::wstring& program, const std::vector<std::wstring>& folders,
+                             const std::function<bool(const std::wstring&)>& fExists, std::wstring& path)
 {
     path.clear();
     if (program.empty())
@@ -59,16 +60,50 @@ bool QxPlaceExtensionProgram(const std::wstring& program, const std::wstring& dr
         path = program;
         return true;
     }
-    if (driverDir.empty() || program.find(L"..") != std::wstring::npos || program.find(L':') != std::wstring::npos ||
-        program[0] == L'\\' || program[0] == L'/')
+    if (!QxIsNameBelowFolder(program))
         return false;
-    path = driverDir + L"\\" + program;
-    return true;
+    // As the system's search does, ".exe" is added to a file name without an extension.
+    const size_t slash = program.find_last_of(L"\\/");
+    const size_t fileStart = slash == std::wstring::npos ? 0 : slash + 1;
+    const std::wstring name = program.find(L'.', fileStart) == std::wstring::npos ? program + L".exe" : program;
+    for (const std::wstring& folder : folders) {
+        if (folder.empty())
+            continue;
+        const bool fSeparated = folder.back() == L'\\' || folder.back() == L'/';
+        const std::wstring candidate = fSeparated ? folder + name : folder + L"\\" + name;
+        if (candidate.size() < static_cast<size_t>(QX_MAX_PATH) && fExists(candidate)) {
+            path = candidate;
+            return true;
+        }
+    }
+    return false;
 }
 
 std::wstring QxFormatFuCommandLine(const std::wstring& program, const std::wstring& paramFile)
 {
     return program + L" /FU " + Quoted(paramFile);
+}
+
+std::wstring QxArgumentsOfCommandLine(const std::wstring& cmdLine, std::wstring& program)
+{
+    size_t end = 0;
+    if (!cmdLine.empty() && cmdLine[0] == L'"') {
+        const size_t close = cmdLine.find(L'"', 1);
+        end = close == std::wstring::npos ? cmdLine.size() : close + 1;
+        if (program.empty())
+            program = cmdLine.substr(1, (close == std::wstring::npos ? cmdLine.size() : close) - 1);
+    } else if (!program.empty() && cmdLine.compare(0, program.size(), program) == 0 &&
+               (cmdLine.size() == program.size() || cmdLine[program.size()] == L' ')) {
+        end = program.size();
+    } else {
+        const size_t blank = cmdLine.find(L' ');
+        end = blank == std::wstring::npos ? cmdLine.size() : blank;
+        if (program.empty())
+            program = cmdLine.substr(0, end);
+    }
+    while (end < cmdLine.size() && (cmdLine[end] == L' ' || cmdLine[end] == L'\t'))
+        ++end;
+    return cmdLine.substr(end);
 }
 
 bool QxSplitAtFirstBlank(const std::wstring& value, std::wstring& program, std::wstring& arguments)

@@ -2,7 +2,9 @@
 // the three kinds, and the utility-call names. Portable: no Windows header.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 // Parameter file for the monitor program: "/P%d "%s"\n/O%d "%s"\n/M%d "%s"\n%s" with the lengths
 // in UTF-16 characters, ending with "/E" for the preferences, else with the line feed.
@@ -17,14 +19,24 @@ std::wstring QxFormatExtensionParams(const std::wstring& arguments, const std::w
 // neither a double quote nor a line break (either would let it add options of its own).
 bool QxIsPlainOptionValue(const std::wstring& value);
 
-// The program of an extension entry as the process to start: a full path as it stands; any other name
-// below the driver folder (driverDir, without a trailing backslash). False for a relative name that
-// would leave that folder ("..", a drive, a leading separator) and for a relative name without a
-// driver folder: the current directory and PATH are never searched.
-bool QxPlaceExtensionProgram(const std::wstring& program, const std::wstring& driverDir, std::wstring& path);
+// The program of an extension entry as the process to start: a full path as it stands. Any other name
+// is looked for as the system's usual search of a command line does, in each of folders in order (the
+// caller gives the driver folder, the system folder, the Windows folder, then PATH; the current folder
+// is never among them), with ".exe" added when its file name has no extension: the first candidate
+// that fExists accepts. False for a relative name that would leave a folder ("..", a drive or stream,
+// a leading separator), and when no folder holds the program. Empty folders are skipped; a candidate
+// that does not fit a path buffer is none.
+bool QxPlaceExtensionProgram(const std::wstring& program, const std::vector<std::wstring>& folders,
+                             const std::function<bool(const std::wstring&)>& fExists, std::wstring& path);
 
 // Command line naming a parameter file: program, " /FU ", then the file path in double quotes.
 std::wstring QxFormatFuCommandLine(const std::wstring& program, const std::wstring& paramFile);
+
+// The arguments of a command line that starts program: what follows its program part, leading blanks
+// left out. The program part is the quoted text when the line begins with a double quote, else the
+// program's own text when the line begins with it (a path with blanks), else the text up to the
+// first blank. With an empty program, program receives the program part (without quotes).
+std::wstring QxArgumentsOfCommandLine(const std::wstring& cmdLine, std::wstring& program);
 
 // A program entry: true with program and arguments when the value has a blank (split at the first
 // one); false (program = whole value, no arguments) without a blank.

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/CTempParamFile_win.h"
-#include "app/DebugLog.h"
+#include "launch/CTempParamFile_win.h"
+#include "common/DebugLog.h"
 #include "commands/PortRefresh_win.h"
 #include "commands/CommandCore.h"
+#include "common/QxPathName.h"
 #include "settings/DriverKey.h"
 #include "settings/DriverSettings.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "setupdata/CSetupData.h"
 
 namespace {
@@ -46,6 +47,49 @@ std::wstring DriverFolder(const CMainFrame& frame)
     return folder;
 }
 
+// Where a relative program of an extension entry is looked for, in the order of the system's usual
+// search of a command line: the program's own folder (the driver folder), the system folder, the
+// Windows folder, then the folders of PATH. The current folder, which that search also takes, is left
+// out: it is wherever the instance happened to be started; so is a PATH entry that is no full path,
+// which would be taken from the current folder as well.
+std::vector<std::wstring> ProgramSearchFolders(const std::wstring& driverDir)
+{
+    std::vector<std::wstring> folders = {driverDir};
+    wchar_t szFolder[QX_MAX_PATH] = {};
+    const UINT cchSystem = ::GetSystemDirectoryW(szFolder, QX_MAX_PATH);
+    if (cchSystem > 0 && cchSystem < static_cast<UINT>(QX_MAX_PATH))
+        folders.emplace_back(szFolder, cchSystem);
+    const UINT cchWindows = ::GetWindowsDirectoryW(szFolder, QX_MAX_PATH);
+    if (cchWindows > 0 && cchWindows < static_cast<UINT>(QX_MAX_PATH))
+        folders.emplace_back(szFolder, cchWindows);
+    const DWORD cchList = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    if (cchList == 0)
+        return folders;
+    std::vector<wchar_t> list(cchList);
+    const DWORD cchRead = ::GetEnvironmentVariableW(L"PATH", list.data(), cchList);
+    if (cchRead == 0 || cchRead >= cchList)
+        return folders;
+    const std::wstring text(list.data(), cchRead);
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find(L';', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        std::wstring entry = text.substr(start, end - start);
+        if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"')
+            entry = entry.substr(1, entry.size() - 2);
+        if (QxIsFullPath(entry))
+            folders.push_back(entry);
+        start = end + 1;
+    }
+    return folders;
+}
+
+bool IsProgramFile(const std::wstring& path)
+{
+    const DWORD dwAttributes = ::GetFileAttributesW(path.c_str());
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 bool HasPlainNames(const CMainFrame& frame)
 {
     return QxIsPlainOptionValue(frame.m_szPrinterName) && QxIsPlainOptionValue(frame.m_szModelID) &&
@@ -65,7 +109,7 @@ void LaunchProgram(CMainFrame& frame, const std::wstring& value)
     std::wstring cmdLine;
     const bool fArguments = QxSplitAtFirstBlank(value, program, arguments);
     std::wstring programPath;
-    if (!QxPlaceExtensionProgram(program, DriverFolder(frame), programPath)) {
+    if (!QxPlaceExtensionProgram(program, ProgramSearchFolders(DriverFolder(frame)), IsProgramFile, programPath)) {
         LogWriteStr(L"CMainFrame::OnUniAux : refused program", program.c_str());
         return;
     }

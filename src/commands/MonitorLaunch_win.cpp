@@ -6,14 +6,46 @@
 #include <string>
 #include <vector>
 
-#include "app/CTempParamFile_win.h"
-#include "app/DebugLog.h"
+#include "launch/CTempParamFile_win.h"
+#include "common/DebugLog.h"
 #include "commands/PortRefresh_win.h"
 #include "commands/CommandCore.h"
+#include "commands/ProcessStart_win.h"
 #include "common/QxHandles_win.h"
 #include "settings/DriverSettings.h"
 
+#include <shellapi.h>
+
+QxCreateProcessFn g_pfnQxCreateProcess = ::CreateProcessW;
+
 namespace {
+
+// The system's answer for a program that must run elevated (ERROR_ELEVATION_REQUIRED, which this
+// compiler's headers lack).
+constexpr DWORD kErrorElevationRequired = 740;
+
+// A program whose manifest asks for administrator rights, or that the system takes for an installer,
+// cannot be created from this process: the shell starts it instead, after the user's consent, with the
+// same arguments. The consent window belongs to the owner.
+bool StartThroughShell(HWND hOwner, const wchar_t* pszCmdLine, const wchar_t* pszProgram)
+{
+    std::wstring program = pszProgram != nullptr ? pszProgram : L"";
+    const std::wstring arguments = QxArgumentsOfCommandLine(pszCmdLine, program);
+    LogWriteStr(L"CMainFrame::StartExe : elevation required, started through the shell", program.c_str());
+    SHELLEXECUTEINFOW sei = {};
+    sei.cbSize = sizeof(sei);
+    // Errors are logged here and answered by the command as any failed start; the shell shows none.
+    sei.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    sei.hwnd = hOwner;
+    sei.lpVerb = nullptr;
+    sei.lpFile = program.c_str();
+    sei.lpParameters = arguments.empty() ? nullptr : arguments.c_str();
+    sei.nShow = SW_SHOWNORMAL;
+    if (::ShellExecuteExW(&sei))
+        return true;
+    LogWriteInt(L"CMainFrame::StartExe : the shell did not start it, error", static_cast<long long>(::GetLastError()));
+    return false;
+}
 
 // Starts the monitor program for the status window or the preferences; on any failure shows the
 // command's message box, owned by the main window.
@@ -84,9 +116,18 @@ BOOL CMainFrame::StartExe(wchar_t* pszCmdLine, const wchar_t* pszProgram)
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
     const BOOL created =
-        ::CreateProcessW(pszProgram, pszCmdLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+        g_pfnQxCreateProcess(pszProgram, pszCmdLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    const DWORD dwError = created ? ERROR_SUCCESS : ::GetLastError();
     // Nothing waits for the started program: both handles close at once.
     CKernelHandle thread(pi.hThread);
     CKernelHandle process(pi.hProcess);
-    return created;
+    if (created)
+        return TRUE;
+    if (dwError != kErrorElevationRequired)
+        return FALSE;
+    try {
+        return StartThroughShell(m_hWnd, pszCmdLine, pszProgram) ? TRUE : FALSE;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
 }

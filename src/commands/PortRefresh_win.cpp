@@ -1,6 +1,6 @@
 #include "commands/PortRefresh_win.h"
 
-#include "app/CTrayCmdInfo.h"
+#include "launch/CTrayCmdInfo.h"
 #include "frame/CMainFrame_win.h"
 
 bool QxRefreshPortName(CMainFrame& frame)

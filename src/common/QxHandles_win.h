@@ -2,13 +2,13 @@
 // ownership. Classes that the design makes owners themselves (CRegKeyHandle, CPrinterHandle,
 // CTempParamFile) are not wrapped again. Which owner holds what:
 //   real registry          CUniqueRegKey (a key opened and closed with the plain calls); CRegKeyHandle
-//                          (regredirect/RegRedirect_win.h) where its value helpers are wanted
+//                          (common/CRegKeyHandle_win.h) where its value helpers are wanted
 //   redirected registry    CRedirectRegKey (regredirect/RegRedirect_win.h): the driver's keys, opened and
 //                          closed through the helper library while redirection is on
-//   printers               CPrinterHandle (setupdata/CPrinterHandle_win.h), the only printer owner
+//   printers               CPrinterHandle (common/CPrinterHandle_win.h), the only printer owner
 //   kernel objects         CKernelHandle (files, mappings, semaphores, threads, processes); CMappedView
 //                          for a view of a mapping; CFindHandle for a file search; CTempParamFile
-//                          (app/CTempParamFile_win.h) for the parameter file with its path and content
+//                          (launch/CTempParamFile_win.h) for the parameter file with its path and content
 //   libraries              CModuleHandle
 //   GDI                    CGdiObject (bitmaps, brushes, fonts), CDcHandle (memory DCs), CDcSelect
 //   USER                   CMenuHandle, CIconHandle

@@ -25,6 +25,25 @@ bool QxIsBareFileName(const std::wstring& name)
     return true;
 }
 
+bool QxIsNameBelowFolder(const std::wstring& name)
+{
+    if (name.empty() || IsSeparator(name[0]) || name.find(L"..") != std::wstring::npos)
+        return false;
+    for (wchar_t c : name) {
+        if (c == L':' || c == L'\0')
+            return false;
+    }
+    return true;
+}
+
+void QxUseBackslashes(wchar_t* pszText)
+{
+    for (wchar_t* p = pszText; p != nullptr && *p != L'\0'; ++p) {
+        if (*p == L'/')
+            *p = L'\\';
+    }
+}
+
 bool QxIsFullPath(const std::wstring& path)
 {
     if (path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == L':' && IsSeparator(path[2]))

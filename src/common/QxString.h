@@ -20,6 +20,16 @@ bool QxAppend(wchar_t* dst, size_t cch, const wchar_t* src);
 // Length of a terminated text, scanning at most cch characters (cch when no terminator is found).
 size_t QxLength(const wchar_t* text, size_t cch);
 
+// Whether a text is given and holds at least one character; IsEmpty asks the opposite (no text is empty).
+inline bool HasText(const wchar_t* psz)
+{
+    return psz != nullptr && psz[0] != L'\0';
+}
+inline bool IsEmpty(const wchar_t* pszText)
+{
+    return !HasText(pszText);
+}
+
 // ASCII-only case mapping (letters a-z / A-Z); every other code unit passes unchanged. The one-unit
 // forms take a unit of any width: a byte of a file (as char), a UTF-16 code unit or a code point.
 template <class TUnit>

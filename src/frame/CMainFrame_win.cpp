@@ -4,16 +4,16 @@
 
 #include <new>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxFile_win.h"
 #include "common/QxIds.h"
 #include "common/QxLibrary_win.h"
 #include "frame/NamedLock_win.h"
 #include "frame/PrinterMap_win.h"
 #include "frame/PrinterMapCore.h"
-#include "settings/RegDword_win.h"
+#include "common/QxRegistry_win.h"
 #include "settings/DriverSettings.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "settings/TargetReg_win.h"
 #include "setupdata/CSetupData.h"
 
@@ -51,7 +51,31 @@ bool ReadFailedSince(size_t nUnread)
     return true;
 }
 
+// Lets processes of a lower integrity level reach the window with exactly the messages that come from
+// outside: the shell's "TaskbarCreated" (an instance started elevated must see a restarted Explorer),
+// the icon refresh and the close that later instances post. Never commands: a lower process must not
+// start programs through this one. Before Windows 7 there is no per-window filter to change.
+void AllowMessagesFromOutside(HWND hWnd)
+{
+    QxMessageFilterFn pfnFilter = g_pfnQxChangeWindowMessageFilterEx;
+    if (pfnFilter == nullptr) {
+        HMODULE hUser = ::GetModuleHandleW(L"user32.dll");
+        if (hUser != nullptr)
+            pfnFilter = reinterpret_cast<QxMessageFilterFn>(::GetProcAddress(hUser, "ChangeWindowMessageFilterEx"));
+    }
+    if (pfnFilter == nullptr)
+        return;
+    const UINT messages[] = {g_uTaskbarCreatedMsg, WM_ICONSELCHANGE, WM_CLOSE};
+    for (UINT message : messages) {
+        if (message != 0 && !pfnFilter(hWnd, message, MSGFLT_ALLOW, nullptr))
+            LogWriteInt(L"CMainFrame::Create : message filter : LastError", static_cast<int>(::GetLastError()));
+    }
+}
+
 }   // namespace
+
+QxMessageFilterFn g_pfnQxChangeWindowMessageFilterEx = nullptr;
+QxPostMessageFn g_pfnQxPostToPeer = ::PostMessageW;
 
 const wchar_t* CMainFrame::RecordName() const
 {
@@ -63,7 +87,8 @@ CMainFrame::CMainFrame()
       m_hWnd(nullptr), m_hMenu(), m_hMapFile(), m_szCaption(), m_szErrStatus(), m_szErrPref(), m_szErrMemory(),
       m_szErrFile(), m_fRemove(0), m_fIconInstall(0), m_hIcon(), m_nIconSel(0), m_nid(), m_hResDll(),
       m_hBmpDll(nullptr), m_fBmpDllLoaded(0), m_szResDllPath(), m_UtyCall(), m_szDatPath(), m_nPrinterTimer(0),
-      m_nEndTime(0), m_nExMenuMax(0), m_nMaskTimer(0)
+      m_nEndTime(0), m_nExMenuMax(0), m_nMaskTimer(0), m_nAskOut(0), m_nClickWaiting(0), m_dwClickPos(0),
+      m_fAskClosed(0), m_fIconPending(0), m_fIconAddTimedOut(0), m_nTrayRetryTimer(0), m_nTrayRetries(0)
 {
     m_pExMenu = new (std::nothrow) CExMenuItem[QX_EXMENU_MAX];
     if (m_pExMenu != nullptr)
@@ -100,6 +125,7 @@ int CMainFrame::Create(const wchar_t* pszClassName, const wchar_t* pszTitle, DWO
         LogWriteInt(L"CMainFrame::Create : LastError", ::GetLastError());
         return 0;
     }
+    AllowMessagesFromOutside(m_hWnd);
     return 1;
 }
 
@@ -156,8 +182,14 @@ int CMainFrame::StartUp()
         FreeResDlls();
         return 0;
     }
-    if (!SetTrayIcon(m_nIconSel, TRUE))
-        return 0;
+    if (!SetTrayIcon(m_nIconSel, TRUE)) {
+        if (!m_fIconPending)
+            return 0;
+        // At logon the shell may not have made its notification area yet: the instance keeps its record
+        // and timers and adds the icon when the shell announces its taskbar, or at a retry.
+        LogWrite(L"CMainFrame::StartUp : the icon is added when the shell is ready");
+        StartTrayRetry();
+    }
 
     m_hMenu.Reset(::LoadMenuW(m_hResDll.Get(), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
     HMENU hTrayMenu = m_hMenu ? ::GetSubMenu(m_hMenu.Get(), 0) : nullptr;
@@ -246,16 +278,17 @@ int CMainFrame::LoadResDll(const wchar_t* pszPath)
 BOOL CMainFrame::DestroyWindow()
 {
     LogWrite(L"CMainFrame::DestroyWindow");
+    // A spooler question still out is not waited for: its worker ends on its own, and its answer,
+    // should it come before the window is gone, is ignored.
+    m_fAskClosed = 1;
+    m_nAskOut = 0;
+    m_nClickWaiting = 0;
     if (m_nMaskTimer != 0) {
         ::KillTimer(m_hWnd, m_nMaskTimer);
         m_nMaskTimer = 0;
     }
     ReleaseMapSlot();
-    if (m_nid.hWnd != nullptr) {
-        if (!::Shell_NotifyIconW(NIM_DELETE, &m_nid))
-            LogWriteInt(L"CMainFrame::DestroyWindow : LastError", ::GetLastError());
-        m_nid.hWnd = nullptr;
-    }
+    DeleteTrayIcon();
     // Out of the notification area, the icons are of no further use.
     for (CIconHandle& icon : m_hIcon)
         icon.Reset();
@@ -267,6 +300,42 @@ BOOL CMainFrame::DestroyWindow()
     }
     ChkDelPrn();
     return 0;
+}
+
+void CMainFrame::DeleteTrayIcon()
+{
+    if (m_nTrayRetryTimer != 0) {
+        ::KillTimer(m_hWnd, m_nTrayRetryTimer);
+        m_nTrayRetryTimer = 0;
+    }
+    // Also a pending icon: an add that timed out may have landed after all.
+    if (m_nid.hWnd != nullptr) {
+        if (!g_pfnQxShellNotifyIcon(NIM_DELETE, &m_nid))
+            LogWriteInt(L"CMainFrame::DestroyWindow : LastError", ::GetLastError());
+        m_nid.hWnd = nullptr;
+    }
+    m_fIconPending = 0;
+    m_fIconAddTimedOut = 0;
+}
+
+void CMainFrame::OnEndSession(LPARAM lParam)
+{
+    LogWriteInt(L"CMainFrame::OnEndSession", static_cast<int>(lParam));
+    if ((lParam & ENDSESSION_CLOSEAPP) != 0) {
+        // An installer closes the application through the Restart Manager while the session goes on.
+        ::DestroyWindow(m_hWnd);
+        return;
+    }
+    // Logoff or shutdown: the process may be ended as soon as this returns. No wait for a utility call
+    // and no question to the spooler; the next logon starts the instance again.
+    for (UINT_PTR* pTimer : {&m_nMaskTimer, &m_nPrinterTimer}) {
+        if (*pTimer != 0) {
+            ::KillTimer(m_hWnd, *pTimer);
+            *pTimer = 0;
+        }
+    }
+    ReleaseMapSlot();
+    DeleteTrayIcon();
 }
 
 int CMainFrame::DuplicationChk()
@@ -304,10 +373,11 @@ int CMainFrame::DuplicationChk(const wchar_t* pszMapName)
         }
     }
     if (result == QX_MAP_CLAIM_HELD && hFound != nullptr) {
-        if (m_fRemove)
-            ::PostMessageW(hFound, WM_CLOSE, 0, 0);
-        else
-            ::PostMessageW(hFound, WM_ICONSELCHANGE, 0, m_nIconSel);
+        const BOOL fPosted = m_fRemove ? g_pfnQxPostToPeer(hFound, WM_CLOSE, 0, 0)
+                                       : g_pfnQxPostToPeer(hFound, WM_ICONSELCHANGE, 0, m_nIconSel);
+        // A running instance of a higher integrity level drops the request (access denied).
+        if (!fPosted)
+            LogWriteInt(L"CMainFrame::DuplicationChk : PostMessage : LastError", static_cast<int>(::GetLastError()));
     }
     if (result == QX_MAP_CLAIM_ERROR)
         ::MessageBoxW(nullptr, m_szErrMemory, m_szCaption, MB_OK);

@@ -174,39 +174,39 @@ QxMapCheckResult QxMapCheckPrinter(CPrinterMapView& view, const std::wstring& na
     QxMapCheckResult result;
     const WalkResult walk = WalkToName(view, name, equal);
     if (walk.stop == WalkStop::Exhausted) {
-        result.nResult = 0;
+        result.nResult = QX_MAP_CLAIM_TAKEN;
         result.pszExitLog = L"exit : CheckMapPrinter(0)[3]";
         return result;
     }
     if (walk.stop == WalkStop::Found) {
         if (CPrinterMapView::WindowOffset(appSel) == 0) {
-            result.nResult = 1;
+            result.nResult = QX_MAP_CLAIM_HELD;
             result.pszExitLog = L"exit : CheckMapPrinter(1)";
             return result;
         }
         const uint32_t held = view.ReadWindow(walk.slot, appSel);
         if (held == 0) {
             view.WriteWindow(walk.slot, appSel, value);
-            result.nResult = 0;
+            result.nResult = QX_MAP_CLAIM_TAKEN;
             result.pszExitLog = L"exit : CheckMapPrinter(0)[1]";
             return result;
         }
         if (held != QX_MAP_WND_CLAIMED && live(held)) {
-            result.nResult = 1;
+            result.nResult = QX_MAP_CLAIM_HELD;
             result.nWindow = held;
             result.pszExitLog = L"exit : CheckMapPrinter(1)";
             return result;
         }
         view.WriteWindow(walk.slot, appSel, value);
-        result.nResult = 0;
+        result.nResult = QX_MAP_CLAIM_TAKEN;
         result.pszExitLog = L"exit : CheckMapPrinter(0)[2]";
         return result;
     }
     const int slot = ClaimRecord(view, name);
     if (slot < 0)
-        return result;   // 2: the name does not fit, or the map is full
+        return result;   // QX_MAP_CLAIM_ERROR: the name does not fit, or the map is full
     view.WriteWindow(slot, appSel, value);
-    result.nResult = 0;
+    result.nResult = QX_MAP_CLAIM_TAKEN;
     result.pszExitLog = L"exit : CheckMapPrinter(0)[3]";
     return result;
 }
@@ -217,11 +217,11 @@ int QxMapSetWindow(CPrinterMapView& view, const std::wstring& name, int appSel, 
     switch (walk.stop) {
     case WalkStop::Found:
         view.WriteWindow(walk.slot, appSel, wnd);
-        return 0;
+        return QX_MAP_SET_STORED;
     case WalkStop::End:
-        return -2;
+        return QX_MAP_SET_END_OF_LIST;
     default:
-        return 1;
+        return QX_MAP_SET_NOT_MET;
     }
 }
 

@@ -85,7 +85,7 @@ constexpr int QX_MAP_CLAIM_ERROR = 2;   // no view, a name too long, the map ful
 // Outcome of the check-and-claim walk.
 struct QxMapCheckResult {
     int nResult = QX_MAP_CLAIM_ERROR;      // one of the QX_MAP_CLAIM_ values
-    uint32_t nWindow = 0;                  // the live window when nResult is 1
+    uint32_t nWindow = 0;                  // the live window when nResult is QX_MAP_CLAIM_HELD
     const wchar_t* pszExitLog = nullptr;   // the exit line to log, or null for none
 };
 
@@ -94,8 +94,15 @@ struct QxMapCheckResult {
 QxMapCheckResult QxMapCheckPrinter(CPrinterMapView& view, const std::wstring& name, int appSel, uint32_t value,
                                    QxMapNameEqualFn equal, QxMapWindowLiveFn live);
 
-// Stores wnd in the selector's slot of the record name: 0 stored, -2 the end of the list came first,
-// 1 every slot walked without finding either.
+// Results of storing a window in the selector's slot (QxMapSetWindow, and on the Windows side SethWindow
+// and SethWindowSub).
+constexpr int QX_MAP_SET_STORED = 0;         // stored
+constexpr int QX_MAP_SET_NOT_MET = 1;        // every slot walked without meeting the name or the end
+constexpr int QX_MAP_SET_NO_MAP = -1;        // no map name, no map or no view (Windows side only)
+constexpr int QX_MAP_SET_END_OF_LIST = -2;   // the end of the list came before the name
+
+// Stores wnd in the selector's slot of the record name: QX_MAP_SET_STORED, QX_MAP_SET_END_OF_LIST or
+// QX_MAP_SET_NOT_MET.
 int QxMapSetWindow(CPrinterMapView& view, const std::wstring& name, int appSel, uint32_t wnd, QxMapNameEqualFn equal);
 
 // Clears the selector's slot of the record name, and frees the record when no other program holds a

@@ -6,16 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
+#include "common/QxSharedObject_win.h"
 #include "common/QxString.h"
 #include "frame/PrinterMapCore.h"
 #include "settings/DriverKey.h"
 #include "settings/PrinterInfo_win.h"
-#include "settings/RegLayout.h"
-#include "settings/TargetReg_win.h"
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/RegLayout.h"
+#include "settings/PrinterPresence_win.h"
+#include "common/CPrinterHandle_win.h"
 #include "setupdata/CSetupData.h"
 
 namespace {
@@ -122,11 +123,18 @@ int GetMapFileName(const wchar_t* pszName, wchar_t* pszBuffer, int cchBuffer)
 
 HANDLE CreatePrinterMap(const wchar_t* pszMapName)
 {
-    HANDLE hMap = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                       static_cast<DWORD>(QX_MAP_SIZE), pszMapName);
-    if (hMap == nullptr)
+    DWORD dwError = ERROR_SUCCESS;
+    HANDLE hMap = QxCreateSharedMapping(static_cast<DWORD>(QX_MAP_SIZE), pszMapName, &dwError);
+    if (hMap == nullptr) {
+        // Made first by another user's process (or one this user may not share with): no slot can be
+        // claimed, and the instance runs without one.
+        if (dwError == ERROR_ACCESS_DENIED)
+            LogWriteStr(L"CreatePrinterMap : access denied, running without the map", pszMapName);
+        else
+            LogWriteInt(L"CreatePrinterMap : map not created, error", static_cast<long long>(dwError));
         return nullptr;
-    const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+    }
+    const bool existed = dwError == ERROR_ALREADY_EXISTS;
     CKernelHandle map(hMap);
     CMappedView first(::MapViewOfFile(hMap, FILE_MAP_ALL_ACCESS, 0, 0, QX_MAP_RECORD_SIZE));
     if (!first)
@@ -144,21 +152,21 @@ int CheckMapPrinter(HANDLE hMap, const wchar_t* pszName, int nAppSel, LONG nValu
     if (phWndOut != nullptr)
         *phWndOut = nullptr;
     if (pszName == nullptr)
-        return 2;
+        return QX_MAP_CLAIM_ERROR;
     try {
         CWholeMapView view(hMap);
         if (!view.IsMapped())
-            return 2;
+            return QX_MAP_CLAIM_ERROR;
         const QxMapWindowLiveFn live = nAppSel == QX_MAP_APPSEL_TRAYICON ? IsOtherInstanceWindow : IsLiveWindow;
         const QxMapCheckResult r =
             QxMapCheckPrinter(view.Records(), pszName, nAppSel, static_cast<uint32_t>(nValue), NamesEqual, live);
         if (r.pszExitLog != nullptr)
             LogWrite(r.pszExitLog);
-        if (r.nResult == 1 && phWndOut != nullptr && r.nWindow != 0)
+        if (r.nResult == QX_MAP_CLAIM_HELD && phWndOut != nullptr && r.nWindow != 0)
             *phWndOut = WindowFromStored(r.nWindow);
         return r.nResult;
     } catch (const std::bad_alloc&) {
-        return 2;
+        return QX_MAP_CLAIM_ERROR;
     }
 }
 
@@ -176,11 +184,11 @@ int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName,
         pszMapName[0] = L'\0';
     if (phWndOut == nullptr || phMapOut == nullptr || pszMapName == nullptr || cchMapName < QX_MAX_PATH) {
         LogWrite(L"enter : MultiExecuteCheck");
-        return 2;
+        return QX_MAP_CLAIM_ERROR;
     }
     if (GetMapFileName(RecordName(pszPrinterName, pszPortName), pszMapName, QX_MAX_PATH) == 0) {
         LogWrite(L"enter : MultiExecuteCheck");
-        return 2;
+        return QX_MAP_CLAIM_ERROR;
     }
     return MultiExecuteCheckIn(pszMapName, pszPrinterName, pszPortName, nAppSel, nValue, phWndOut, phMapOut);
 }
@@ -190,7 +198,7 @@ int MultiExecuteCheckIn(const wchar_t* pszMapName, const wchar_t* pszPrinterName
 {
     LogWrite(L"enter : MultiExecuteCheck");
     if (phWndOut == nullptr || phMapOut == nullptr || pszMapName == nullptr || pszMapName[0] == L'\0')
-        return 2;
+        return QX_MAP_CLAIM_ERROR;
     const wchar_t* pszName = RecordName(pszPrinterName, pszPortName);
     // A name that begins with the end marker would end the list for every program that walks it.
     if (pszName[0] == static_cast<wchar_t>(QX_MAP_END_MARKER)) {
@@ -198,10 +206,10 @@ int MultiExecuteCheckIn(const wchar_t* pszMapName, const wchar_t* pszPrinterName
         *phWndOut = nullptr;
         *phMapOut = nullptr;
         LogWrite(L"exit  : MultiExecuteCheck");
-        return 0;
+        return QX_MAP_CLAIM_TAKEN;
     }
     HANDLE hMap = CreatePrinterMap(pszMapName);
-    int result = 0;
+    int result = QX_MAP_CLAIM_TAKEN;
     if (hMap != nullptr)
         result = CheckMapPrinter(hMap, pszName, nAppSel, nValue, phWndOut);
     *phMapOut = hMap;
@@ -213,7 +221,7 @@ int SethWindow(const wchar_t* pszPrinterName, const wchar_t* pszPortName, HWND h
 {
     wchar_t szMapName[QX_MAX_PATH] = {};
     if (GetMapFileName(RecordName(pszPrinterName, pszPortName), szMapName, QX_MAX_PATH) == 0)
-        return -1;
+        return QX_MAP_SET_NO_MAP;
     return SethWindowSub(pszPrinterName, pszPortName, hWnd, nAppSel, szMapName);
 }
 
@@ -227,21 +235,24 @@ int SethWindowSub(const wchar_t* pszPrinterName, const wchar_t* pszPortName, HWN
     LogWriteInt(L"hWnd", static_cast<long long>(reinterpret_cast<LONG_PTR>(hWnd)));
     LogWriteInt(L"AppSel", nAppSel);
     if (pszMapName == nullptr)
-        return -1;
+        return QX_MAP_SET_NO_MAP;
     CKernelHandle map(::OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, pszMapName));
-    if (!map)
-        return -1;
+    if (!map) {
+        if (::GetLastError() == ERROR_ACCESS_DENIED)
+            LogWriteStr(L"SethWindowSub : access denied to the map", pszMapName);
+        return QX_MAP_SET_NO_MAP;
+    }
     try {
         CWholeMapView view(map.Get());
         if (!view.IsMapped())
-            return -1;
+            return QX_MAP_SET_NO_MAP;
         const int result = QxMapSetWindow(view.Records(), RecordName(pszPrinterName, pszPortName), nAppSel,
                                           StoredFromWindow(hWnd), NamesEqual);
-        if (result == 1)
+        if (result == QX_MAP_SET_NOT_MET)
             LogWrite(L"exit : SethWindowSub");
         return result;
     } catch (const std::bad_alloc&) {
-        return -1;
+        return QX_MAP_SET_NO_MAP;
     }
 }
 

@@ -9,10 +9,12 @@
 int GetMapFileName(const wchar_t* pszName, wchar_t* pszBuffer, int cchBuffer);
 // The map, created (with an empty list) or opened; null on failure.
 HANDLE CreatePrinterMap(const wchar_t* pszMapName);
-// 0 the selector's slot is now the caller's (value stored), 1 a live window holds it (in *phWndOut),
-// 2 error (no view, name too long, map full). Never closes hMap.
+// QX_MAP_CLAIM_TAKEN the selector's slot is now the caller's (value stored), QX_MAP_CLAIM_HELD a live
+// window holds it (in *phWndOut), QX_MAP_CLAIM_ERROR no view, name too long or map full
+// (PrinterMapCore.h). Never closes hMap.
 int CheckMapPrinter(HANDLE hMap, const wchar_t* pszName, int nAppSel, LONG nValue, HWND* phWndOut);
-// CheckMapPrinter on the printer's map; 0 also when the map cannot be had at all (*phMapOut null).
+// CheckMapPrinter on the printer's map; QX_MAP_CLAIM_TAKEN also when the map cannot be had at all
+// (*phMapOut null).
 int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName, int nAppSel, LONG nValue,
                       HWND* phWndOut, HANDLE* phMapOut);
 // The same, also giving the map's name in pszMapName (at least 260 characters; empty when none was found), so
@@ -23,7 +25,8 @@ int MultiExecuteCheck(const wchar_t* pszPrinterName, const wchar_t* pszPortName,
 // spooler and reads the setup data, which a caller holding a lock does before it takes the lock.
 int MultiExecuteCheckIn(const wchar_t* pszMapName, const wchar_t* pszPrinterName, const wchar_t* pszPortName,
                         int nAppSel, LONG nValue, HWND* phWndOut, HANDLE* phMapOut);
-// 0 stored, -1 no map name, no map or no view, -2 end of the list before the name, 1 name not met.
+// QX_MAP_SET_STORED, QX_MAP_SET_NO_MAP (no map name, no map or no view), QX_MAP_SET_END_OF_LIST or
+// QX_MAP_SET_NOT_MET (PrinterMapCore.h).
 int SethWindow(const wchar_t* pszPrinterName, const wchar_t* pszPortName, HWND hWnd, int nAppSel);
 int SethWindowSub(const wchar_t* pszPrinterName, const wchar_t* pszPortName, HWND hWnd, int nAppSel,
                   const wchar_t* pszMapName);

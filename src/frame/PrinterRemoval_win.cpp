@@ -5,22 +5,52 @@
 #include <new>
 #include <string>
 
-#include "app/CTrayIconApp_win.h"
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "frame/RunEntry.h"
+#include "launch/CTrayCmdInfo.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/PrinterPresence_win.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "settings/TargetReg_win.h"
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/CPrinterHandle_win.h"
+
+void DelOldIconRegFile(HKEY hRootKey, const wchar_t* pszSubKey, const wchar_t* pszEntry)
+{
+    LogWrite(L"CTrayIconApp::DelOldIconRegFile");
+    LogWriteStr(L"SubKey", pszSubKey);
+    LogWriteStr(L"Entry", pszEntry);
+    if (pszSubKey == nullptr || pszEntry == nullptr)
+        return;
+    try {
+        CRegKeyHandle key(hRootKey, pszSubKey, TRUE, KEY_ALL_ACCESS);
+        if (!key.IsOpen())
+            return;
+        // At its real size: a value of a long profile folder is longer than a path buffer.
+        const std::wstring command = key.QueryString(pszEntry, L"", 0);
+        key.Close();
+        LogWriteStr(L"csParam\n", command.c_str());
+        const std::wstring path = QxParamFileOfRunCommand(command);
+        if (path.empty())
+            return;
+        LogWriteStr(L"Path", path.c_str());
+        // Another program's value names its own file; ours names a parameter file, and only a file
+        // that is one goes (the text after /F may name any file of the user).
+        if (QxIsOwnRunCommand(command))
+            CTrayCmdInfo::DeleteParamFileOfRunValue(path);
+    } catch (const std::bad_alloc&) {
+        // the file stays; the removal goes on with the registry entries
+    }
+}
 
 namespace {
 
 // The Run value named after the printer, and the parameter file it names, go only when the value
-// starts this program: another program's value of the same name is left alone.
+// starts this program: another program's value of the same name is left alone. The file's removal
+// asks the same question itself, and logs what it found whatever the answer.
 void RemoveOwnRunValue(const wchar_t* pszRecord)
 {
+    DelOldIconRegFile(HKEY_CURRENT_USER, QX_REG_RUN, pszRecord);
     try {
         CRegKeyHandle run(HKEY_CURRENT_USER, QX_REG_RUN, FALSE, KEY_ALL_ACCESS);
         if (!run.IsOpen())
@@ -31,7 +61,6 @@ void RemoveOwnRunValue(const wchar_t* pszRecord)
                 LogWriteStr(L"Run value of another program kept", command.c_str());
             return;
         }
-        CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, QX_REG_RUN, pszRecord);
         run.DeleteValue(pszRecord);
     } catch (const std::bad_alloc&) {
         // not known to be ours: kept
@@ -52,6 +81,22 @@ int CMainFrame::ChkDelPrn()
     LogWrite(L"enter : QX_OpenPrinter");
     DWORD dwError = ERROR_SUCCESS;
     const int state = QxProbePrinter(m_szPrinterName, nullptr, &dwError);
+    return ChkDelPrnVerdict(state, dwError);
+}
+
+int CMainFrame::ChkDelPrnAnswered(int state, DWORD dwError)
+{
+    // The same lines as a check that opens here; the open itself was made by a spooler worker.
+    LogWrite(L"CMainFrame::ChkDelPrn : start");
+    LogWriteStr(L"PrinterName", m_szPrinterName);
+    if (m_szPrinterName[0] == L'\0')
+        return 1;
+    LogWrite(L"enter : QX_OpenPrinter");
+    return ChkDelPrnVerdict(state, dwError);
+}
+
+int CMainFrame::ChkDelPrnVerdict(int state, DWORD dwError)
+{
     LogWrite(L"exit : QX_OpenPrinter");
     LogWriteInt(L"result", state == QX_PRINTER_PRESENT ? 1 : 0);
     if (state == QX_PRINTER_PRESENT)

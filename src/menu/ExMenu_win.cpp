@@ -7,13 +7,15 @@
 #include <new>
 #include <string>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
+#include "common/QxRegistry_win.h"
+#include "common/QxString.h"
 #include "menu/ExMenuCore.h"
 #include "regredirect/RegRedirect_win.h"
 #include "settings/DriverKey.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "setupdata/CSetupData.h"
 #include "setupdata/CSetupDataBatch.h"
 
@@ -28,11 +30,6 @@ bool FormatInkOrderSwitchKey(const wchar_t* pszDriverName, wchar_t (&szKey)[QX_M
     return QxCopy(szKey, QX_MAX_PATH, key);
 }
 
-bool IsEmpty(const wchar_t* pszText)
-{
-    return pszText == nullptr || pszText[0] == L'\0';
-}
-
 // The value named by the id under an open key of the system registry, read as text of at most 260
 // bytes; empty when it is missing or longer.
 std::wstring ReadRegistryMenuValue(HKEY hKey, UINT nID)
@@ -40,10 +37,7 @@ std::wstring ReadRegistryMenuValue(HKEY hKey, UINT nID)
     const std::wstring name = std::to_wstring(nID);
     constexpr DWORD kMaxBytes = 260;
     wchar_t data[kMaxBytes / sizeof(wchar_t) + 1] = {};
-    DWORD cb = kMaxBytes;
-    if (::RegQueryValueExW(hKey, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data), &cb) != ERROR_SUCCESS)
-        return std::wstring();
-    data[cb / sizeof(wchar_t)] = L'\0';   // the registry does not promise a terminator
+    QxReadRegText(hKey, name.c_str(), data);
     return std::wstring(data);
 }
 
@@ -53,10 +47,15 @@ std::wstring MenuSetupValue(const wchar_t* pszPrinterName, const wchar_t* pszKey
     return CSetupData().GetRegValue(pszPrinterName, pszKeyPath, pszValueName);
 }
 
-// Whether the system registry has the key under HKEY_LOCAL_MACHINE (read access, no helper library).
+// Whether the system registry has the key under HKEY_LOCAL_MACHINE (read access, no helper library):
+// the 64-bit view first, then the 32-bit view, where a 32-bit installer writes it.
 bool OpenMachineKey(const wchar_t* pszKey, CUniqueRegKey& key)
 {
-    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, pszKey, 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
+    for (REGSAM samView : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, pszKey, 0, KEY_READ | samView, key.Put()) == ERROR_SUCCESS)
+            return true;
+    }
+    return false;
 }
 
 // What a run of AddExMenu learns before it walks the entries: which entries are special and how.
@@ -124,7 +123,10 @@ bool AppendEntry(CMainFrame& frame, const CExMenuPlan& plan, HMENU hMenu, UINT n
     if (item.m_hBitmap)
         item.m_nDriverUpdate = (plan.fDriverUpdate && frame.IsDriverUpdateMenu(nID, plan.szUpdateName)) ? 1 : 0;
 
-    const BOOL fAppended = ::AppendMenuW(hMenu, MF_OWNERDRAW, nID, reinterpret_cast<const wchar_t*>(item.m_szMenuName));
+    item.m_MsaaInfo.dwMSAASignature = static_cast<DWORD>(MSAA_MENU_SIG);
+    item.m_MsaaInfo.cchWText = static_cast<DWORD>(QxLength(item.m_szMenuName, QX_MAX_PATH));
+    item.m_MsaaInfo.pszWText = item.m_szMenuName;
+    const BOOL fAppended = ::AppendMenuW(hMenu, MF_OWNERDRAW, nID, reinterpret_cast<const wchar_t*>(&item.m_MsaaInfo));
     LogWriteInt(L"AppendMenu", fAppended);
     return true;
 }

@@ -16,6 +16,11 @@ int CRegLibLoaderW::Load(CRegLibLocator& locator)
     if (g_hRegLibModule == nullptr) {
         const std::wstring& path = locator.GetLibraryPath();
         if (!path.empty() && QxPathExists(path.c_str())) {
+            // What the helper loads later by bare name lies in the driver's folder, as its own
+            // dependencies do.
+            const std::wstring& driverDir = locator.GetDriverDir();
+            if (!driverDir.empty())
+                QxAddLibraryFolder(driverDir.c_str());
             m_szLibPath = path.size() >= 2 ? path : std::wstring();
             m_module.Reset(QxLoadDriverLibrary(path.c_str()));
             if (m_module) {

@@ -1,12 +1,12 @@
 #include "regredirect/CRegLibLocator.h"
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "regredirect/RegRedirect_win.h"
+#include "common/CPrinterHandle_win.h"
+#include "common/RegLayout.h"
 #include "settings/PrinterPresence_win.h"
-#include "settings/RegLayout.h"
-#include "setupdata/CPrinterHandle_win.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -84,11 +84,13 @@ const std::wstring& CRegLibLocator::GetLibraryPath()
     if (!dataFile.empty())
         GetPrivateProfileStringW(QX_DATAFILE_SECTION, QX_DATAFILE_HELPERLIB_KEY, L"", szName, kHelperNameChars,
                                  dataFile.c_str());
-    // A name that leads out of the driver directory is taken for a library that is not there.
-    if (szName[0] != L'\0' && !QxIsBareFileName(szName)) {
+    // A name that leads out of the driver directory is taken for a library that is not there; a
+    // sub-folder of it is the driver's own.
+    if (szName[0] != L'\0' && !QxIsNameBelowFolder(szName)) {
         LogWriteStr(L"CRegLibLocator::GetLibraryPath : refused QXAUDF01", szName);
         return m_szLibPath;
     }
+    QxUseBackslashes(szName);
     m_szLibPath = JoinPath(directory, szName[0] != L'\0' ? szName : QX_DEFAULT_HELPER_LIB);
     return m_szLibPath;
 }

@@ -1,9 +1,9 @@
 // Registry access that may go through the printer driver's helper library (Windows NT 5.0 and later).
 #pragma once
 
-#include <windows.h>
+#include "common/CRegKeyHandle_win.h"
 
-#include <string>
+#include <windows.h>
 
 extern int g_fRegRedirect;
 
@@ -15,44 +15,16 @@ int InitRegRedirect(int nType, const wchar_t* pszName);
 // Unloads the helper library and clears the flag when redirection is on.
 void TermRegRedirect();
 
-// Plain registry key wrapper: always the system registry.
-class CRegKeyHandle {
-public:
-    CRegKeyHandle() = default;
-    // With fCreate: Create(parent, subKey, no class, access); otherwise RegOpenKeyExW.
-    CRegKeyHandle(HKEY hParent, const wchar_t* pszSubKey, BOOL fCreate, REGSAM samAccess);
-    virtual ~CRegKeyHandle();
-    CRegKeyHandle(const CRegKeyHandle&) = delete;
-    CRegKeyHandle& operator=(const CRegKeyHandle&) = delete;
-
-    // 1 on success, else 0. Access 0 means KEY_READ.
-    int Open(HKEY hParent, const wchar_t* pszSubKey, REGSAM samAccess);
-    // 1 only when newly created; 0 when it existed (the key is then open all the same) or on failure.
-    // Access 0 means KEY_ALL_ACCESS.
-    int Create(HKEY hParent, const wchar_t* pszSubKey, const wchar_t* pszClass, REGSAM samAccess);
-    void Close();
-    std::wstring QueryString(const wchar_t* pszValueName, const wchar_t* pszDefault, DWORD cbSize);
-    // The data of value number index as text, its name in valueName; empty past the last value.
-    std::wstring EnumValue(DWORD dwIndex, std::wstring& valueName);
-    int DeleteValue(const wchar_t* pszValueName);
-
-    HKEY GetKey() const { return m_hKey; }
-    BOOL IsOpen() const { return m_fOpen; }
-
-protected:
-    HKEY m_hKey = nullptr;
-    BOOL m_fOpen = FALSE;
-    REGSAM m_samAccess = 0;
-};
-
-// Open, create and close go through the helper library while g_fRegRedirect is 1.
+// The constructor's open and Create go through the helper library while g_fRegRedirect is 1; a key
+// opened that way is closed through the library too, whatever the switch says by then.
 class CRedirectRegKey : public CRegKeyHandle {
 public:
     CRedirectRegKey() = default;
     CRedirectRegKey(HKEY hParent, const wchar_t* pszSubKey, BOOL fCreate, REGSAM samAccess);
     ~CRedirectRegKey() override;
 
-    // Open is not replaced: only the constructor's open and create, Create and Close are routed.
+    // Open is not replaced: only the constructor's open and create and Create are routed.
     int Create(HKEY hParent, const wchar_t* pszSubKey, const wchar_t* pszClass, REGSAM samAccess);
+    // Closes the key the way it was opened (CRegKeyHandle::Close).
     void Close();
 };

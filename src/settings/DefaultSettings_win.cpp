@@ -30,13 +30,13 @@ int ApplyDefaultSettings(const wchar_t* pszPrinterName, const wchar_t* pszPortNa
     if (GetPrnDllPath(szLibrary, QX_MAX_PATH, szDriver, pszModelID, pszPrinterName) != 1)
         szLibrary[0] = L'\0';
     if (szLibrary[0] == L'\0')
-        return 4;
+        return QX_DEFAULTS_NO_LIBRARY;
     CModuleHandle library(QxLoadDriverLibrary(szLibrary));
     if (!library)
-        return 4;
+        return QX_DEFAULTS_NO_LIBRARY;
     const auto pfnSetDefaults = reinterpret_cast<PFN_PRSETREGDEFAULTVALUE>(
         reinterpret_cast<void*>(GetProcAddress(library.Get(), kSetDefaultsExport)));
     if (pfnSetDefaults == nullptr)
-        return 5;
+        return QX_DEFAULTS_NO_FUNCTION;
     return pfnSetDefaults(OrEmpty(pszPrinterName), szDriver, OrEmpty(pszPortName), OrEmpty(pszModelID), 0, 0, 0);
 }

@@ -1,7 +1,7 @@
 #include "settings/DriverKey.h"
 
 #include "common/QxString.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 
 std::wstring QxDriverKeyPath(const std::wstring& driverName)
 {

@@ -30,7 +30,12 @@ int GetPrinterDriverName(const wchar_t* pszPrinterName, wchar_t* pszDriver, int 
 int GetPrinterDriverPort(const wchar_t* pszPrinterName, wchar_t* pszDriver, int cchDriver, wchar_t* pszPort,
                          int cchPort);
 
-// 4 printer library not loaded, 5 no PrSetRegDefaultValue, else that function's result (0 success).
+// Results of ApplyDefaultSettings beside PrSetRegDefaultValue's own (0 success).
+constexpr int QX_DEFAULTS_APPLIED = 0;
+constexpr int QX_DEFAULTS_NO_LIBRARY = 4;    // the printer library not found or not loaded
+constexpr int QX_DEFAULTS_NO_FUNCTION = 5;   // the library has no PrSetRegDefaultValue
+
+// QX_DEFAULTS_NO_LIBRARY, QX_DEFAULTS_NO_FUNCTION, else that function's result.
 int ApplyDefaultSettings(const wchar_t* pszPrinterName, const wchar_t* pszPortName, const wchar_t* pszModelID);
 
 // 0 with a non-empty value copied; -1 when no language section could be chosen or the value is empty.

@@ -2,17 +2,17 @@
 // libraries, and the spooler checks of a printer.
 #include "settings/DriverSettings.h"
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxFile_win.h"
 #include "common/QxHandles_win.h"
+#include "common/QxLibrary_win.h"
 #include "common/QxPathName.h"
 #include "common/QxString.h"
 #include "settings/DriverKey.h"
 #include "settings/PrinterInfo_win.h"
 #include "settings/PrinterPresence_win.h"
-#include "settings/RegLayout.h"
-#include "settings/TargetReg_win.h"
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/RegLayout.h"
+#include "common/CPrinterHandle_win.h"
 #include "setupdata/CSetupData.h"
 
 #include <winspool.h>
@@ -23,10 +23,6 @@
 
 namespace {
 
-bool HasText(const wchar_t* psz)
-{
-    return psz != nullptr && psz[0] != L'\0';
-}
 std::wstring Text(const wchar_t* psz)
 {
     return psz ? std::wstring(psz) : std::wstring();
@@ -91,8 +87,9 @@ int GetProfileLibraryPath(wchar_t* pszOut, int cchOut, const wchar_t* pszKey, co
             QxNoteUnread();
         return 0;
     }
-    // A name that leads out of the installation directory is taken for a library that is not there.
-    if (!QxIsBareFileName(szLibrary)) {
+    // A name that leads out of the installation directory is taken for a library that is not there; a
+    // sub-folder of it is part of the installation.
+    if (!QxIsNameBelowFolder(szLibrary)) {
         wchar_t szEntry[2 * QX_MAX_PATH] = {};
         QxCopy(szEntry, 2 * QX_MAX_PATH, pszKey != nullptr ? pszKey : QX_INI_RESDLL);
         QxAppend(szEntry, 2 * QX_MAX_PATH, L"=");
@@ -100,6 +97,7 @@ int GetProfileLibraryPath(wchar_t* pszOut, int cchOut, const wchar_t* pszKey, co
         LogWriteStr(L"GetProfileLibraryPath : refused", szEntry);
         return 0;
     }
+    QxUseBackslashes(szLibrary);
     // Libraries are loaded only by a full path in the installation directory.
     wchar_t szDirectory[QX_MAX_PATH] = {};
     if (GetInstallPath(szDirectory, QX_MAX_PATH, pszDriverName, pszModelID, pszPrinterName) != 1)
@@ -158,6 +156,9 @@ int GetInstallPath(wchar_t* pszOut, int cchOut, const wchar_t* pszDriverName, co
         return 0;
     if (!QxAppend(szDirectory, QX_MAX_PATH, L"\\"))
         return 0;
+    // The libraries of the driver and of the installation load further libraries of this folder later
+    // by bare name; from now on the process finds them.
+    QxAddLibraryFolder(szDirectory);
     return QxCopy(pszOut, static_cast<size_t>(cchOut), szDirectory) ? 1 : 0;
 }
 

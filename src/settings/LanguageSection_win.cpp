@@ -6,7 +6,7 @@
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"
 #include "settings/LanguageTable.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 
 #include <new>
 #include <string>
@@ -17,11 +17,6 @@ namespace {
 constexpr DWORD kFirstSectionChars = 128;
 constexpr DWORD kMaxSectionChars = 1u << 24;   // beyond any real profile; treated as out of memory
 constexpr LANGID kEnglishUs = 1033;
-
-bool HasText(const wchar_t* psz)
-{
-    return psz != nullptr && psz[0] != L'\0';
-}
 
 // The whole "Language" section: the buffer grows until the profile function no longer reports that it
 // cut the text (it then returns size - 2). False when memory cannot be had.
@@ -77,8 +72,9 @@ bool IsSectionResDllPresent(const wchar_t* pszSection, const wchar_t* pszProfile
 
 int IsResDllPresent(const wchar_t* pszFileName, const wchar_t* pszProfilePath)
 {
-    // A name that would lead out of the profile's folder never counts as present.
-    if (pszFileName == nullptr || !QxIsBareFileName(pszFileName) || !HasText(pszProfilePath))
+    // A name that would lead out of the profile's folder never counts as present; one in a sub-folder
+    // of it does.
+    if (pszFileName == nullptr || !QxIsNameBelowFolder(pszFileName) || !HasText(pszProfilePath))
         return 0;
     const wchar_t* pLastSlash = nullptr;
     for (const wchar_t* p = pszProfilePath; *p != L'\0'; ++p) {

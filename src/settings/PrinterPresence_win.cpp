@@ -4,12 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "setupdata/CPrinterHandle_win.h"
-#include "settings/TargetReg_win.h"
-
-QxOpenPrinterFn g_pfnQxOpenPrinter = ::OpenPrinterW;
-QxEnumPrintersFn g_pfnQxEnumPrinters = ::EnumPrintersW;
-QxEnumPrinterDriversFn g_pfnQxEnumPrinterDrivers = ::EnumPrinterDriversW;
+#include "common/CPrinterHandle_win.h"
 
 namespace {
 
@@ -37,6 +32,12 @@ bool ReadPrinterList(std::vector<BYTE>& buffer, DWORD& count)
 }
 
 }   // namespace
+
+int QX_OpenPrinter(const wchar_t* pszPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefaults)
+{
+    PRINTER_DEFAULTSW useOnly = {nullptr, nullptr, PRINTER_ACCESS_USE};
+    return g_pfnQxOpenPrinter(const_cast<wchar_t*>(pszPrinterName), phPrinter, pDefaults ? pDefaults : &useOnly);
+}
 
 int QxIsPrinterListed(const wchar_t* pszPrinterName)
 {

@@ -1,27 +1,19 @@
-// Whether a printer still exists, as the print spooler says. A spooler that does not answer (it is
-// restarted whenever a driver is installed or updated), refuses access or cannot be reached proves
-// nothing: a printer counts as gone only when its open answers ERROR_INVALID_PRINTER_NAME and the
-// spooler's list of local printers and connections, read in full, agrees that the name is not there.
+// Every question to the print spooler about one printer: its open, and whether it still exists. A
+// spooler that does not answer (it is restarted whenever a driver is installed or updated), refuses
+// access or cannot be reached proves nothing: a printer counts as gone only when its open answers
+// ERROR_INVALID_PRINTER_NAME and the spooler's list of local printers and connections, read in full,
+// agrees that the name is not there.
 #pragma once
 
 #include <windows.h>
 #include <winspool.h>
 
+#include "common/QxSpoolerCalls_win.h"
+
 class CPrinterHandle;
 
-// The spooler calls the program asks without a printer handle: OpenPrinterW, EnumPrintersW and
-// EnumPrinterDriversW, unless a test puts functions of its own here to give answers that the spooler of a
-// test machine cannot give. Every printer open of the program (QX_OpenPrinter, CPrinterHandle::Open)
-// goes through the first one and every list of installed drivers through the third, so a chosen answer
-// reaches every spooler call of a start: the calls on a printer handle follow an open that went through.
-using QxOpenPrinterFn = BOOL(WINAPI*)(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);
-using QxEnumPrintersFn = BOOL(WINAPI*)(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
-                                       LPDWORD pcbNeeded, LPDWORD pcReturned);
-using QxEnumPrinterDriversFn = BOOL(WINAPI*)(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
-                                             DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
-extern QxOpenPrinterFn g_pfnQxOpenPrinter;
-extern QxEnumPrintersFn g_pfnQxEnumPrinters;
-extern QxEnumPrinterDriversFn g_pfnQxEnumPrinterDrivers;
+// Nonzero on success (the result of OpenPrinterW). Without defaults, PRINTER_ACCESS_USE is asked for.
+int QX_OpenPrinter(const wchar_t* pszPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefaults);
 
 constexpr int QX_PRINTER_PRESENT = 1;    // the printer opens
 constexpr int QX_PRINTER_GONE = 0;       // proven gone: "no such printer", and the list agrees

@@ -2,13 +2,16 @@
 // QXNTarget (port names), and printer opening.
 #include "settings/TargetReg_win.h"
 
+#include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
+#include "common/QxRegistry_win.h"
+#include "common/QxSharedObject_win.h"
 #include "common/QxString.h"
 #include "settings/DriverSettings.h"
 #include "settings/PrinterInfo_win.h"
 #include "settings/PrinterPresence_win.h"
-#include "settings/RegLayout.h"
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/RegLayout.h"
+#include "common/CPrinterHandle_win.h"
 
 #include <cwchar>
 #include <new>
@@ -30,11 +33,6 @@ const wchar_t* TargetPath(BOOL fPortEntry)
     return fPortEntry ? QX_REG_QXNTARGET : QX_REG_QXLTARGET;
 }
 
-bool HasText(const wchar_t* psz)
-{
-    return psz != nullptr && psz[0] != L'\0';
-}
-
 // "%s\%s" into a buffer of cch characters; false when it does not fit.
 bool JoinKeyPath(wchar_t* pszOut, size_t cch, const wchar_t* pszParent, const wchar_t* pszChild)
 {
@@ -49,20 +47,10 @@ bool FormatEntryPath(wchar_t* pszOut, const wchar_t* pszTarget, int nNumber)
     return JoinKeyPath(pszOut, QX_MAX_PATH, pszTarget, szKey);
 }
 
-// "Name" of an open entry; false when it cannot be read. The registry does not promise a terminator.
+// "Name" of an open entry; false when it cannot be read.
 bool ReadName(HKEY hEntry, wchar_t (&szName)[kNameValueBytes / sizeof(wchar_t) + 1])
 {
-    DWORD cb = kNameValueBytes;
-    const LONG r = RegQueryValueExW(hEntry, QX_VAL_NAME, nullptr, nullptr, reinterpret_cast<BYTE*>(szName), &cb);
-    szName[(r == ERROR_SUCCESS ? cb : 0) / sizeof(wchar_t)] = L'\0';
-    return r == ERROR_SUCCESS;
-}
-
-bool ReadDword(HKEY hKey, const wchar_t* pszValue, DWORD* pdw)
-{
-    DWORD cb = sizeof(DWORD);
-    return RegQueryValueExW(hKey, pszValue, nullptr, nullptr, reinterpret_cast<BYTE*>(pdw), &cb) == ERROR_SUCCESS &&
-           cb == sizeof(DWORD);
+    return QxReadRegText(hEntry, QX_VAL_NAME, szName);
 }
 
 LONG WriteDword(HKEY hKey, const wchar_t* pszValue, DWORD dw)
@@ -247,8 +235,14 @@ void RemoveStillStaleEntries(const CStaleEntries& stale)
 // start-up for good.
 class CTargetLock {
 public:
-    CTargetLock() : m_hMutex(CreateMutexW(nullptr, FALSE, QX_TARGETREG_LOCK_NAME))
+    CTargetLock()
     {
+        DWORD dwError = ERROR_SUCCESS;
+        m_hMutex.Reset(QxCreateSharedMutex(QX_TARGETREG_LOCK_NAME, &dwError));
+        // Made first by a process this user may not share with: the one case worth a line in the log
+        // from the settings code, since the work then goes on unguarded.
+        if (!m_hMutex && dwError == ERROR_ACCESS_DENIED)
+            LogWriteStr(L"CTargetLock : access denied, going on without the lock", QX_TARGETREG_LOCK_NAME);
         if (m_hMutex) {
             const DWORD wait = WaitForSingleObject(m_hMutex.Get(), kTargetLockWaitMs);
             m_fOwned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
@@ -268,12 +262,6 @@ private:
 };
 
 }   // namespace
-
-int QX_OpenPrinter(const wchar_t* pszPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefaults)
-{
-    PRINTER_DEFAULTSW useOnly = {nullptr, nullptr, PRINTER_ACCESS_USE};
-    return g_pfnQxOpenPrinter(const_cast<wchar_t*>(pszPrinterName), phPrinter, pDefaults ? pDefaults : &useOnly);
-}
 
 int FindTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath, int cchEntryPath)
 {
@@ -310,32 +298,35 @@ int AddTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath,
     CUniqueRegKey target;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, pszTarget, 0, const_cast<wchar_t*>(L""), REG_OPTION_NON_VOLATILE,
                         KEY_ALL_ACCESS, nullptr, target.Put(), nullptr) != ERROR_SUCCESS)
-        return 4;
+        return QX_TARGET_KEY_NOT_CREATED;
     const wchar_t* pszValue = pszName ? pszName : L"";
     for (int nNumber = 0; nNumber <= kLastEntryNumber; ++nNumber) {
         wchar_t szPath[QX_MAX_PATH] = {};
         if (!FormatEntryPath(szPath, pszTarget, nNumber))
-            return 6;
+            return QX_TARGET_PATH_TOO_LONG;
         CUniqueRegKey entry;
         DWORD disposition = 0;
         if (RegCreateKeyExW(HKEY_CURRENT_USER, szPath, 0, const_cast<wchar_t*>(L""), REG_OPTION_NON_VOLATILE,
                             KEY_ALL_ACCESS, nullptr, entry.Put(), &disposition) != ERROR_SUCCESS)
-            return 3;
+            return QX_TARGET_ENTRY_NOT_CREATED;
         // Only a key this call created is ours: another instance may have made the existing one just now.
         if (disposition != REG_CREATED_NEW_KEY)
             continue;
         const DWORD cbName = static_cast<DWORD>((wcslen(pszValue) + 1) * sizeof(wchar_t));
         if (RegSetValueExW(entry.Get(), QX_VAL_NAME, 0, REG_SZ, reinterpret_cast<const BYTE*>(pszValue), cbName) !=
             ERROR_SUCCESS)
-            return 2;
+            return QX_TARGET_NAME_NOT_WRITTEN;
         if (cchEntryPath <= 0 || !QxCopy(pszEntryPath, static_cast<size_t>(cchEntryPath), szPath))
-            return 5;
+            return QX_TARGET_PATH_DOES_NOT_FIT;
         WriteDword(entry.Get(), QX_VAL_SETTING, kSettingOnAdd);
         WriteDword(entry.Get(), QX_VAL_TIMER, kTimerOnAdd);
         DWORD dwSetting = kSettingBeforeDelete;
-        return (ReadDword(entry.Get(), QX_VAL_SETTING, &dwSetting) && dwSetting == kSettingOnAdd) ? 0 : 1;
+        return (QxReadRegDword(entry.Get(), QX_VAL_SETTING, &dwSetting, QX_REG_NUMBER_EXACTLY_4_BYTES) &&
+                dwSetting == kSettingOnAdd)
+                   ? QX_TARGET_CREATED
+                   : QX_TARGET_NOT_SETTLED;
     }
-    return 1;
+    return QX_TARGET_NOT_SETTLED;
 }
 
 int GetTargetReg(const wchar_t* pszPrinterName, const wchar_t* pszPortName, const wchar_t* pszModelID,
@@ -356,12 +347,12 @@ int GetTargetReg(const wchar_t* pszPrinterName, const wchar_t* pszPortName, cons
         RemoveStillStaleEntries(stale);
         nAdded = AddTargetReg(pszName, fPortEntry, pszEntryPath, cchEntryPath);
     }
-    if (nAdded != 0)
+    if (nAdded != QX_TARGET_CREATED)
         return 1;
     const int nResult = ApplyDefaultSettings(pszPrinterName ? pszPrinterName : L"", pszPortName ? pszPortName : L"",
                                              pszModelID ? pszModelID : L"");
     if (pfCreated)
-        *pfCreated = nResult == 0;
+        *pfCreated = nResult == QX_DEFAULTS_APPLIED;
     return nResult;
 }
 

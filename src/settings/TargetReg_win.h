@@ -1,4 +1,4 @@
-// The per-user list of monitored printers under HKCU\Software\ORVEX\KVZ3\KVZData, and printer opening.
+// The per-user list of monitored printers under HKCU\Software\ORVEX\KVZ3\KVZData.
 #pragma once
 
 #include <windows.h>
@@ -11,14 +11,22 @@
 // it found stale once more under the mutex.
 constexpr const wchar_t* QX_TARGETREG_LOCK_NAME = L"Local\\ORVEX_KVZ3_Q_S40IC_TargetReg";
 
-// Nonzero on success (the result of OpenPrinterW). Without defaults, PRINTER_ACCESS_USE is asked for.
-int QX_OpenPrinter(const wchar_t* pszPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefaults);
-
 // 0 found (entry path written), 1 not found or path does not fit, 4 target key cannot be opened.
 int FindTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath, int cchEntryPath);
-// 0 added and read back; 1 "Setting" not read back as 0 or no free number; 2 "Name" not written;
-// 3 numbered key not created; 4 target key not created; 5 path does not fit; 6 path over 259 chars.
+
+// Results of AddTargetReg.
+constexpr int QX_TARGET_CREATED = 0;             // added, and its "Setting" read back as 0
+constexpr int QX_TARGET_NOT_SETTLED = 1;         // "Setting" not read back as 0, or no free number
+constexpr int QX_TARGET_NAME_NOT_WRITTEN = 2;    // "Name" not written
+constexpr int QX_TARGET_ENTRY_NOT_CREATED = 3;   // the numbered key not created
+constexpr int QX_TARGET_KEY_NOT_CREATED = 4;     // the target key not created
+constexpr int QX_TARGET_PATH_DOES_NOT_FIT = 5;   // the entry path does not fit the caller's buffer
+constexpr int QX_TARGET_PATH_TOO_LONG = 6;       // the entry path is over 259 characters
+
+// A new numbered entry for the name under the printers' or the ports' target key, its path in
+// pszEntryPath: one of the QX_TARGET_ results.
 int AddTargetReg(const wchar_t* pszName, BOOL fPortEntry, wchar_t* pszEntryPath, int cchEntryPath);
+
 // 0 when the entry exists or was created with its defaults, else the failure code of the creation.
 int GetTargetReg(const wchar_t* pszPrinterName, const wchar_t* pszPortName, const wchar_t* pszModelID,
                  BOOL* pfPortEntry, wchar_t* pszEntryPath, int cchEntryPath, BOOL* pfCreated);

@@ -1,9 +1,9 @@
 // Finding a driver's setup-data file through the print spooler and the driver's data file.
 #include "setupdata/CSetupData.h"
 
+#include "common/CPrinterHandle_win.h"
 #include "common/QxFile_win.h"
-#include "settings/PrinterPresence_win.h"
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/QxSpoolerCalls_win.h"
 #include "setupdata/SetupDataPaths.h"
 #include "setupdata/SetupDataRules.h"
 

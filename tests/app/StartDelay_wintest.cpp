@@ -1,5 +1,5 @@
 // The start delay that spreads instances started together: the waits are recorded instead of waited.
-#include "app/CTrayCmdInfo.h"
+#include "launch/CTrayCmdInfo.h"
 #include "app/CTrayIconApp_win.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The program seen from outside: started as a process, observed through its log file and exit code.
-#include "LogTestSupport.h"
+#include "common/LogTestSupport.h"
+#include "QxTestProcess.h"
 #include "QxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,25 +27,14 @@ std::wstring LogPath()
 // did not start or end within a minute. pid receives its process id.
 long RunProgram(const std::wstring& args, DWORD& pid, const wchar_t* pEnvironment = nullptr)
 {
-    std::wstring cmd = L"\"" + ProgramPath() + L"\"" + (args.empty() ? L"" : L" " + args);
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    const DWORD flags = pEnvironment != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0;
-    if (!CreateProcessW(ProgramPath().c_str(), &cmd[0], nullptr, nullptr, FALSE, flags,
-                        const_cast<wchar_t*>(pEnvironment), nullptr, &si, &pi))
-        return -1;
-    CloseHandle(pi.hThread);
-    pid = pi.dwProcessId;
-    DWORD code = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) {
-        TerminateProcess(pi.hProcess, 1);
-        CloseHandle(pi.hProcess);
-        return -1;
-    }
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    return static_cast<long>(code);
+    const std::wstring program = ProgramPath();
+    CQxTestRunOptions options;
+    options.pszApplication = program.c_str();
+    options.pEnvironment = pEnvironment;
+    const CQxTestRun run = QxTestRunProcess(L"\"" + program + L"\"" + (args.empty() ? L"" : L" " + args), options);
+    if (run.fStarted)
+        pid = run.dwProcessId;
+    return run.ExitCode();
 }
 
 // The bodies of the lines that process pid wrote to the log at path; every line must be well formed.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <sstream>
@@ -68,6 +69,8 @@ protected:
     {
         SetEnvironmentVariableW(L"QX_TEST_UTY_LOG", nullptr);
         SetEnvironmentVariableW(L"QX_TEST_UTY_GATE", nullptr);
+        SetEnvironmentVariableW(L"QX_TEST_UTY_BROADCAST", nullptr);
+        SetEnvironmentVariableW(L"QX_TEST_UTY_COM", nullptr);
     }
     std::wstring Value(const wchar_t* pszSuffix) const { return m_dll + pszSuffix; }
     // Runs one request to its end: the close-wait returns only when the worker has given the semaphore
@@ -116,6 +119,17 @@ TEST_F(UtyCallTest, CalledNumbersReachTheirExportOnceWithThePrinterName)
         EXPECT_EQ(lines.front(), "attach");
         EXPECT_EQ(lines.back(), "detach") << "the library is unloaded after the call";
     }
+}
+
+// A utility's dialogs and shell calls need COM: the worker has an apartment of its own for the call, as
+// the window thread does.
+TEST_F(UtyCallTest, TheCallRunsInAnApartmentThreadedCom)
+{
+    SetEnvironmentVariableW(L"QX_TEST_UTY_COM", L"1");
+    RunOnce(kPrinter, Value(L" /U2"));
+    const std::vector<std::string> lines = ReadLines(m_log);
+    ASSERT_EQ(CallLines(lines), std::vector<std::string>{"UtCleanHeadW|QX Uty Test Printer|||"});
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "com sta"), lines.end());
 }
 
 TEST_F(UtyCallTest, OtherNumbersLoadAndUnloadTheLibraryAndCallNothing)
@@ -227,12 +241,97 @@ TEST_F(UtyCallTest, AHolderElsewhereBlocksRequestsAndTheNameHasNoBackslash)
         call.StartUtyCall(printer, Value(L" /U3").c_str());
         call.CheckUtyCall();
         EXPECT_EQ(CallLines(ReadLines(m_log)), std::vector<std::string>{"UtAlignGapW|\\\\server\\Shared Printer|||"});
-        EXPECT_NE(WaitForSingleObject(other, 0), WAIT_OBJECT_0) << "closing keeps the semaphore while running";
+        EXPECT_EQ(WaitForSingleObject(other, 0), WAIT_OBJECT_0) << "the closed instance keeps no hold";
+        ReleaseSemaphore(other, 1, nullptr);
     }
-    // Destroying the object gives the semaphore back to the other holders of the name.
     EXPECT_EQ(WaitForSingleObject(other, 0), WAIT_OBJECT_0);
     ReleaseSemaphore(other, 1, nullptr);
     CloseHandle(other);
+}
+
+// Any program of the session can hold the printer's semaphore: a squatter that made it with count 0,
+// or a peer in the middle of a long call of its own. A request meanwhile runs nothing and returns at
+// once, closing ends within a few seconds, and afterwards the holder's give-back frees the name for the
+// next party: the closed instance keeps no hold of its own.
+TEST_F(UtyCallTest, CloseEndsAtOnceWhileAnotherPartyHoldsTheSemaphore)
+{
+    struct Row {
+        const char* holder;
+        bool fCallFirst;   // this instance ran a call (so has the semaphore open) before the holder took it
+    } rows[] = {
+        {"a squatter that made the semaphore at 0 before the first request", false},
+        {"a peer that took it after a finished call of this instance", true},
+    };
+    for (const Row& r : rows) {
+        DeleteFileW(m_log.c_str());
+        CUtyCall call;
+        if (r.fCallFirst) {
+            call.StartUtyCall(kPrinter, Value(L" /U1").c_str());
+            ASSERT_TRUE(QxTestWaitUntil([] { return SemaphoreFree(kPrinter); })) << r.holder;
+        }
+        CKernelHandle holder(CreateSemaphoreW(nullptr, r.fCallFirst ? 1 : 0, 1, kPrinter));
+        ASSERT_TRUE(holder.IsValid()) << r.holder;
+        if (r.fCallFirst)
+            ASSERT_EQ(WaitForSingleObject(holder.Get(), 0), WAIT_OBJECT_0) << r.holder;
+
+        call.StartUtyCall(kPrinter, Value(L" /U2").c_str());
+        std::atomic<bool> closed{false};
+        std::thread closer([&] {
+            call.CheckUtyCall();
+            closed = true;
+        });
+        const bool closedInTime = QxTestWaitUntil([&] { return closed.load(); }, 5000);
+        EXPECT_TRUE(closedInTime) << "closing waited for " << r.holder;
+        if (!closedInTime)
+            ReleaseSemaphore(holder.Get(), 1, nullptr);   // lets the waiting close end
+        closer.join();
+        if (closedInTime) {
+            EXPECT_TRUE(ReleaseSemaphore(holder.Get(), 1, nullptr)) << r.holder;
+            EXPECT_TRUE(SemaphoreFree(kPrinter)) << "the closed instance took the semaphore: " << r.holder;
+        }
+        const std::vector<std::string> calls = CallLines(ReadLines(m_log));
+        EXPECT_EQ(calls.size(), r.fCallFirst ? 1u : 0u) << "a request ran while " << r.holder;
+    }
+}
+
+namespace {
+
+bool g_fBroadcastSeen = false;
+
+LRESULT CALLBACK BroadcastTargetProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETTINGCHANGE && lParam != 0 &&
+        lstrcmpW(reinterpret_cast<const wchar_t*>(lParam), L"QxTestUtyBroadcast") == 0)
+        g_fBroadcastSeen = true;
+    return DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+}   // namespace
+
+// A utility that broadcasts a setting change sends to every top-level window, the instance's hidden
+// one among them: the close, waiting on that window's thread, must answer it, or both wait on each other
+// (a utility that sends without a time limit would never return).
+TEST_F(UtyCallTest, AUtilityThatBroadcastsIsAnsweredWhileCloseWaits)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = BroadcastTargetProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QxUtyBroadcastTarget";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND hWnd = CreateWindowExW(0, wc.lpszClassName, L"QX uty broadcast target", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(hWnd, nullptr);
+    g_fBroadcastSeen = false;
+    SetEnvironmentVariableW(L"QX_TEST_UTY_BROADCAST", L"QxTestUtyBroadcast");
+    {
+        CUtyCall call;
+        call.StartUtyCall(kPrinter, Value(L" /U2").c_str());
+        call.CheckUtyCall();
+        EXPECT_TRUE(g_fBroadcastSeen) << "the close did not answer the utility's broadcast while it waited";
+    }
+    EXPECT_EQ(CallLines(ReadLines(m_log)), std::vector<std::string>{"UtCleanHeadW|QX Uty Test Printer|||"});
+    DestroyWindow(hWnd);
+    UnregisterClassW(wc.lpszClassName, wc.hInstance);
 }
 
 TEST_F(UtyCallTest, CloseWithoutAnyRequestReturnsAtOnce)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,33 @@ TEST(ProgramValue, SplitAtTheFirstBlank)
         EXPECT_EQ(QxSplitAtFirstBlank(r.value, program, args), r.split) << Narrow(r.value);
         EXPECT_EQ(program, r.program) << Narrow(r.value);
         EXPECT_EQ(args, r.args) << Narrow(r.value);
+    }
+}
+
+// A program started again through the shell gets the arguments its command line gave it.
+TEST(ProgramValue, ArgumentsOfTheCommandLineAfterItsProgram)
+{
+    struct Row {
+        const wchar_t* cmdLine;
+        const wchar_t* program;   // given by the caller
+        const wchar_t* args;
+        const wchar_t* programOut;
+    } rows[] = {
+        {L"C:\\Program Files\\Q\\mon.exe /FU \"C:\\T\\Q_S1.tmp\"", L"C:\\Program Files\\Q\\mon.exe",
+         L"/FU \"C:\\T\\Q_S1.tmp\"", L"C:\\Program Files\\Q\\mon.exe"},
+        {L"app.exe /FU \"x y\"", L"C:\\D\\app.exe", L"/FU \"x y\"", L"C:\\D\\app.exe"},
+        {L"\"C:\\A B\\app.exe\"  /a", L"C:\\A B\\app.exe", L"/a", L"C:\\A B\\app.exe"},
+        {L"app.exe", L"C:\\D\\app.exe", L"", L"C:\\D\\app.exe"},
+        {L"app.exe.bak /a", L"app.exe", L"/a", L"app.exe"},   // a longer name is not the program
+        {L"\"C:\\A B\\app.exe\" /a", L"", L"/a", L"C:\\A B\\app.exe"},
+        {L"app.exe /a", L"", L"/a", L"app.exe"},
+        {L"\"unclosed /a", L"", L"", L"unclosed /a"},
+        {L"", L"", L"", L""},
+    };
+    for (const Row& r : rows) {
+        std::wstring program = r.program;
+        EXPECT_EQ(QxArgumentsOfCommandLine(r.cmdLine, program), r.args) << Narrow(r.cmdLine);
+        EXPECT_EQ(program, r.programOut) << Narrow(r.cmdLine);
     }
 }
 
@@ -180,31 +209,68 @@ TEST(ExtensionParams, OnlyNamesWithoutQuotesOrLineBreaksArePlain)
         EXPECT_EQ(QxIsPlainOptionValue(r.value), r.plain) << Narrow(r.value);
 }
 
-TEST(ProgramValue, ProgramPlacedByFullPathOrInTheDriverFolder)
+// A relative program is found as the system's search of a command line finds it, the current folder
+// left out: the driver folder, the system folder, the Windows folder, then PATH, with ".exe" added to a
+// file name without an extension.
+TEST(ProgramValue, ProgramPlacedByFullPathOrFoundInTheSearchFolders)
 {
     const std::wstring driverDir = L"C:\\windows\\system32\\spool\\drivers\\x64\\3";
+    const std::vector<std::wstring> folders = {driverDir, L"C:\\windows\\system32", L"C:\\windows", L"",
+                                               L"D:\\Tools\\"};
+    const std::set<std::wstring> files = {
+        driverDir + L"\\QXTOOL.EXE",
+        driverDir + L"\\tools\\QXEXTAPP.EXE",
+        L"C:\\windows\\system32\\QXTOOL.EXE",
+        L"C:\\windows\\hh.exe",
+        L"C:\\windows\\system32\\1234.exe",
+        L"D:\\Tools\\QXPATH.EXE",
+        L"D:\\Tools\\QXPATH",
+        driverDir + L"\\NOEXT",
+    };
+    // File names compare without their case, as on the system.
+    auto upper = [](std::wstring text) {
+        for (wchar_t& c : text)
+            c = (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+        return text;
+    };
+    std::set<std::wstring> upperFiles;
+    for (const std::wstring& file : files)
+        upperFiles.insert(upper(file));
+    auto exists = [&](const std::wstring& path) { return upperFiles.count(upper(path)) != 0; };
     struct Row {
         std::wstring program;
-        std::wstring driverDir;
         bool placed;
         std::wstring path;
     } rows[] = {
-        {L"QXEXTAPP.EXE", driverDir, true, driverDir + L"\\QXEXTAPP.EXE"},
-        {L"tools\\QXEXTAPP.EXE", driverDir, true, driverDir + L"\\tools\\QXEXTAPP.EXE"},
-        {L"C:\\Program\\QXEXTAPP.EXE", driverDir, true, L"C:\\Program\\QXEXTAPP.EXE"},
-        {L"\\\\server\\share\\QXEXTAPP.EXE", L"", true, L"\\\\server\\share\\QXEXTAPP.EXE"},
-        {L"QXEXTAPP.EXE", L"", false, L""},
-        {L"..\\QXEXTAPP.EXE", driverDir, false, L""},
-        {L"tools\\..\\..\\QXEXTAPP.EXE", driverDir, false, L""},
-        {L"C:QXEXTAPP.EXE", driverDir, false, L""},
-        {L"\\QXEXTAPP.EXE", driverDir, false, L""},
-        {L"/QXEXTAPP.EXE", driverDir, false, L""},
-        {L"", driverDir, false, L""},
+        {L"QXTOOL.EXE", true, driverDir + L"\\QXTOOL.EXE"},
+        {L"tools\\QXEXTAPP.EXE", true, driverDir + L"\\tools\\QXEXTAPP.EXE"},
+        {L"hh.exe", true, L"C:\\windows\\hh.exe"},
+        {L"hh", true, L"C:\\windows\\hh.exe"},
+        {L"1234", true, L"C:\\windows\\system32\\1234.exe"},
+        {L"QXPATH.EXE", true, L"D:\\Tools\\QXPATH.EXE"},
+        {L"QXPATH", true, L"D:\\Tools\\QXPATH.exe"},
+        {L"NOEXT", false, L""},
+        {L"QXMISSING.EXE", false, L""},
+        {L"C:\\Program\\QXEXTAPP.EXE", true, L"C:\\Program\\QXEXTAPP.EXE"},
+        {L"\\\\server\\share\\QXEXTAPP.EXE", true, L"\\\\server\\share\\QXEXTAPP.EXE"},
+        {L"..\\QXTOOL.EXE", false, L""},
+        {L"tools\\..\\..\\QXTOOL.EXE", false, L""},
+        {L"C:QXTOOL.EXE", false, L""},
+        {L"QXTOOL.EXE:stream", false, L""},
+        {L"\\QXTOOL.EXE", false, L""},
+        {L"/QXTOOL.EXE", false, L""},
+        {L"", false, L""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(Narrow(r.program));
         std::wstring path = L"?";
-        EXPECT_EQ(QxPlaceExtensionProgram(r.program, r.driverDir, path), r.placed);
+        EXPECT_EQ(QxPlaceExtensionProgram(r.program, folders, exists, path), r.placed);
         EXPECT_EQ(path, r.path);
     }
+    // Without folders nothing relative is found; a candidate that does not fit a path buffer is none.
+    std::wstring path;
+    EXPECT_FALSE(QxPlaceExtensionProgram(L"QXTOOL.EXE", {}, exists, path));
+    const std::wstring deep = L"C:\\" + std::wstring(250, L'd');
+    EXPECT_FALSE(QxPlaceExtensionProgram(
+        L"QXTOOL.EXE", {deep}, [](const std::wstring&) { return true; }, path));
 }

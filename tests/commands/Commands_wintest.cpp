@@ -11,8 +11,11 @@
 #include "KitLog.h"
 #include "MenuFrameFixture.h"
 #include "MenuTestSupport.h"
+#include "DebugLogTestSupport.h"
 #include "QxTestSupport.h"
+#include "commands/ProcessStart_win.h"
 #include "common/QxHandles_win.h"
+#include "common/QxString.h"
 #include "setupdata/CSetupData.h"
 
 using menutest::CSetupValues;
@@ -326,6 +329,78 @@ TEST_F(CommandTest, ProgramEntriesStartWithOrWithoutAParameterFile)
     EXPECT_EQ(plain.Get("exe"), m_extApp);
 }
 
+// While it lives, the system refuses to create any process with ERROR_ELEVATION_REQUIRED, as Windows
+// does for a program whose manifest asks for administrator rights; the shell still starts programs.
+class CElevationRequired {
+public:
+    CElevationRequired() { g_pfnQxCreateProcess = Refuse; }
+    ~CElevationRequired() { g_pfnQxCreateProcess = ::CreateProcessW; }
+    CElevationRequired(const CElevationRequired&) = delete;
+    CElevationRequired& operator=(const CElevationRequired&) = delete;
+
+private:
+    static BOOL WINAPI Refuse(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID,
+                              LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION)
+    {
+        SetLastError(740);   // ERROR_ELEVATION_REQUIRED
+        return FALSE;
+    }
+};
+
+// A program that needs elevation is started through the shell with the same arguments; its parameter
+// file is kept for it as after a direct start.
+TEST_F(CommandTest, ProgramsThatNeedElevationStartThroughTheShell)
+{
+    ASSERT_TRUE(menutest::WriteSetupData(Values({{L"950", m_extApp + L" DEMO /x"}, {L"951", m_extApp}})));
+    CElevationRequired elevation;
+    CQxTestDebugLog log(L"elevated");
+    ASSERT_TRUE(log.IsOn());
+
+    // The monitor program: its file reaches it (it deletes the file itself once read).
+    CMessageBoxWatcher watcher;
+    m_frame.OnPrinterStatus();
+    ASSERT_TRUE(QxTestWaitUntil([&] { return MonitorRuns().size() == 1; })) << "the monitor program ran";
+    EXPECT_EQ(watcher.Boxes(), 0);
+    const std::wstring run = MonitorRuns().front();
+    const std::wstring pid = run.substr(8, run.size() - 12);
+    std::string params;
+    ASSERT_TRUE(QxTestReadFile(m_monOut + L"\\params-" + pid + L".bin", params));
+    EXPECT_EQ(params, ParamBytes(L"/P23 \"QX Command Test Printer\"\n/O5 \"LPT2:\"\n/M8 \"KVZMENU1\"\n"));
+    const std::wstring cmdLine = ReadUtf16(m_monOut + L"\\" + run);
+    const size_t fu = cmdLine.find(L" /FU \"" + QxTestTempDir() + L"Q_S");
+    EXPECT_NE(fu, std::wstring::npos) << QxTestNarrow(cmdLine);
+    EXPECT_EQ(ReadUtf16(m_monOut + L"\\exe-" + pid + L".txt"), m_monitor);
+    EXPECT_NE(log.Text().find("elevation required, started through the shell : " + QxTestNarrow(m_monitor)),
+              std::string::npos);
+
+    // Extension programs, with a parameter file and without arguments.
+    m_frame.OnUniAux(950);
+    ASSERT_TRUE(QxTestWaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == 1; }));
+    const CKitLogEntry withFile = KitStarts(L"QXEXTAPP.EXE")[0];
+    EXPECT_EQ(withFile.Get("read"), L"1") << "the file was there for the program";
+    EXPECT_EQ(withFile.Get("text"), std::wstring(L"DEMO /x\n/P \"QX Command Test Printer\"\n/M \"KVZMENU1\"\n") +
+                                        L"/D \"QX Command Test Driver\"\n/O \"LPT2:\"");
+    EXPECT_EQ(withFile.Get("cmdline").find(L"/FU \"" + QxTestTempDir() + L"Q_S"), 0u)
+        << QxTestNarrow(withFile.Get("cmdline"));
+    m_frame.OnUniAux(951);
+    ASSERT_TRUE(QxTestWaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == 2; }));
+    EXPECT_EQ(KitStarts(L"QXEXTAPP.EXE")[1].Get("file"), L"");
+    EXPECT_EQ(KitStarts(L"QXEXTAPP.EXE")[1].Get("exe"), m_extApp);
+}
+
+// When the shell cannot start it either, the start fails as any start does: the monitor program's
+// file is deleted again.
+TEST_F(CommandTest, ElevatedStartThatFailsTooIsAFailedStart)
+{
+    CSetupValues values = Values();
+    ASSERT_TRUE(menutest::WriteSetupData(values));
+    CElevationRequired elevation;
+    const size_t files = ParamFileCount();
+    EXPECT_FALSE(m_frame.StartKVZExe((m_folder + L"\\NOSUCH.EXE").c_str(), FALSE));
+    EXPECT_EQ(ParamFileCount(), files);
+    EXPECT_TRUE(MonitorRuns().empty());
+}
+
 TEST_F(CommandTest, UtilityEntriesCallTheirExportAndWinOverTheDriverUpdate)
 {
     ASSERT_TRUE(menutest::WriteSetupData(
@@ -433,28 +508,46 @@ TEST_F(CommandTest, UtilityLibraryByFullPathOrFromTheInstallationFolderOnly)
     }
 }
 
-TEST_F(CommandTest, ProgramPartIsAFullPathOrLiesInTheDriverFolder)
+// A relative program is found as the system's search of a command line finds it, the current folder
+// left out: the driver folder first, then the system folder, the Windows folder and PATH, with ".exe"
+// added to a name without an extension. Names that would leave a folder are refused.
+TEST_F(CommandTest, ProgramPartIsAFullPathOrFoundLikeTheSystemsSearchWithoutTheCurrentFolder)
 {
     std::wstring driverFolder;
     ASSERT_TRUE(CSetupData().GetDriverDir(menutest::kPrinter, driverFolder));
-    const std::wstring inDriverFolder = driverFolder + L"\\QXEXTCMD.EXE";
-    wchar_t szCurrent[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, szCurrent);
-    const std::wstring inCurrentFolder = std::wstring(szCurrent) + L"\\QXEXTCMD.EXE";
-    ASSERT_TRUE(CopyFileW(m_extApp.c_str(), inDriverFolder.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(m_extApp.c_str(), inCurrentFolder.c_str(), FALSE));
+    wchar_t szSystem[MAX_PATH] = {}, szWindows[MAX_PATH] = {}, szCurrent[MAX_PATH] = {};
+    ASSERT_NE(GetSystemDirectoryW(szSystem, MAX_PATH), 0u);
+    ASSERT_NE(GetWindowsDirectoryW(szWindows, MAX_PATH), 0u);
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, szCurrent), 0u);
+    const std::wstring pathFolder = QxTestMakeTempFolder(L"cmdpath");
+    // Copies under names that nothing else in these folders holds.
+    const std::wstring inDriver = driverFolder + L"\\QXEXTCMD.EXE";
+    const std::wstring inSystemToo = std::wstring(szSystem) + L"\\QXEXTCMD.EXE";
+    const std::wstring inSystem = std::wstring(szSystem) + L"\\QXEXTSYS.EXE";
+    const std::wstring inWindows = std::wstring(szWindows) + L"\\QXEXTWIN.EXE";
+    const std::wstring inPath = pathFolder + L"\\QXEXTPTH.EXE";
+    const std::wstring inCurrent = std::wstring(szCurrent) + L"\\QXEXTCUR.EXE";
+    const std::wstring copies[] = {inDriver, inSystemToo, inSystem, inWindows, inPath, inCurrent};
+    for (const std::wstring& copy : copies)
+        ASSERT_TRUE(CopyFileW(m_extApp.c_str(), copy.c_str(), FALSE)) << QxTestNarrow(copy);
+    std::vector<wchar_t> oldPath(32768);
+    const DWORD cchOldPath = GetEnvironmentVariableW(L"PATH", oldPath.data(), 32768);
+    SetEnvironmentVariableW(L"PATH", (pathFolder + L";" + std::wstring(oldPath.data(), cchOldPath)).c_str());
+
     ASSERT_TRUE(menutest::WriteSetupData(Values({{L"950", L"QXEXTCMD.EXE DEMO"},
                                                  {L"951", L"QXEXTCMD.EXE"},
                                                  {L"952", L".\\..\\3\\QXEXTCMD.EXE DEMO"},
-                                                 {L"953", m_extApp + L" FULL"}})));
+                                                 {L"953", m_extApp + L" FULL"},
+                                                 {L"954", L"QXEXTSYS.EXE DEMO"},
+                                                 {L"955", L"QXEXTWIN"},
+                                                 {L"956", L"QXEXTPTH.EXE DEMO"},
+                                                 {L"957", L"QXEXTCUR.EXE DEMO"}})));
     struct Row {
         UINT id;
         std::wstring exe;   // the copy that must run; empty when none may
     } rows[] = {
-        {950, inDriverFolder},
-        {951, inDriverFolder},
-        {952, L""},
-        {953, m_extApp},
+        {950, inDriver}, {951, inDriver},  {952, L""},    {953, m_extApp},
+        {954, inSystem}, {955, inWindows}, {956, inPath}, {957, L""},
     };
     size_t starts = 0;
     for (const Row& r : rows) {
@@ -464,12 +557,13 @@ TEST_F(CommandTest, ProgramPartIsAFullPathOrLiesInTheDriverFolder)
             continue;
         ++starts;
         ASSERT_TRUE(QxTestWaitUntil([&] { return KitStarts(L"QXEXTAPP.EXE").size() == starts; }));
-        EXPECT_EQ(QxTestNarrow(KitStarts(L"QXEXTAPP.EXE").back().Get("exe")), QxTestNarrow(r.exe));
+        EXPECT_EQ(QxUpperAscii(KitStarts(L"QXEXTAPP.EXE").back().Get("exe")), QxUpperAscii(r.exe));
     }
     Sleep(300);
-    EXPECT_EQ(KitStarts(L"QXEXTAPP.EXE").size(), starts) << "the refused entry started nothing";
-    DeleteFileW(inDriverFolder.c_str());
-    DeleteFileW(inCurrentFolder.c_str());
+    EXPECT_EQ(KitStarts(L"QXEXTAPP.EXE").size(), starts) << "a refused entry, or one in the current folder, ran";
+    SetEnvironmentVariableW(L"PATH", std::wstring(oldPath.data(), cchOldPath).c_str());
+    for (const std::wstring& copy : copies)
+        DeleteFileW(copy.c_str());
 }
 
 TEST_F(CommandTest, PlainParameterFileIsNotWrittenForANameWithAQuoteOrALineBreak)

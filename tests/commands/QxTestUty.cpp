@@ -1,6 +1,10 @@
 // Test utility library: every export of the utility table appends "<export>|<a1>|<a2>|<a3>|<a4>" to the
 // file named by QX_TEST_UTY_LOG; loading and unloading append "attach" and "detach". When
 // QX_TEST_UTY_GATE names an event, a call writes "begin <export>" first and waits (at most 20 s) for it.
+// When QX_TEST_UTY_BROADCAST is set, a call first broadcasts WM_SETTINGCHANGE with that text, as a
+// utility that changes a system setting does, and waits at most 10 s for each window to answer.
+// When QX_TEST_UTY_COM is set, a call first writes "com <state>": the COM apartment of the calling
+// thread, "sta", "mta" or "none".
 #include <windows.h>
 
 #include <string>
@@ -40,8 +44,27 @@ void AppendLine(const std::string& line)
     CloseHandle(h);
 }
 
+// COM as the calling thread has it; the probe's own initialisation is undone at once. COM's library is
+// looked up at run time so that the copies of this library import nothing but the test dependency.
+const char* ComState()
+{
+    using InitFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+    using UninitFn = void(WINAPI*)();
+    const HMODULE hOle = LoadLibraryW(L"ole32.dll");
+    if (hOle == nullptr)
+        return "no ole32";
+    const auto pfnInit = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(hOle, "CoInitializeEx")));
+    const auto pfnUninit = reinterpret_cast<UninitFn>(reinterpret_cast<void*>(GetProcAddress(hOle, "CoUninitialize")));
+    const HRESULT hr = pfnInit(nullptr, 0x2 /* COINIT_APARTMENTTHREADED */);
+    if (SUCCEEDED(hr))
+        pfnUninit();
+    return hr == S_FALSE ? "sta" : hr == S_OK ? "none" : hr == static_cast<HRESULT>(0x80010106L) ? "mta" : "error";
+}
+
 int Call(const char* pszExport, const wchar_t* a1, const wchar_t* a2, const wchar_t* a3, const wchar_t* a4)
 {
+    if (!Env(L"QX_TEST_UTY_COM").empty())
+        AppendLine(std::string("com ") + ComState());
     const std::wstring gate = Env(L"QX_TEST_UTY_GATE");
     if (!gate.empty()) {
         AppendLine(std::string("begin ") + pszExport);
@@ -50,6 +73,12 @@ int Call(const char* pszExport, const wchar_t* a1, const wchar_t* a2, const wcha
             WaitForSingleObject(h, 20000);
             CloseHandle(h);
         }
+    }
+    const std::wstring broadcast = Env(L"QX_TEST_UTY_BROADCAST");
+    if (!broadcast.empty()) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(broadcast.c_str()),
+                            SMTO_NORMAL, 10000, &result);
     }
     AppendLine(std::string(pszExport) + "|" + Utf8(a1 ? a1 : L"<null>") + "|" + Utf8(a2 ? a2 : L"<null>") + "|" +
                Utf8(a3 ? a3 : L"<null>") + "|" + Utf8(a4 ? a4 : L"<null>"));

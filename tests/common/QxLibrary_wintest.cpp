@@ -3,6 +3,7 @@
 #include "common/QxLibrary_win.h"
 
 #include "DebugLogTestSupport.h"
+#include "QxTestProcess.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
 
@@ -20,6 +21,24 @@ constexpr const char* kChildVariable = "QX_LIBSEARCH_CHILD";
 std::wstring DepLibDir()
 {
     return QxTestBuildDir() + L"\\tests\\deplib";
+}
+
+std::wstring EnvText(const char* pszName)
+{
+    const char* psz = std::getenv(pszName);
+    std::wstring text;
+    for (; psz != nullptr && *psz != '\0'; ++psz)
+        text += static_cast<wchar_t>(static_cast<unsigned char>(*psz));
+    return text;
+}
+
+std::wstring Slashed(std::wstring path)
+{
+    for (wchar_t& c : path) {
+        if (c == L'\\')
+            c = L'/';
+    }
+    return path;
 }
 
 std::wstring OwnPath()
@@ -47,6 +66,31 @@ TEST(QxLibrarySearchChild, BareNamesAreNoLongerFoundInTheCurrentDirectoryOrPath)
     }
     CModuleHandle system(LoadLibraryW(L"version.dll"));
     EXPECT_TRUE(system.IsValid()) << "system libraries are still found";
+
+    // What the driver's libraries load later by bare name (or through delayed imports) is found in the
+    // folder of a driver library once one is loaded from it, and in the installation folder once that
+    // is added. Paths written with "/" count as with "\\".
+    const std::wstring driverDir = EnvText("QX_LIBSEARCH_DRIVERDIR");
+    const std::wstring installDir = EnvText("QX_LIBSEARCH_INSTALLDIR");
+    ASSERT_FALSE(driverDir.empty());
+    ASSERT_FALSE(installDir.empty());
+    {
+        CModuleHandle early(LoadLibraryW(L"QXLATEDEP.DLL"));
+        ASSERT_FALSE(early.IsValid()) << "not in the search before its folder is known";
+    }
+    CModuleHandle driver(QxLoadDriverLibrary(Slashed(driverDir + L"\\QXDEPPRN.DLL").c_str()));
+    ASSERT_TRUE(driver.IsValid());
+    CModuleHandle late(LoadLibraryW(L"QXLATEDEP.DLL"));
+    EXPECT_TRUE(late.IsValid()) << "the driver library's folder is in the search";
+    {
+        CModuleHandle early(LoadLibraryW(L"QXINSTDEP.DLL"));
+        ASSERT_FALSE(early.IsValid());
+    }
+    EXPECT_EQ(QxAddLibraryFolder((installDir + L"\\").c_str()), 1);
+    EXPECT_EQ(QxAddLibraryFolder(Slashed(installDir).c_str()), 1) << "a folder already in the search";
+    CModuleHandle installed(LoadLibraryW(L"QXINSTDEP.DLL"));
+    EXPECT_TRUE(installed.IsValid()) << "the installation folder is in the search";
+    EXPECT_EQ(QxAddLibraryFolder(L"relative\\folder"), 0);
 }
 
 TEST(QxLibrary, RestrictedSearchLeavesOutTheCurrentDirectoryAndPath)
@@ -56,6 +100,14 @@ TEST(QxLibrary, RestrictedSearchLeavesOutTheCurrentDirectoryAndPath)
     const std::wstring pathDir = QxTestMakeTempFolder(L"qxpathdep");
     ASSERT_FALSE(pathDir.empty());
     ASSERT_TRUE(CopyFileW((DepLibDir() + L"\\QXTSTDEP.DLL").c_str(), (pathDir + L"\\QXPATHDEP.DLL").c_str(), FALSE));
+    // A driver folder with a driver library and a library it would load later, and an installation
+    // folder with another one.
+    const std::wstring driverDir = QxTestMakeTempFolder(L"qxdrvdir");
+    const std::wstring installDir = QxTestMakeTempFolder(L"qxinstdir");
+    for (const wchar_t* name : {L"QXDEPPRN.DLL", L"QXTSTDEP.DLL"})
+        ASSERT_TRUE(CopyFileW((DepLibDir() + L"\\" + name).c_str(), (driverDir + L"\\" + name).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((DepLibDir() + L"\\QXTSTDEP.DLL").c_str(), (driverDir + L"\\QXLATEDEP.DLL").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((DepLibDir() + L"\\QXTSTDEP.DLL").c_str(), (installDir + L"\\QXINSTDEP.DLL").c_str(), FALSE));
 
     // The child's environment: this one, plus the marker and the folder at the front of PATH.
     std::vector<wchar_t> env;
@@ -68,23 +120,21 @@ TEST(QxLibrary, RestrictedSearchLeavesOutTheCurrentDirectoryAndPath)
         env.push_back(L'\0');
     }
     FreeEnvironmentStringsW(pszOwn);
-    const std::wstring marker = L"QX_LIBSEARCH_CHILD=1";
-    env.insert(env.end(), marker.begin(), marker.end());
-    env.push_back(L'\0');
+    for (const std::wstring& entry : {std::wstring(L"QX_LIBSEARCH_CHILD=1"), L"QX_LIBSEARCH_DRIVERDIR=" + driverDir,
+                                      L"QX_LIBSEARCH_INSTALLDIR=" + installDir}) {
+        env.insert(env.end(), entry.begin(), entry.end());
+        env.push_back(L'\0');
+    }
     env.push_back(L'\0');
 
-    std::wstring cmdLine = L"\"" + OwnPath() + L"\" --gtest_filter=QxLibrarySearchChild.*";
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &cmdLine[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, env.data(),
-                               DepLibDir().c_str(), &si, &pi));
-    CKernelHandle process(pi.hProcess);
-    CKernelHandle thread(pi.hThread);
-    ASSERT_EQ(WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0);
-    DWORD code = 99;
-    GetExitCodeProcess(process.Get(), &code);
-    EXPECT_EQ(code, 0u) << "the child's test failed";
+    const std::wstring directory = DepLibDir();
+    CQxTestRunOptions options;
+    options.pEnvironment = env.data();
+    options.pszDirectory = directory.c_str();
+    const CQxTestRun child = QxTestRunProcess(L"\"" + OwnPath() + L"\" --gtest_filter=QxLibrarySearchChild.*", options);
+    ASSERT_TRUE(child.fStarted);
+    ASSERT_TRUE(child.fEnded);
+    EXPECT_EQ(child.dwExitCode, 0u) << "the child's test failed";
     DeleteFileW((pathDir + L"\\QXPATHDEP.DLL").c_str());
     RemoveDirectoryW(pathDir.c_str());
 }

@@ -614,6 +614,54 @@ TEST_F(FrameE2E, QuitPostedFromOutsideStillTearsDown)
     EXPECT_TRUE(KitReadStartup(printer, stillThere)) << "a printer that exists keeps its start-up value";
 }
 
+// The session-end messages, as the system sends them to the window: an installer that closes running
+// programs through the Restart Manager (the session goes on), a logoff that was cancelled, a logoff.
+TEST_F(FrameE2E, SessionEndClosesForAnInstallerAndLetsGoAtOnceAtALogoff)
+{
+    const std::wstring printer = L"QX E2E Session End";
+    const std::wstring command = Install(printer);
+    // The map lives while some process holds it; here the test stands in for the other programs.
+    CKernelHandle map(CreatePrinterMap(QX_MAP_DEFAULT_NAME));
+    ASSERT_TRUE(map);
+    auto send = [](HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        DWORD_PTR answer = 0xBAD;
+        EXPECT_TRUE(::SendMessageTimeoutW(hWnd, message, wParam, lParam, SMTO_NORMAL, 20000, &answer)) << message;
+        return answer;
+    };
+
+    // The Restart Manager: asked, then closed; the instance ends as after a close.
+    CProgramInstance& closed = Start(command);
+    ASSERT_TRUE(WaitRunning(closed));
+    HWND hWnd = closed.Window();
+    EXPECT_EQ(send(hWnd, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP), static_cast<DWORD_PTR>(TRUE));
+    send(hWnd, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP);
+    EXPECT_EQ(closed.WaitExit(), 0);
+    EXPECT_TRUE(QxE2ELogHas(closed.Pid(), "WM_DESTROY"));
+    EXPECT_TRUE(QxE2ELogHas(closed.Pid(), "***** LOG END ******"));
+    EXPECT_EQ(ReadDefaultMapRecord(printer).slot, -1) << "the map slot is released";
+    std::wstring stillThere;
+    EXPECT_TRUE(KitReadStartup(printer, stillThere)) << "started again at the next logon";
+
+    // A logoff that another program cancelled changes nothing.
+    CProgramInstance& running = Start(command);
+    ASSERT_TRUE(WaitRunning(running));
+    hWnd = running.Window();
+    EXPECT_EQ(send(hWnd, WM_QUERYENDSESSION, 0, 0), static_cast<DWORD_PTR>(TRUE));
+    send(hWnd, WM_ENDSESSION, FALSE, 0);
+    EXPECT_TRUE(QxTestIsTrayIconShown(hWnd));
+    EXPECT_EQ(ReadDefaultMapRecord(printer).wndApp3, Stored(hWnd));
+
+    // The logoff itself: the icon and the record go before the answer, without the close's waits; the
+    // system ends the process afterwards.
+    send(hWnd, WM_ENDSESSION, TRUE, 0);
+    EXPECT_FALSE(QxTestIsTrayIconShown(hWnd));
+    EXPECT_EQ(ReadDefaultMapRecord(printer).slot, -1);
+    EXPECT_FALSE(QxE2ELogHas(running.Pid(), "WM_DESTROY"));
+    EXPECT_FALSE(QxE2ELogHas(running.Pid(), "CMainFrame::DestroyWindow")) << "no tear-down with its waits";
+    running.Kill();
+    EXPECT_TRUE(KitReadStartup(printer, stillThere));
+}
+
 TEST_F(FrameE2E, MenuWithoutSubmenuEndsQuietlyAndKeepsTheStartUpValue)
 {
     const std::wstring printer = L"QX E2E No Submenu";

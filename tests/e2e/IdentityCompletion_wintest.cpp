@@ -2,7 +2,7 @@
 // driver's setup data (model ID), for a printer of the demo kit installed in the test prefix.
 #include "QxE2ETestSupport.h"
 #include "QxTestSupport.h"
-#include "app/CTrayCmdInfo.h"
+#include "launch/CTrayCmdInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -213,6 +213,27 @@ TEST_F(LogonE2E, TwentyPrintersStartedTogetherEachRunOnceAndEndCleanly)
 
 // A printer known only by its port cannot be looked up by name; its instance must not take it for a
 // deleted printer when the periodic printer check runs.
+// The system's temporary-file cleaner removed the parameter file that the start-up value names: the
+// logon start still serves the printer, named by the value, and says so in the log; before, it ended.
+TEST_F(LogonE2E, StartUpFileCleanedAwayStillServesThePrinter)
+{
+    const std::wstring printer = L"QX Logon Cleaned";
+    ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", L"Q_SIC", 1));
+    ::DeleteFileW(QxE2ELogPath().c_str());
+    const std::wstring command = Install(printer);
+    ASSERT_FALSE(command.empty());
+    const std::wstring paramFile = QxE2EParamFileOf(command);
+    ASSERT_TRUE(::DeleteFileW(paramFile.c_str()));
+    CProgramInstance& instance = Start(command);
+    ASSERT_TRUE(QxE2EWaitRunning(instance, 15000));
+    EXPECT_TRUE(QxE2ELogHas(instance.Pid(), "CTrayCmdInfo::ParseCommandLine : parameter file missing, printer "
+                                            "taken from its start-up value : " +
+                                                QxTestNarrow(printer)));
+    std::wstring stillThere;
+    EXPECT_TRUE(KitReadStartup(printer, stillThere)) << "the start-up value stays";
+    EXPECT_EQ(instance.Close(), 0);
+}
+
 TEST_F(LogonE2E, PrinterKnownOnlyByItsPortOutlivesThePrinterCheck)
 {
     const std::wstring printer = L"QX Logon By Port";

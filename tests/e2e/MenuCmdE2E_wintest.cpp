@@ -107,6 +107,56 @@ int MenuTextWidth(const wchar_t* pszText, bool fBold)
     return size.cx;
 }
 
+// The display scale of the test prefix: "LogPixels" of the user's desktop settings, read by every
+// process started after it is set. The value found at the start is put back at the end.
+class CDisplayScale {
+public:
+    CDisplayScale() { m_fHad = QxTestRegGetDword(HKEY_CURRENT_USER, kKey, L"LogPixels", &m_dwBefore); }
+    ~CDisplayScale()
+    {
+        if (m_fHad) {
+            QxTestRegSetDword(HKEY_CURRENT_USER, kKey, L"LogPixels", m_dwBefore);
+        } else {
+            CUniqueRegKey key;
+            if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, key.Put()) == ERROR_SUCCESS)
+                RegDeleteValueW(key.Get(), L"LogPixels");
+        }
+    }
+    bool Set(DWORD dwDpi) { return QxTestRegSetDword(HKEY_CURRENT_USER, kKey, L"LogPixels", dwDpi); }
+
+private:
+    static constexpr const wchar_t* kKey = L"Control Panel\\Desktop";
+    bool m_fHad = false;
+    DWORD m_dwBefore = 0;
+};
+
+// Where one entry of the popup shows: the coloured square of its kit picture and the first ink of its
+// name (the menu text colour) to the right of the picture, on the rows of the square.
+struct CEntryShown {
+    int squareLeft = -1, squareRight = -1, squareTop = -1, squareBottom = -1;
+    int nameLeft = -1, nameRight = -1;
+};
+
+CEntryShown FindEntry(const CQxScreenShot& shot, const RECT& popup, COLORREF square)
+{
+    CEntryShown e;
+    if (!shot.InkSpan(popup, square, &e.squareLeft, &e.squareRight))
+        return e;
+    for (int y = popup.top; y < popup.bottom; ++y) {
+        for (int x = e.squareLeft; x <= e.squareRight; ++x) {
+            if (shot.At(x, y) == square) {
+                if (e.squareTop < 0)
+                    e.squareTop = y;
+                e.squareBottom = y;
+                break;
+            }
+        }
+    }
+    const RECT name = {e.squareRight + 1, e.squareTop, popup.right, e.squareBottom + 1};
+    shot.InkSpan(name, GetSysColor(COLOR_MENUTEXT), &e.nameLeft, &e.nameRight);
+    return e;
+}
+
 class MenuCmdE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -205,7 +255,7 @@ HWND MenuCmdE2E::s_hWnd = nullptr;
 
 TEST_F(MenuCmdE2E, RightButtonShowsThePopupWithPrinterItemAndOwnerDrawnEntries)
 {
-    SetCursorPos(300, 120);
+    SetCursorPos(300, 450);
     PostMessageW(s_hWnd, kTrayNotify, 0, WM_RBUTTONDOWN);
     std::vector<HWND> popups;
     ASSERT_TRUE(QxTestWaitUntil([&] {
@@ -230,8 +280,10 @@ TEST_F(MenuCmdE2E, RightButtonShowsThePopupWithPrinterItemAndOwnerDrawnEntries)
     PostMessageW(s_hWnd, WM_CANCELMODE, 0, 0);
     EXPECT_TRUE(QxTestWaitUntil([&] { return VisibleWindowsOf(s_pid, L"#32768", nullptr).empty(); }));
 
-    EXPECT_GE(rc.left, 300 - 2) << "tracked at the cursor";
-    EXPECT_GE(rc.top, 120 - 2);
+    // Opened upwards from the point of the press, to the right (menus drop left-aligned here).
+    EXPECT_GE(rc.left, 300 - 2) << "tracked at the press";
+    EXPECT_LE(rc.bottom, 450 + 2);
+    EXPECT_GE(rc.bottom, 450 - 2);
     // Each entry's picture has its own colour; the shown entries follow in id order, the ink-order
     // entry (no switch key) is left out, and the separators before the 6th and 7th entries add room.
     struct Entry {
@@ -425,6 +477,33 @@ TEST_F(MenuCmdE2E, ClosingWaitsForTheRunningUtility)
     EXPECT_EQ(nozzle(L"return"), 1u) << "the instance ended before the utility returned";
 }
 
+// The utility semaphore's name is the printer name, so any program of the session can hold it: made
+// at count 0 by a squatter, or taken by a peer for a long call of its own. Choosing a utility entry then
+// runs nothing, and the close still ends within a few seconds; the holder keeps its semaphore.
+TEST_F(MenuCmdE2E, ClosingEndsWhileAnotherProgramHoldsTheUtilitySemaphore)
+{
+    CKernelHandle holder(CreateSemaphoreW(nullptr, 0, 1, kPrinter));
+    ASSERT_TRUE(holder.IsValid());
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        ASSERT_EQ(WaitForSingleObject(holder.Get(), 0), WAIT_OBJECT_0);
+    }
+    const size_t calls = Log(L"QXUTY.DLL", L"call").size();
+    DWORD_PTR result = 0;
+    ASSERT_NE(SendMessageTimeoutW(s_hWnd, WM_COMMAND, 921, 0, SMTO_NORMAL, 10000, &result), 0)
+        << "the utility request blocked the window";
+    PostMessageW(s_hWnd, WM_CLOSE, 0, 0);
+    const bool ended = WaitInstanceEnded(5000);
+    EXPECT_TRUE(ended) << "the close waited for the other program's semaphore";
+    if (!ended) {
+        ReleaseSemaphore(holder.Get(), 1, nullptr);
+        WaitInstanceEnded();
+        return;
+    }
+    EXPECT_EQ(Log(L"QXUTY.DLL", L"call").size(), calls) << "a utility ran without the semaphore";
+    EXPECT_TRUE(ReleaseSemaphore(holder.Get(), 1, nullptr));
+    EXPECT_EQ(WaitForSingleObject(holder.Get(), 0), WAIT_OBJECT_0) << "the ended instance left it taken";
+}
+
 TEST_F(MenuCmdE2E, CtrlShiftSpaceWithTheRightButtonClosesTheInstance)
 {
     // Keys typed in X reach Wine only while X focus is on a Wine window: the pointer goes over a window
@@ -465,5 +544,78 @@ TEST_F(MenuCmdE2E, CtrlShiftSpaceWithTheRightButtonClosesTheInstance)
     } else {
         PostMessageW(s_hWnd, WM_CANCELMODE, 0, 0);
         StopInstance();
+    }
+}
+
+TEST_F(MenuCmdE2E, PopupFollowsTheDisplayScale)
+{
+    CDisplayScale scale;
+    // The instance started at a scale closes before the scale is put back, whatever ends the test.
+    struct CStopAtEnd {
+        ~CStopAtEnd() { StopInstance(); }
+    } stopAtEnd;
+    const std::wstring artifacts = QxTestBuildDir() + L"\\artifacts";
+    CreateDirectoryW(artifacts.c_str(), nullptr);
+    // Entries with kit pictures (a square of 10 by 10 pixels, 3 pixels into a 16-pixel white picture):
+    // a short name, one beside it, and the longest name of the popup.
+    const struct {
+        int id;
+        COLORREF color;
+    } entries[] = {{920, RGB(0x20, 0x60, 0xE0)}, {921, RGB(0x20, 0xA0, 0x40)}, {951, RGB(0x80, 0x40, 0xC0)}};
+    for (DWORD dpi : {96u, 144u, 192u}) {
+        SCOPED_TRACE(testing::Message() << dpi << " DPI");
+        StopInstance();
+        ASSERT_TRUE(scale.Set(dpi));
+        ASSERT_TRUE(StartInstance()) << "the program did not start";
+        SetCursorPos(300, 100);
+        PostMessageW(s_hWnd, kTrayNotify, 0, WM_RBUTTONDOWN);
+        std::vector<HWND> popups;
+        ASSERT_TRUE(QxTestWaitUntil([&] {
+            popups = VisibleWindowsOf(s_pid, L"#32768", nullptr);
+            return !popups.empty();
+        })) << "no popup";
+        Sleep(1000);   // let every entry be drawn
+        RECT rc = {};
+        GetWindowRect(popups.front(), &rc);
+        CQxScreenShot shot;
+        ASSERT_TRUE(shot.Take());
+        PostMessageW(s_hWnd, WM_CANCELMODE, 0, 0);
+        EXPECT_TRUE(QxTestWaitUntil([&] { return VisibleWindowsOf(s_pid, L"#32768", nullptr).empty(); }));
+        const std::wstring name = L"\\popup-" + std::to_wstring(dpi) + L"dpi.bmp";
+        shot.SaveBmp(artifacts + name, rc);
+        std::printf("popup at %lu DPI: %ld,%ld-%ld,%ld, saved as %s/artifacts/popup-%ludpi.bmp\n", dpi, rc.left, rc.top,
+                    rc.right, rc.bottom, UnixBuildDir().c_str(), dpi);
+
+        // Every length of an entry is its 96-DPI length times the scale: the picture's square (10 pixels
+        // at 96) and the start of the name after it (16 + 4 + 10 pixels from the item's left edge, the
+        // picture 4 and its square 3 more in, so 23 from the square's left edge), give or take a pixel
+        // of rounding and the glyph's bearing.
+        const double s = dpi / 96.0;
+        for (const auto& e : entries) {
+            SCOPED_TRACE(e.id);
+            const CEntryShown shown = FindEntry(shot, rc, e.color);
+            ASSERT_GE(shown.squareLeft, 0) << "picture not on screen";
+            EXPECT_NEAR(shown.squareRight - shown.squareLeft + 1, 10 * s, 1.0) << "picture width";
+            EXPECT_NEAR(shown.squareBottom - shown.squareTop + 1, 10 * s, 1.0) << "picture height";
+            ASSERT_GE(shown.nameLeft, 0) << "no name beside the picture";
+            const int nameFromSquare = shown.nameLeft - shown.squareLeft;
+            EXPECT_GE(nameFromSquare, static_cast<int>(23 * s) - 1) << "name start";
+            EXPECT_LE(nameFromSquare, static_cast<int>(23 * s) + 1 + static_cast<int>(2 * s)) << "name start";
+            EXPECT_LT(shown.nameRight, rc.right - 2) << "the name fits the popup";
+        }
+        if (dpi == 96) {
+            // At 100 % the entries look exactly as they did before the program knew about scaling
+            // (the reference is a screenshot of that build). The popup's width may differ, since entries
+            // are now measured in the menu font: the columns both have in common are compared.
+            CQxScreenShot before;
+            ASSERT_TRUE(before.Load(QxTestSourceDir() + L"\\tests\\e2e\\data\\popup-96dpi-before.bmp"));
+            ASSERT_EQ(before.Height(), rc.bottom - rc.top) << "same item heights";
+            const int columns = std::min<int>(before.Width(), rc.right - rc.left) - 4;
+            int differing = 0;
+            for (int y = 0; y < before.Height(); ++y)
+                for (int x = 0; x < columns; ++x)
+                    differing += before.At(x, y) != shot.At(rc.left + x, rc.top + y) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << "pixels that differ from the popup before scaling";
+        }
     }
 }

@@ -17,7 +17,7 @@
 #include "app/CTrayIconApp_win.h"
 #include "common/QxString.h"
 #include "frame/CMainFrame_win.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "settings/TargetReg_win.h"
 #include "setupdata/CSetupData.h"
 

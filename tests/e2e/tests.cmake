@@ -18,6 +18,6 @@ qx_win_test(NAME menucmd_e2e_wintests TIMEOUT 400
 # A logon: many printers installed, their instances started together.
 qx_win_test(NAME logon_e2e_wintests TIMEOUT 900
             SOURCES Logon_wintest.cpp IdentityCompletion_wintest.cpp StartUpSpooler_wintest.cpp
-                    ../support/QxSpoolerAnswers.cpp
-            LIBS qxe2etestsupport qxkitinstall qxkitcommon
+                    StartUpShell_wintest.cpp ../support/QxSpoolerAnswers.cpp ../support/QxShellAnswers.cpp
+            LIBS qxe2etestsupport qxframetestsupport qxkitinstall qxkitcommon
             DEPENDS ${QX_E2E_DEPENDS} qxhelperlib qxprinterlib)

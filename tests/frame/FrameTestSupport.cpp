@@ -8,6 +8,7 @@
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
 #include "common/QxHandles_win.h"
+#include "common/QxIds.h"
 #include "frame/PrinterMapCore.h"
 
 CTestFrame::CTestFrame() : m_pFrame(new CMainFrame)
@@ -115,6 +116,10 @@ void CPopupWatcher::Run()
             ::GetWindowThreadProcessId(hPopup, &pid);
             if (pid != ::GetCurrentProcessId() || !::IsWindowVisible(hPopup))
                 continue;
+            {
+                std::lock_guard<std::mutex> hold(m_lock);
+                ::GetWindowRect(hPopup, &m_lastRect);
+            }
             ++m_nCount;
             ::PostMessageW(m_hOwner, WM_CANCELMODE, 0, 0);
             while (!m_fStop && ::IsWindowVisible(hPopup))
@@ -123,6 +128,12 @@ void CPopupWatcher::Run()
         }
         ::Sleep(20);
     }
+}
+
+RECT CPopupWatcher::LastRect() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_lastRect;
 }
 
 bool TakePostedMessage(HWND hWnd, UINT message, WPARAM* pwParam, LPARAM* plParam)
@@ -144,6 +155,18 @@ void DrainMessages()
         if (msg.message != WM_QUIT)
             ::DispatchMessageW(&msg);
     }
+}
+
+int AwaitSpoolerAnswer(CMainFrame& frame, DWORD dwMs)
+{
+    const DWORD start = ::GetTickCount();
+    do {
+        MSG msg;
+        if (::PeekMessageW(&msg, frame.m_hWnd, WM_SPOOLERANSWER, WM_SPOOLERANSWER, PM_REMOVE))
+            return frame.OnSpoolerAnswer(msg.wParam, msg.lParam);
+        ::Sleep(5);
+    } while (::GetTickCount() - start < dwMs);
+    return -1;
 }
 
 MapRecordView ReadDefaultMapRecord(const std::wstring& name)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -49,19 +50,22 @@ private:
     std::thread m_thread;
 };
 
-// Watches for a popup menu of this process on another thread, counts it and ends its tracking by
-// sending the owner WM_CANCELMODE, so that no test ever waits on a popup.
+// Watches for a popup menu of this process on another thread, counts it, records where it showed and
+// ends its tracking by sending the owner WM_CANCELMODE, so that no test ever waits on a popup.
 class CPopupWatcher {
 public:
     explicit CPopupWatcher(HWND hOwner);
     ~CPopupWatcher();
     int Count() const { return m_nCount.load(); }
+    RECT LastRect() const;   // the screen rectangle of the last popup seen
 
 private:
     void Run();
     HWND m_hOwner;
     std::atomic<bool> m_fStop{false};
     std::atomic<int> m_nCount{0};
+    mutable std::mutex m_lock;
+    RECT m_lastRect = {};
     std::thread m_thread;
 };
 
@@ -69,6 +73,10 @@ private:
 bool TakePostedMessage(HWND hWnd, UINT message, WPARAM* pwParam = nullptr, LPARAM* plParam = nullptr);
 // Drops every message waiting for this thread (leftovers of earlier cases).
 void DrainMessages();
+// Waits (up to dwMs) for the answer of the spooler question the frame has out and hands it to the
+// frame: what CMainFrame::OnSpoolerAnswer returned, or -1 when no answer came. Nothing else waiting
+// for the window (a close request, say) is taken from the queue.
+int AwaitSpoolerAnswer(CMainFrame& frame, DWORD dwMs = 15000);
 
 // The record of name in the default shared map, read through a view of the test's own: its slot, or -1.
 struct MapRecordView {

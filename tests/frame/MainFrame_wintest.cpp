@@ -13,15 +13,17 @@
 #include "QxSpoolerAnswers.h"
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
-#include "app/ComOnDemand_win.h"
+#include "launch/ComOnDemand_win.h"
 #include "common/QxHandles_win.h"
 #include "common/QxIds.h"
 #include "frame/PrinterMap_win.h"
 #include "frame/NamedLock_win.h"
 #include "frame/PrinterMapCore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -107,6 +109,53 @@ TEST_F(MainFrame, CreateMakesTheHiddenWindowThatOtherProgramsFind)
     EXPECT_NE(g_uTaskbarCreatedMsg, 0u);
 }
 
+struct FilterCall {
+    HWND hWnd;
+    UINT message;
+    DWORD dwAction;
+};
+std::vector<FilterCall> g_filterCalls;
+BOOL g_fFilterAnswer = TRUE;
+
+BOOL WINAPI RecordFilter(HWND hWnd, UINT message, DWORD dwAction, PCHANGEFILTERSTRUCT)
+{
+    g_filterCalls.push_back({hWnd, message, dwAction});
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return g_fFilterAnswer;
+}
+
+// On Windows a process of a lower integrity level (Explorer for an instance started elevated, a peer at
+// medium integrity) reaches the window only with the messages let through: exactly the three that come
+// from outside, never a command. A refusal of the system is logged.
+TEST_F(MainFrame, WindowLetsThroughExactlyTheMessagesThatComeFromOutside)
+{
+    for (BOOL fAnswer : {TRUE, FALSE}) {
+        SCOPED_TRACE(fAnswer ? "let through" : "refused");
+        CQxTestDebugLog log(L"framefilter");
+        ASSERT_TRUE(log.IsOn());
+        g_filterCalls.clear();
+        g_fFilterAnswer = fAnswer;
+        g_pfnQxChangeWindowMessageFilterEx = RecordFilter;
+        CTestFrame frame;
+        g_pfnQxChangeWindowMessageFilterEx = nullptr;
+        ASSERT_NE(frame->m_hWnd, nullptr);
+        std::vector<UINT> messages;
+        for (const FilterCall& call : g_filterCalls) {
+            EXPECT_EQ(call.hWnd, frame->m_hWnd) << "the window's own filter, not the process's";
+            EXPECT_EQ(call.dwAction, static_cast<DWORD>(MSGFLT_ALLOW));
+            messages.push_back(call.message);
+        }
+        std::sort(messages.begin(), messages.end());
+        std::vector<UINT> expected = {g_uTaskbarCreatedMsg, WM_ICONSELCHANGE, WM_CLOSE};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(messages, expected);
+        EXPECT_EQ(log.HasLine("CMainFrame::Create : message filter : LastError : 5"), !fAnswer) << log.Text();
+    }
+    // Where the system has the call, the window is made with it as well.
+    CTestFrame frame;
+    EXPECT_NE(frame->m_hWnd, nullptr);
+}
+
 // A child window needs a parent: without one, no window is made.
 TEST_F(MainFrame, CreateThatFailsLogsTheSystemsErrorCode)
 {
@@ -178,6 +227,45 @@ TEST_F(MainFrame, DuplicationCheckClaimsOrHandsOver)
     EXPECT_EQ(record.wndApp3, static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(fourth->m_hWnd)));
     fourth->DestroyWindow();
     EXPECT_EQ(ReadDefaultMapRecord(port).slot, -1) << "the record is free after the last tear-down";
+}
+
+std::vector<UINT> g_peerPosts;
+
+BOOL WINAPI RefusePost(HWND, UINT message, WPARAM, LPARAM)
+{
+    g_peerPosts.push_back(message);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+// On Windows a running instance of a higher integrity level may refuse the request of a later one; the
+// refusal is logged, and the later instance still ends.
+TEST_F(MainFrame, DuplicationCheckLogsARequestTheRunningInstanceRefuses)
+{
+    const std::wstring port = UniqueName(L"QXDUPREFUSED");
+    CTestFrame first;   // claims the record and holds the map
+    QxCopy(first->m_szPortName, QX_MAX_PATH, port);
+    ASSERT_EQ(first->DuplicationChk(), 1);
+    for (int fRemove : {0, 1}) {
+        SCOPED_TRACE(fRemove);
+        CQxTestDebugLog log(L"framepost");
+        ASSERT_TRUE(log.IsOn());
+        CPeerInstanceWindow running;
+        ASSERT_NE(running.Window(), nullptr);
+        ASSERT_EQ(SethWindowSub(L"", port.c_str(), running.Window(), 3, QX_MAP_DEFAULT_NAME), 0);
+        CTestFrame second;
+        QxCopy(second->m_szPortName, QX_MAX_PATH, port);
+        second->m_fRemove = fRemove;
+        g_peerPosts.clear();
+        g_pfnQxPostToPeer = RefusePost;
+        EXPECT_EQ(second->DuplicationChk(), 0);
+        g_pfnQxPostToPeer = ::PostMessageW;
+        EXPECT_EQ(g_peerPosts, std::vector<UINT>{fRemove ? WM_CLOSE : WM_ICONSELCHANGE});
+        EXPECT_TRUE(log.HasLine("CMainFrame::DuplicationChk : PostMessage : LastError : 5")) << log.Text();
+        EXPECT_EQ(ReadDefaultMapRecord(port).wndApp3, Stored(running.Window()));
+    }
+    ASSERT_EQ(SethWindowSub(L"", port.c_str(), first->m_hWnd, 3, QX_MAP_DEFAULT_NAME), 0);
+    first->DestroyWindow();
 }
 
 // After an instance was killed, the handle value in its slot can name any window. A window that is

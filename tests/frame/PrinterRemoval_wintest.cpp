@@ -5,12 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include "FrameTestSupport.h"
 #include "QxSpoolerAnswers.h"
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
+#include "common/DebugLog.h"
+#include "common/QxHandles_win.h"
 #include "common/QxIds.h"
+#include "frame/SpoolerQuestion_win.h"
 #include "settings/TargetReg_win.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -26,12 +38,38 @@ bool RunValueExists(const wchar_t* pszKey, const std::wstring& name)
 
 void DeleteRunValue(const std::wstring& name)
 {
-    HKEY hRun = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
-        ::RegDeleteValueW(hRun, name.c_str());
-        ::RegCloseKey(hRun);
-    }
+    CUniqueRegKey run;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, run.Put()) == ERROR_SUCCESS)
+        ::RegDeleteValueW(run.Get(), name.c_str());
 }
+
+// Start-up values of the user's Run key that a case made; removed when the case ends, however it
+// ends, so that a failed assertion leaves nothing for the next case.
+class CRunValues {
+public:
+    CRunValues() = default;
+    CRunValues(const CRunValues&) = delete;
+    CRunValues& operator=(const CRunValues&) = delete;
+    ~CRunValues()
+    {
+        for (const std::wstring& name : m_names)
+            DeleteRunValue(name);
+    }
+    // Sets the value and takes it into the clean-up.
+    bool Set(const std::wstring& name, const std::wstring& command)
+    {
+        m_names.push_back(name);
+        return QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, name.c_str(), command);
+    }
+    bool SetNumber(const std::wstring& name, DWORD dwValue)
+    {
+        m_names.push_back(name);
+        return QxTestRegSetDword(HKEY_CURRENT_USER, kRunKey, name.c_str(), dwValue);
+    }
+
+private:
+    std::vector<std::wstring> m_names;
+};
 
 std::wstring AddEntry(const std::wstring& name, BOOL fPort)
 {
@@ -41,11 +79,8 @@ std::wstring AddEntry(const std::wstring& name, BOOL fPort)
 
 bool KeyExists(const std::wstring& path)
 {
-    HKEY hKey = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-        return false;
-    ::RegCloseKey(hKey);
-    return true;
+    CUniqueRegKey key;
+    return ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
 }
 
 // A parameter file in the temporary folder, and the start-up command that names it.
@@ -78,23 +113,41 @@ protected:
     void TearDown() override
     {
         QxTestDeletePrinter(m_printer.c_str());
-        HKEY hRun = nullptr;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
-            ::RegDeleteValueW(hRun, m_printer.c_str());
-            ::RegCloseKey(hRun);
-        }
+        for (const std::wstring& printer : m_printers)
+            QxTestDeletePrinter(printer.c_str());
+        for (const std::wstring& file : m_files)
+            ::DeleteFileW(file.c_str());
+        DeleteRunValue(m_printer);
         QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
         QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\QxFrameTest");
         DrainMessages();
     }
 
+    // A parameter file that goes when the case ends.
+    std::wstring ParamFile()
+    {
+        m_files.push_back(MakeParamFile());
+        return m_files.back();
+    }
+    // A printer of the test driver that goes when the case ends (unless the case deleted it).
+    bool AddPrinter(const std::wstring& printer)
+    {
+        m_printers.push_back(printer);
+        return QxTestAddPrinter(printer.c_str(), kDriver, L"LPT1:");
+    }
+
     std::wstring m_printer;
     CTestFrame m_frame;
+    CRunValues m_runValues;   // Run values beyond the one named after m_printer
+
+private:
+    std::vector<std::wstring> m_printers;
+    std::vector<std::wstring> m_files;
 };
 
 TEST_F(PrinterRemoval, PrinterThatExistsKeepsEverything)
 {
-    const std::wstring paramFile = MakeParamFile();
+    const std::wstring paramFile = ParamFile();
     ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, m_printer.c_str(),
                                    L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
     const std::wstring entry = AddEntry(m_printer, FALSE);
@@ -115,9 +168,8 @@ TEST_F(PrinterRemoval, PrinterKnownOnlyByItsPortKeepsEverything)
     const std::wstring port = UniqueName(L"QXPORT");
     m_frame->m_szPrinterName[0] = L'\0';
     QxCopy(m_frame->m_szPortName, QX_MAX_PATH, port);
-    const std::wstring paramFile = MakeParamFile();
-    ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, port.c_str(),
-                                   L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
+    const std::wstring paramFile = ParamFile();
+    ASSERT_TRUE(m_runValues.Set(port, L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
     const std::wstring entry = AddEntry(port, TRUE);
     ASSERT_FALSE(entry.empty());
     m_frame->m_nPrinterTimer = ::SetTimer(m_frame->m_hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
@@ -128,19 +180,13 @@ TEST_F(PrinterRemoval, PrinterKnownOnlyByItsPortKeepsEverything)
     EXPECT_TRUE(KeyExists(entry));
     EXPECT_EQ(m_frame->m_nPrinterTimer, TIMER_PRINTER_CHECK);
     ::KillTimer(m_frame->m_hWnd, TIMER_PRINTER_CHECK);
-    HKEY hRun = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
-        ::RegDeleteValueW(hRun, port.c_str());
-        ::RegCloseKey(hRun);
-    }
-    ::DeleteFileW(paramFile.c_str());
 }
 
 TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
 {
     struct Row {
         const char* what;
-        bool longCommand;         // start-up data over 260 bytes: the file is not found
+        bool longCommand;         // start-up data over 260 bytes: read at its real size all the same
         bool withFile;            // the command names the file after /FU
         bool entrySubkey;         // the entry has a key of its own below it
         const wchar_t* program;   // what the start-up value starts
@@ -149,7 +195,7 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
         bool entryGone;
     } rows[] = {
         {"file named after /FU", false, true, false, L"\"Q_S40IC.EXE\"", true, true, true},
-        {"start-up data too long", true, true, false, L"\"Q_S40IC.EXE\"", false, true, true},
+        {"start-up data over 260 bytes", true, true, false, L"\"Q_S40IC.EXE\"", true, true, true},
         {"no /F in the command", false, false, false, L"\"Q_S40IC.EXE\"", false, true, true},
         {"entry with a subkey", false, true, true, L"\"Q_S40IC.EXE\"", true, true, false},
         {"our program in a folder, unquoted", false, true, false, L"C:\\Program Files\\KVZ3\\q_s40ic.exe", true, true,
@@ -162,13 +208,13 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
     for (const Row& row : rows) {
         const std::wstring printer = UniqueName(L"QX Frame Gone ");
         QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, printer);
-        const std::wstring paramFile = MakeParamFile();
+        const std::wstring paramFile = ParamFile();
         std::wstring command = row.program;
         if (row.withFile)
             command += L" /FU \"" + paramFile + L"\"";
         if (row.longCommand)
             command += L" /EF \"HKCU\"" + std::wstring(140, L' ');
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, printer.c_str(), command));
+        ASSERT_TRUE(m_runValues.Set(printer, command));
         const std::wstring entry = AddEntry(printer, FALSE);
         ASSERT_FALSE(entry.empty()) << row.what;
         if (row.entrySubkey) {
@@ -185,9 +231,7 @@ TEST_F(PrinterRemoval, GonePrinterLosesItsTraces)
         // A second run finds nothing left to remove, and another printer's value is never touched.
         EXPECT_EQ(m_frame->ChkDelPrn(), 0) << row.what;
         EXPECT_TRUE(RunValueExists(kRunKey, m_printer)) << row.what;
-        ::DeleteFileW(paramFile.c_str());
-        QxTestRegDeleteTree(HKEY_CURRENT_USER, entry.c_str());
-        DeleteRunValue(printer);
+        QxTestRegDeleteTree(HKEY_CURRENT_USER, entry.c_str());   // the next row starts without it
     }
 }
 
@@ -201,11 +245,10 @@ TEST_F(PrinterRemoval, OnlyAPrinterProvenGoneLosesItsTraces)
     for (const CSpoolerFailure& row : QxSpoolerFailures()) {
         SCOPED_TRACE(row.what);
         const std::wstring printer = UniqueName(L"QX Frame Answer ");
-        ASSERT_TRUE(QxTestAddPrinter(printer.c_str(), kDriver, L"LPT1:"));
+        ASSERT_TRUE(AddPrinter(printer));
         QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, printer);
-        const std::wstring paramFile = MakeParamFile();
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, printer.c_str(),
-                                       L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
+        const std::wstring paramFile = ParamFile();
+        ASSERT_TRUE(m_runValues.Set(printer, L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
         const std::wstring entry = AddEntry(printer, FALSE);
         ASSERT_FALSE(entry.empty());
         auto expectTraces = [&](bool fKept, const char* how) {
@@ -226,6 +269,7 @@ TEST_F(PrinterRemoval, OnlyAPrinterProvenGoneLosesItsTraces)
             // The printer-check timer: closes only for a printer proven gone, else stays armed.
             if (!row.fGone) {
                 m_frame->OnTimer(TIMER_PRINTER_CHECK);
+                EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 0) << "printer check";
                 EXPECT_EQ(m_frame->m_nPrinterTimer, TIMER_PRINTER_CHECK) << "printer check re-armed";
                 EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE)) << "printer check";
                 expectTraces(true, "printer check");
@@ -233,6 +277,7 @@ TEST_F(PrinterRemoval, OnlyAPrinterProvenGoneLosesItsTraces)
                 // The mask check keeps the instance as well.
                 m_frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr);
                 m_frame->OnTimer(TIMER_MASK_CHECK);
+                EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 0) << "mask check";
                 EXPECT_EQ(m_frame->m_nMaskTimer, TIMER_MASK_CHECK) << "mask check re-armed";
                 EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE)) << "mask check";
                 expectTraces(true, "mask check");
@@ -241,19 +286,15 @@ TEST_F(PrinterRemoval, OnlyAPrinterProvenGoneLosesItsTraces)
 
                 // The gate of a right press lets the popup steps run (there is no menu to track here).
                 EXPECT_EQ(m_frame->OnTrayNotify(0, WM_RBUTTONDOWN), 0) << "tray gate";
+                EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 0) << "tray gate";
                 EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE)) << "tray gate";
                 expectTraces(true, "tray gate");
             }
         }
         ::KillTimer(hWnd, TIMER_PRINTER_CHECK);
         m_frame->m_nPrinterTimer = 0;
-        ::DeleteFileW(paramFile.c_str());
+        // The next row starts without this row's printer and entry.
         QxTestRegDeleteTree(HKEY_CURRENT_USER, entry.c_str());
-        HKEY hRun = nullptr;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
-            ::RegDeleteValueW(hRun, printer.c_str());
-            ::RegCloseKey(hRun);
-        }
         QxTestDeletePrinter(printer.c_str());
     }
 }
@@ -268,17 +309,26 @@ TEST_F(PrinterRemoval, PrinterCheckAndTrayGateCloseOnlyForAPrinterProvenGone)
     // that says it cannot be opened, which the watcher closes.
     QxCopy(m_frame->m_szCaption, QX_MAX_PATH, QX_TEST_BOX_CAPTION);
     QxCopy(m_frame->m_szErrStatus, QX_MAX_PATH, L"status");
+    // Each asks the spooler and acts on its answer: the result of acting, 1 when told to close.
     struct Trigger {
         const char* what;
-        int (*pfnRun)(CMainFrame&);   // the handler's result where it has one
+        int (*pfnRun)(CMainFrame&);
     } triggers[] = {
         {"printer-check timer",
          [](CMainFrame& f) {
              f.OnTimer(TIMER_PRINTER_CHECK);
-             return 0;
+             return AwaitSpoolerAnswer(f);
          }},
-        {"double click", [](CMainFrame& f) { return f.OnTrayNotify(0, WM_LBUTTONDBLCLK); }},
-        {"right press", [](CMainFrame& f) { return f.OnTrayNotify(0, WM_RBUTTONDOWN); }},
+        {"double click",
+         [](CMainFrame& f) {
+             EXPECT_EQ(f.OnTrayNotify(0, WM_LBUTTONDBLCLK), 0) << "acts only on the answer";
+             return AwaitSpoolerAnswer(f);
+         }},
+        {"right press",
+         [](CMainFrame& f) {
+             EXPECT_EQ(f.OnTrayNotify(0, WM_RBUTTONDOWN), 0) << "acts only on the answer";
+             return AwaitSpoolerAnswer(f);
+         }},
     };
     for (const Trigger& trigger : triggers) {
         for (const CSpoolerFailure& row : QxSpoolerFailures()) {
@@ -290,10 +340,7 @@ TEST_F(PrinterRemoval, PrinterCheckAndTrayGateCloseOnlyForAPrinterProvenGone)
             CSpoolerAnswers spooler;
             spooler.Fail(m_printer, row);
             m_frame->m_nPrinterTimer = ::SetTimer(hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
-            const int result = trigger.pfnRun(*m_frame);
-            if (trigger.pfnRun != triggers[0].pfnRun) {
-                EXPECT_EQ(result, row.fGone ? 1 : 0);
-            }
+            EXPECT_EQ(trigger.pfnRun(*m_frame), row.fGone ? 1 : 0);
             EXPECT_EQ(TakePostedMessage(hWnd, WM_CLOSE), row.fGone);
             EXPECT_EQ(KeyExists(entry), !row.fGone);
             EXPECT_EQ(m_frame->m_nPrinterTimer, row.fGone ? 0u : TIMER_PRINTER_CHECK);
@@ -318,16 +365,17 @@ TEST_F(PrinterRemoval, ClickOnTheIconOfADeletedPrinterClosesAndOpensNothing)
     for (UINT mouse : {WM_LBUTTONDBLCLK, WM_RBUTTONDOWN}) {
         SCOPED_TRACE(mouse);
         const std::wstring printer = UniqueName(L"QX Frame Deleted ");
-        ASSERT_TRUE(QxTestAddPrinter(printer.c_str(), kDriver, L"LPT1:"));
+        ASSERT_TRUE(AddPrinter(printer));
         QxCopy(m_frame->m_szPrinterName, QX_MAX_PATH, printer);
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, printer.c_str(), L"\"Q_S40IC.EXE\""));
+        ASSERT_TRUE(m_runValues.Set(printer, L"\"Q_S40IC.EXE\""));
         const std::wstring entry = AddEntry(printer, FALSE);
         ASSERT_FALSE(entry.empty());
         ASSERT_TRUE(QxTestDeletePrinter(printer.c_str()));
 
         CMessageBoxWatcher boxes;
         CPopupWatcher popups(hWnd);
-        EXPECT_EQ(m_frame->OnTrayNotify(0, mouse), 1);
+        EXPECT_EQ(m_frame->OnTrayNotify(0, mouse), 0) << "acts only on the answer";
+        EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 1);
         EXPECT_TRUE(TakePostedMessage(hWnd, WM_CLOSE));
         EXPECT_FALSE(RunValueExists(kRunKey, printer));
         EXPECT_FALSE(KeyExists(entry));
@@ -338,31 +386,128 @@ TEST_F(PrinterRemoval, ClickOnTheIconOfADeletedPrinterClosesAndOpensNothing)
     ::FreeLibrary(hRes);
 }
 
+// The file after /F goes only when this program's own value names it and it is a parameter file: at
+// its full path, or named bare, in the temporary folder (never the current one); a disk file of at
+// most 64 KiB that holds at least one option. Any other file there is the user's and stays.
 TEST_F(PrinterRemoval, ParameterFileOfAStartUpValue)
 {
+    enum Where { kFullPath, kBareInTemp, kBareInCurrent, kRelative };
+    const std::string option("/\0P\0", 4);
+    const std::wstring own = L"\"C:\\Program Files\\KVZ3\\Q_S40IC.EXE\" /FU \"";
     struct Row {
         const char* what;
-        std::wstring before;   // data before the quoted path
+        std::wstring before;   // data before the path
         std::wstring after;
+        std::string content;
+        Where where;
         bool gone;
     } rows[] = {
-        {"/FU and quotes", L"\"x.exe\" /FU \"", L"\"", true},
-        {"/F and quotes", L"x.exe /F \"", L"\" /EF \"HKCU\"", true},
-        {"no option", L"x.exe \"", L"\"", false},
-        {"no closing quote", L"x.exe /FU \"", L"", false},
-        {"over 260 bytes", L"x.exe" + std::wstring(130, L' ') + L"/FU \"", L"\"", false},
+        {"/FU and quotes", own, L"\"", option, kFullPath, true},
+        {"/F and quotes, unquoted program", L"Q_S40IC.EXE /F \"", L"\" /EF \"HKCU\"", option, kFullPath, true},
+        {"no option", L"Q_S40IC.EXE \"", L"\"", option, kFullPath, false},
+        {"no closing quote", L"Q_S40IC.EXE /FU \"", L"", option, kFullPath, false},
+        // Values of long profile folders: read at their real size, whatever a path buffer holds.
+        {"over 260 bytes", L"Q_S40IC.EXE" + std::wstring(130, L' ') + L"/FU \"", L"\"", option, kFullPath, true},
+        {"over 260 characters", L"\"C:\\" + std::wstring(280, L'x') + L"\\Q_S40IC.EXE\" /FU \"", L"\" /EF \"HKCU\"",
+         option, kFullPath, true},
+        {"another program's value", L"\"C:\\Tools\\Q.EXE\" /FU \"", L"\"", option, kFullPath, false},
+        {"a document without an option", own, L"\"", std::string("r\0e\0p\0o\0r\0t\0", 12), kFullPath, false},
+        {"an empty file", own, L"\"", std::string(), kFullPath, false},
+        {"over 64 KiB", own, L"\"", option + std::string(64 * 1024, ' '), kFullPath, false},
+        {"a bare name in the temporary folder", own, L"\"", option, kBareInTemp, true},
+        {"a bare name in the current folder only", own, L"\"", option, kBareInCurrent, false},
+        {"a relative path", own, L"\"", option, kRelative, false},
     };
+    wchar_t szCurrent[MAX_PATH] = {};
+    ASSERT_NE(::GetCurrentDirectoryW(MAX_PATH, szCurrent), 0u);
+    const std::wstring current = QxTestMakeTempFolder(L"QxFrameCur");
+    ::CreateDirectoryW((current + L"\\sub").c_str(), nullptr);
+    ASSERT_TRUE(::SetCurrentDirectoryW(current.c_str()));
     for (const Row& row : rows) {
-        const std::wstring paramFile = MakeParamFile();
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kTestRunKey, L"Entry", row.before + paramFile + row.after));
+        const std::wstring bare = UniqueName(L"Q_S") + L".tmp";
+        std::wstring named, file;
+        switch (row.where) {
+        case kFullPath:
+            file = named = QxTestMakeTempFolder(L"QxFrameRm") + L"\\" + bare;
+            break;
+        case kBareInTemp:
+            named = bare;
+            file = QxTestTempDir() + bare;
+            break;
+        case kBareInCurrent:
+            named = bare;
+            file = current + L"\\" + bare;
+            break;
+        case kRelative:
+            named = L"sub\\" + bare;
+            file = current + L"\\sub\\" + bare;
+            break;
+        }
+        ASSERT_TRUE(QxTestWriteFile(file, row.content)) << row.what;
+        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kTestRunKey, L"Entry", row.before + named + row.after));
         CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, kTestRunKey, L"Entry");
-        EXPECT_EQ(QxTestFileExists(paramFile), !row.gone) << row.what;
-        ::DeleteFileW(paramFile.c_str());
+        EXPECT_EQ(QxTestFileExists(file), !row.gone) << row.what;
+        ::DeleteFileW(file.c_str());
     }
+    ::SetCurrentDirectoryW(szCurrent);
     // A missing value or key changes nothing (the key is created, nothing else).
     CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, kTestRunKey, L"Missing");
     CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, L"Software\\QxFrameTest\\NoKey", L"Entry");
     CTrayIconApp::DelOldIconRegFile(HKEY_CURRENT_USER, nullptr, nullptr);
+}
+
+// What the removal check found in the start-up value is logged whatever the value is: missing, another
+// program's, or ours; only ours is removed.
+TEST_F(PrinterRemoval, RemovalLogsTheStartUpValueWhateverItIs)
+{
+    constexpr const wchar_t* kLogSwitch = L"QxFrameRemovalLog";
+    ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", kLogSwitch, 1));
+    const std::wstring logPath = QxTestMakeTempFolder(L"QxFrameLog") + L"\\frame.log";
+    const std::wstring paramFile = MakeParamFile();
+    struct Row {
+        const char* what;
+        bool fValue;
+        std::wstring command;
+        bool fPathLine;
+        bool fRemoved;
+    } rows[] = {
+        {"missing", false, L"", false, false},
+        {"another program's", true, L"\"C:\\Tools\\Q.EXE\" /FU \"" + paramFile + L"\"", true, false},
+        {"ours", true, L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\"", true, true},
+    };
+    ASSERT_TRUE(QxTestDeletePrinter(m_printer.c_str()));
+    for (const Row& row : rows) {
+        DeleteRunValue(m_printer);
+        if (row.fValue)
+            ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, m_printer.c_str(), row.command));
+        ::DeleteFileW(logPath.c_str());
+        ASSERT_EQ(LogInit(logPath.c_str(), kLogSwitch), 1);
+        EXPECT_EQ(m_frame->ChkDelPrn(), 0) << row.what;
+        LogInit(nullptr, nullptr);
+        std::string log;
+        QxTestReadFile(logPath, log);
+        const std::string printer = QxTestNarrow(m_printer);
+        // The label "csParam\n" ends its line, as it always did.
+        std::vector<std::string> expected = {
+            "; CTrayIconApp::DelOldIconRegFile\r\n", "; SubKey : software\\Microsoft\\Windows\\CurrentVersion\\Run\r\n",
+            "; Entry : " + printer + "\r\n", "; csParam\r\n : " + QxTestNarrow(row.command) + "\r\n"};
+        if (row.fPathLine)
+            expected.push_back("; Path : " + QxTestNarrow(paramFile) + "\r\n");
+        size_t at = 0;
+        for (const std::string& line : expected) {
+            at = log.find(line, at);
+            EXPECT_NE(at, std::string::npos) << row.what << ": no line " << line;
+            if (at == std::string::npos)
+                break;
+        }
+        EXPECT_EQ(RunValueExists(kRunKey, m_printer), row.fValue && !row.fRemoved) << row.what;
+        EXPECT_EQ(QxTestFileExists(paramFile), !row.fRemoved) << row.what;
+    }
+    HKEY hKvz = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", 0, KEY_ALL_ACCESS, &hKvz) == ERROR_SUCCESS) {
+        ::RegDeleteValueW(hKvz, kLogSwitch);
+        ::RegCloseKey(hKvz);
+    }
 }
 
 TEST_F(PrinterRemoval, DisableIconWritesZeroOnlyIntoAnEntryThatExists)
@@ -393,17 +538,20 @@ TEST_F(PrinterRemoval, TimersOfAPrinterThatExists)
 
     m_frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr);
     m_frame->OnTimer(TIMER_MASK_CHECK);
+    EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 0);
     EXPECT_EQ(m_frame->m_nMaskTimer, TIMER_MASK_CHECK) << "re-armed";
     EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE));
 
     m_frame->m_nPrinterTimer = ::SetTimer(hWnd, TIMER_PRINTER_CHECK, 60000, nullptr);
     m_frame->OnTimer(TIMER_PRINTER_CHECK);
+    EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 0);
     EXPECT_EQ(m_frame->m_nPrinterTimer, TIMER_PRINTER_CHECK) << "re-armed";
     EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE));
 
     // Monitoring switched off: the mask check closes, and the removal check removes nothing.
     ASSERT_TRUE(QxTestSetPrinterDword(m_printer.c_str(), L"KVZSetting", 1));
     m_frame->OnTimer(TIMER_MASK_CHECK);
+    EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 1);
     EXPECT_EQ(m_frame->m_nMaskTimer, 0u);
     EXPECT_TRUE(TakePostedMessage(hWnd, WM_CLOSE));
     EXPECT_TRUE(KeyExists(entry));
@@ -414,7 +562,7 @@ TEST_F(PrinterRemoval, TimersOfAPrinterThatExists)
 // while the printer exists and, once it is deleted, removes the traces and closes the window.
 TEST_F(PrinterRemoval, PrinterCheckTimerAloneNoticesADeletedPrinter)
 {
-    const std::wstring paramFile = MakeParamFile();
+    const std::wstring paramFile = ParamFile();
     ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, m_printer.c_str(),
                                    L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
     const std::wstring entry = AddEntry(m_printer, FALSE);
@@ -424,8 +572,8 @@ TEST_F(PrinterRemoval, PrinterCheckTimerAloneNoticesADeletedPrinter)
     m_frame->m_nPrinterTimer = ::SetTimer(hWnd, TIMER_PRINTER_CHECK, m_frame->m_nEndTime, nullptr);
     ASSERT_EQ(m_frame->m_nMaskTimer, 0u);
 
-    // Runs the window's timers until it has been asked to close or the deadline passes; the number of
-    // printer checks in *pnChecks.
+    // Runs the window's timers and the spooler's answers until it has been asked to close or the
+    // deadline passes; the number of printer checks in *pnChecks.
     auto pump = [&](int nChecksWanted, int* pnChecks) {
         const DWORD start = ::GetTickCount();
         while (::GetTickCount() - start < 20000) {
@@ -435,9 +583,12 @@ TEST_F(PrinterRemoval, PrinterCheckTimerAloneNoticesADeletedPrinter)
                     ++*pnChecks;
                 ::DispatchMessageW(&msg);
             }
+            // The spooler's answer to a check, which re-arms the timer or closes.
+            while (::PeekMessageW(&msg, hWnd, WM_SPOOLERANSWER, WM_SPOOLERANSWER, PM_REMOVE))
+                ::DispatchMessageW(&msg);
             if (TakePostedMessage(hWnd, WM_CLOSE))
                 return true;
-            if (nChecksWanted > 0 && *pnChecks >= nChecksWanted)
+            if (nChecksWanted > 0 && *pnChecks >= nChecksWanted && m_frame->m_nAskOut == 0)
                 return false;
             ::Sleep(10);
         }
@@ -457,51 +608,239 @@ TEST_F(PrinterRemoval, PrinterCheckTimerAloneNoticesADeletedPrinter)
     EXPECT_FALSE(KeyExists(entry));
 }
 
+// Lets messages sent to this thread's windows from other threads in, for up to dwMs or until fDone;
+// nothing posted is taken from the queue.
+void LetSentMessagesIn(const std::atomic<bool>& fDone, DWORD dwMs)
+{
+    const DWORD start = ::GetTickCount();
+    while (!fDone && ::GetTickCount() - start < dwMs) {
+        MSG msg;
+        ::PeekMessageW(&msg, nullptr, WM_APP + 999, WM_APP + 999, PM_REMOVE);
+        ::Sleep(5);
+    }
+}
+
+// While the spooler does not answer an open (a connection whose server cannot be reached), the window
+// still answers messages sent to it, no second question goes out whatever the timers and clicks ask,
+// and nothing is decided; when the answer comes, it has the verdict the answer calls for: a printer
+// proven gone loses its traces and the instance closes, a spooler that cannot be reached keeps all,
+// and a printer that exists gets its check re-armed or its click's window.
+TEST_F(PrinterRemoval, WindowAnswersWhileTheSpoolerDoesNotAndActsOnTheAnswer)
+{
+    HMODULE hRes = ::LoadLibraryW(TestDllPath(L"frame_testres.DLL").c_str());
+    ASSERT_NE(hRes, nullptr);
+    m_frame->m_hMenu.Reset(::LoadMenuW(hRes, MAKEINTRESOURCEW(IDR_TRAY_MENU)));
+    ASSERT_TRUE(m_frame->m_hMenu);
+    HWND hWnd = m_frame->m_hWnd;
+    m_frame->m_nEndTime = 60000;
+    QxCopy(m_frame->m_szCaption, QX_MAX_PATH, QX_TEST_BOX_CAPTION);
+    QxCopy(m_frame->m_szErrStatus, QX_MAX_PATH, L"status");
+    auto armMask = [&] { m_frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr); };
+    auto armPrinter = [&] { m_frame->m_nPrinterTimer = ::SetTimer(hWnd, TIMER_PRINTER_CHECK, 60000, nullptr); };
+    struct Trigger {
+        const char* what;
+        int nKind;
+    } triggers[] = {
+        {"mask check", QX_ASK_MASK_CHECK},
+        {"printer check", QX_ASK_PRINTER_CHECK},
+        {"double click", QX_ASK_DOUBLE_CLICK},
+        {"right press", QX_ASK_RIGHT_PRESS},
+    };
+    auto fire = [&](int nKind) {
+        if (nKind == QX_ASK_MASK_CHECK) {
+            armMask();
+            m_frame->OnTimer(TIMER_MASK_CHECK);
+        } else if (nKind == QX_ASK_PRINTER_CHECK) {
+            armPrinter();
+            m_frame->OnTimer(TIMER_PRINTER_CHECK);
+        } else {
+            EXPECT_EQ(m_frame->OnTrayNotify(0, nKind == QX_ASK_DOUBLE_CLICK ? WM_LBUTTONDBLCLK : WM_RBUTTONDOWN), 0);
+        }
+    };
+    // The printer exists (nullptr), is proven gone, or the spooler cannot be reached.
+    const CSpoolerFailure* answers[] = {nullptr, nullptr, nullptr};
+    for (const CSpoolerFailure& row : QxSpoolerFailures()) {
+        if (row.fGone)
+            answers[1] = &row;
+        else if (row.dwOpenError == RPC_S_SERVER_UNAVAILABLE)
+            answers[2] = &row;
+    }
+    ASSERT_TRUE(answers[1] != nullptr && answers[2] != nullptr);
+    for (const Trigger& trigger : triggers) {
+        for (const CSpoolerFailure* pAnswer : answers) {
+            const bool fGone = pAnswer != nullptr && pAnswer->fGone;
+            SCOPED_TRACE(std::string(trigger.what) + ", " + (pAnswer != nullptr ? pAnswer->what : "printer exists"));
+            const std::wstring paramFile = MakeParamFile();
+            ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, m_printer.c_str(),
+                                           L"\"Q_S40IC.EXE\" /FU \"" + paramFile + L"\" /EF \"HKCU\""));
+            const std::wstring entry = AddEntry(m_printer, FALSE);
+            ASSERT_FALSE(entry.empty());
+            auto expectTraces = [&](bool fKept, const char* how) {
+                EXPECT_EQ(QxTestFileExists(paramFile), fKept) << how;
+                EXPECT_EQ(RunValueExists(kRunKey, m_printer), fKept) << how;
+                EXPECT_EQ(KeyExists(entry), fKept) << how;
+            };
+            CMessageBoxWatcher boxes;
+            CPopupWatcher popups(hWnd);
+            CSpoolerAnswers spooler;
+            if (pAnswer != nullptr)
+                spooler.Fail(m_printer, *pAnswer);
+            // Bounded, so that a window that waits for it is slow rather than stuck.
+            spooler.BlockNextOpen(m_printer, 4000);
+
+            std::atomic<bool> fSent{false};
+            std::atomic<bool> fAnswered{false};
+            std::thread sender([&] {
+                const DWORD start = ::GetTickCount();
+                while (spooler.WaitingCount(m_printer) == 0 && ::GetTickCount() - start < 5000)
+                    ::Sleep(5);
+                DWORD_PTR result = 0;
+                fAnswered = ::SendMessageTimeoutW(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 1500, &result) != 0;
+                fSent = true;
+            });
+            fire(trigger.nKind);
+            LetSentMessagesIn(fSent, 10000);
+            sender.join();
+            EXPECT_TRUE(fAnswered) << "the window did not answer while the spooler was asked";
+            EXPECT_EQ(m_frame->m_nAskOut, trigger.nKind);
+
+            // Every check and click again while the question is out: none asks the spooler.
+            for (const Trigger& again : triggers)
+                fire(again.nKind);
+            EXPECT_EQ(spooler.OpenCount(m_printer), 1) << "a second question went out";
+            // (The timers fired again are armed for their next round; only the answer's arming is looked at.)
+            ::KillTimer(hWnd, TIMER_MASK_CHECK);
+            ::KillTimer(hWnd, TIMER_PRINTER_CHECK);
+            m_frame->m_nMaskTimer = 0;
+            m_frame->m_nPrinterTimer = 0;
+            EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE)) << "decided without an answer";
+            expectTraces(true, "without an answer");
+            EXPECT_EQ(boxes.Count() + popups.Count(), 0) << "a click acted without an answer";
+
+            spooler.Release(m_printer);
+            EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), fGone ? 1 : 0);
+            EXPECT_EQ(TakePostedMessage(hWnd, WM_CLOSE), fGone);
+            expectTraces(!fGone, "after the answer");
+            if (fGone) {
+                EXPECT_EQ(m_frame->m_nAskOut, 0) << "a question after the close";
+                EXPECT_EQ(m_frame->m_nMaskTimer + m_frame->m_nPrinterTimer, 0u) << "a check armed after the close";
+                EXPECT_EQ(boxes.Count() + popups.Count(), 0) << "a click acted for a printer gone";
+            } else if (trigger.nKind == QX_ASK_MASK_CHECK || trigger.nKind == QX_ASK_PRINTER_CHECK) {
+                EXPECT_NE(trigger.nKind == QX_ASK_MASK_CHECK ? m_frame->m_nMaskTimer : m_frame->m_nPrinterTimer, 0u)
+                    << "the check is not armed again";
+                // The click that came meanwhile is asked about now, and acts on its own answer.
+                EXPECT_EQ(m_frame->m_nAskOut, QX_ASK_RIGHT_PRESS);
+                EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 0);
+                EXPECT_EQ(popups.Count(), 1) << "the waiting click's popup";
+            } else {
+                // The later clicks were dropped: the first click's window, and only that.
+                EXPECT_EQ(boxes.Count(), trigger.nKind == QX_ASK_DOUBLE_CLICK ? 1 : 0) << "status window";
+                EXPECT_EQ(popups.Count(), trigger.nKind == QX_ASK_RIGHT_PRESS ? 1 : 0) << "popup";
+                EXPECT_EQ(m_frame->m_nAskOut, 0);
+            }
+            ::KillTimer(hWnd, TIMER_MASK_CHECK);
+            ::KillTimer(hWnd, TIMER_PRINTER_CHECK);
+            m_frame->m_nMaskTimer = 0;
+            m_frame->m_nPrinterTimer = 0;
+            m_frame->m_nAskOut = 0;
+            m_frame->m_nClickWaiting = 0;
+            DrainMessages();
+            ::DeleteFileW(paramFile.c_str());
+            QxTestRegDeleteTree(HKEY_CURRENT_USER, entry.c_str());
+            DeleteRunValue(m_printer);
+        }
+    }
+    m_frame->m_hMenu.Reset();
+    ::FreeLibrary(hRes);
+}
+
+// The tear-down does not wait for a question still out (its own last check asks the spooler itself),
+// and an answer that comes after it changes nothing.
+TEST_F(PrinterRemoval, TearDownDoesNotWaitForAQuestionStillOut)
+{
+    HWND hWnd = m_frame->m_hWnd;
+    CSpoolerAnswers spooler;
+    spooler.BlockNextOpen(m_printer, 8000);
+    const DWORD start = ::GetTickCount();
+    m_frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr);
+    m_frame->OnTimer(TIMER_MASK_CHECK);
+    while (spooler.WaitingCount(m_printer) == 0 && ::GetTickCount() - start < 10000)
+        ::Sleep(5);
+    m_frame->DestroyWindow();
+    EXPECT_LT(::GetTickCount() - start, 5000u) << "the tear-down waited for the spooler";
+    EXPECT_EQ(spooler.OpenCount(m_printer), 2) << "the tear-down's own check";
+
+    spooler.Release(m_printer);
+    EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 0);
+    EXPECT_EQ(m_frame->m_nMaskTimer, 0u) << "armed again after the tear-down";
+    EXPECT_FALSE(::KillTimer(hWnd, TIMER_MASK_CHECK));
+    EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE));
+    m_frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr);
+    m_frame->OnTimer(TIMER_MASK_CHECK);
+    EXPECT_EQ(spooler.OpenCount(m_printer), 2) << "a question after the tear-down";
+    ::KillTimer(hWnd, TIMER_MASK_CHECK);
+}
+
 }   // namespace
 
 namespace {
 
 // The start-up value of a failed instance: by its name, or, for an instance known only by its port,
-// by the parameter file its command names after /FU. Values that merely mention the file, or name a
-// longer path that begins with it, are another's and stay; they come first in the key.
+// by the parameter file its command names after /FU; and only a value that starts this program. Values
+// that merely mention the file, name a longer path that begins with it, or start another program (by
+// the same name, or naming the same file) are another's and stay; they come first in the key.
 TEST(StartupEntry, RemovedByNameOrByTheParameterFileItNames)
 {
     const std::wstring a = UniqueName(L"QX Startup A ");
     const std::wstring b = UniqueName(L"QX Startup B ");
     const std::wstring mention = UniqueName(L"QX Startup 0 mention ");
     const std::wstring longer = UniqueName(L"QX Startup 1 longer ");
+    const std::wstring foreignByName = UniqueName(L"QX Startup 2 foreign ");
+    const std::wstring foreignByFile = UniqueName(L"QX Startup 3 foreign file ");
+    // Values of other programs, ahead of ours, longer than a path buffer: in their data or their name.
+    const std::wstring longData = UniqueName(L"QX Startup 00 long data ");
+    const std::wstring longName = UniqueName((L"QX Startup 01 long name " + std::wstring(300, L'n')).c_str());
     const std::wstring fileA = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
     const std::wstring fileB = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
+    const std::wstring fileC = L"C:\\users\\root\\Temp\\" + UniqueName(L"Q_S") + L".tmp";
+    const std::wstring ours = L"\"C:\\Program Files\\KVZ3\\Q_S40IC.EXE\" /FU \"";
+    const std::wstring another = L"\"Q.EXE\" /FU \"";
+    const std::vector<std::pair<std::wstring, std::wstring>> commands = {
+        {longData, L"\"C:\\" + std::wstring(600, L'd') + L"\\Other.exe\" /background"},
+        {longName, L"\"Other.exe\""},
+        {mention, L"\"Backup.exe\" /X \"" + fileB + L"\""},
+        {longer, ours + fileB + L".bak\""},
+        {foreignByFile, another + fileC + L"\""},
+        {foreignByName, another + fileA + L"\""},
+        {a, ours + fileA + L"\""},
+        {b, ours + fileB + L"\""},
+    };
     struct Row {
         const char* what;
         std::wstring name;
         std::wstring paramFile;
-        bool aGone;
-        bool bGone;
+        std::wstring gone;   // the one value removed, or empty
     } rows[] = {
-        {"by name", a, fileB, true, false},
-        {"by parameter file", L"", fileB, false, true},
-        {"parameter file compared without its case", L"", QxUpperAscii(fileB), false, true},
-        {"only the start of a path", L"", fileB.substr(0, fileB.size() - 4), false, false},
-        {"neither", L"", L"", false, false},
-        {"a name that has no value", UniqueName(L"QX Startup None "), L"", false, false},
+        {"by name", a, fileB, a},
+        {"by name, another program's value", foreignByName, fileB, L""},
+        {"by parameter file", L"", fileB, b},
+        {"parameter file compared without its case", L"", QxUpperAscii(fileB), b},
+        {"by parameter file, another program's value", L"", fileC, L""},
+        {"only the start of a path", L"", fileB.substr(0, fileB.size() - 4), L""},
+        {"neither", L"", L"", L""},
+        {"a name that has no value", UniqueName(L"QX Startup None "), L"", L""},
     };
     CTrayIconApp app;
+    CRunValues values;
     for (const Row& row : rows) {
-        ASSERT_TRUE(
-            QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, mention.c_str(), L"\"Backup.exe\" /X \"" + fileB + L"\""));
-        ASSERT_TRUE(
-            QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, longer.c_str(), L"\"Q.EXE\" /FU \"" + fileB + L".bak\""));
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, a.c_str(), L"\"Q.EXE\" /FU \"" + fileA + L"\""));
-        ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kRunKey, b.c_str(), L"\"Q.EXE\" /FU \"" + fileB + L"\""));
+        for (const auto& command : commands)
+            ASSERT_TRUE(values.Set(command.first, command.second));
+        ASSERT_TRUE(values.SetNumber(L"QX Startup 02 number", 1));
         app.DeleteStartupReg(row.name.c_str(), row.paramFile.c_str());
-        EXPECT_EQ(RunValueExists(kRunKey, a), !row.aGone) << row.what;
-        EXPECT_EQ(RunValueExists(kRunKey, b), !row.bGone) << row.what;
-        EXPECT_TRUE(RunValueExists(kRunKey, mention)) << row.what;
-        EXPECT_TRUE(RunValueExists(kRunKey, longer)) << row.what;
+        for (const auto& command : commands)
+            EXPECT_EQ(RunValueExists(kRunKey, command.first), command.first != row.gone)
+                << row.what << ": " << QxTestNarrow(command.first);
     }
-    for (const std::wstring& name : {a, b, mention, longer})
-        DeleteRunValue(name);
 }
 
 }   // namespace

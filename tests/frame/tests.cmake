@@ -22,6 +22,7 @@ if(QX_WINDOWS)
 endif()
 qx_win_test(NAME frame_wintests
             SOURCES PrinterMap_wintest.cpp MainFrame_wintest.cpp TrayIcon_wintest.cpp PrinterRemoval_wintest.cpp
-                    ../support/QxSpoolerAnswers.cpp
+                    SharedObjects_wintest.cpp
+                    ../support/QxSpoolerAnswers.cpp ../support/QxShellAnswers.cpp
             LIBS qxframetestsupport ole32
             DEPENDS frame_testres frame_testres_nosub frame_testres_code frame_mappeer)

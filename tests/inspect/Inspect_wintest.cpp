@@ -6,6 +6,7 @@
 #include "InspectText.h"
 #include "setupdata/CSetupData.h"
 
+#include "QxTestProcess.h"
 #include "QxTestSupport.h"
 
 #include <windows.h>
@@ -46,38 +47,12 @@ std::wstring ToolPath()
 // Runs the tool with the arguments; its standard output goes to out (UTF-8). The exit code, or -1.
 int RunTool(const std::vector<std::wstring>& args, std::string& out)
 {
-    const std::wstring outPath = QxTestMakeTempFolder(L"qxinspect") + L"\\out.txt";
-    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-    HANDLE file = ::CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return -1;
     std::wstring command = L"\"" + ToolPath() + L"\"";
     for (const std::wstring& arg : args)
         command += L" \"" + arg + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = file;
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process = {};
-    std::vector<wchar_t> line(command.begin(), command.end());
-    line.push_back(L'\0');
-    const BOOL started =
-        ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-    ::CloseHandle(file);
-    if (!started)
-        return -1;
-    ::WaitForSingleObject(process.hProcess, 60000);
-    DWORD code = 0;
-    ::GetExitCodeProcess(process.hProcess, &code);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    out.clear();
-    QxTestReadFile(outPath, out);
-    ::DeleteFileW(outPath.c_str());
-    return static_cast<int>(code);
+    CQxTestRunOptions options;
+    options.pOutput = &out;
+    return static_cast<int>(QxTestRunProcess(command, options).ExitCode());
 }
 
 // The answers of the "lookups" array of the tool's JSON, in order.

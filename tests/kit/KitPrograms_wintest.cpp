@@ -5,7 +5,7 @@
 #include "KitTestSupport.h"
 
 #include "KitParamFile.h"
-#include "app/CTrayCmdInfo.h"
+#include "launch/CTrayCmdInfo.h"
 #include "common/QxHandles_win.h"
 #include "support/QxTestSupport.h"
 

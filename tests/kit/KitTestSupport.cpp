@@ -1,5 +1,6 @@
 #include "KitTestSupport.h"
 
+#include "support/QxTestProcess.h"
 #include "support/QxTestSupport.h"
 
 std::wstring KitTestKitDir()
@@ -17,51 +18,11 @@ std::wstring KitTestAppOut()
 
 int KitTestRun(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs, std::string* pStdout)
 {
-    std::wstring line = L"\"" + exe + L"\" " + args;
-    std::vector<wchar_t> buf(line.begin(), line.end());
-    buf.push_back(L'\0');
-
-    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE readPipe = nullptr, writePipe = nullptr;
-    if (pStdout != nullptr) {
-        if (!CreatePipe(&readPipe, &writePipe, &sa, 0))
-            return -1;
-        SetHandleInformation(readPipe, HANDLE_FLAG_INHERIT, 0);
-    }
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    if (pStdout != nullptr) {
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdOutput = writePipe;
-        si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    }
-    PROCESS_INFORMATION pi = {};
-    BOOL ok =
-        CreateProcessW(exe.c_str(), buf.data(), nullptr, nullptr, pStdout != nullptr, 0, nullptr, nullptr, &si, &pi);
-    if (writePipe != nullptr)
-        CloseHandle(writePipe);
-    if (!ok) {
-        if (readPipe != nullptr)
-            CloseHandle(readPipe);
-        return -1;
-    }
-    if (pStdout != nullptr) {
-        pStdout->clear();
-        char chunk[1024];
-        DWORD got = 0;
-        while (ReadFile(readPipe, chunk, sizeof chunk, &got, nullptr) && got > 0)
-            pStdout->append(chunk, got);
-        CloseHandle(readPipe);
-    }
-    DWORD code = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0)
-        GetExitCodeProcess(pi.hProcess, &code);
-    else
-        TerminateProcess(pi.hProcess, 99);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return static_cast<int>(code);
+    CQxTestRunOptions options;
+    options.pszApplication = exe.c_str();
+    options.dwTimeoutMs = timeoutMs;
+    options.pOutput = pStdout;
+    return static_cast<int>(QxTestRunProcess(L"\"" + exe + L"\" " + args, options).ExitCode());
 }
 
 CKitTestLog::CKitTestLog()

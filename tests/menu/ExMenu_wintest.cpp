@@ -126,26 +126,46 @@ TEST_F(ExMenuTest, EntriesAndSeparatorsFollowTheSetupDataInIdOrder)
 TEST_F(ExMenuTest, RecordsHoldIdNameAndPictureAndAreTheItemData)
 {
     CSetupValues values;
-    values.menu = {{L"921", L"C:\\x\\a.exe"}, {L"950", L"C:\\x\\b.exe"}};
+    values.menu = {{L"920", L"C:\\x\\a.exe"}, {L"921", L"C:\\x\\a.exe"}, {L"924", L"C:\\x\\a.exe"},
+                   {L"930", L"C:\\x\\a.exe"}, {L"950", L"C:\\x\\b.exe"}, {L"951", L"C:\\x\\c.exe"}};
     ASSERT_TRUE(menutest::WriteSetupData(values));
     CMenuHandle menu(CreatePopupMenu());
     EXPECT_TRUE(m_frame.AddExMenu(menu.Get()));
-    ASSERT_EQ(Describe(menu.Get()), "-,921,950");
+    ASSERT_EQ(Describe(menu.Get()), "-,920,921,924,930,950,951");
 
-    for (UINT nID : {921u, 950u}) {
-        const CExMenuItem& item = Record(nID);
-        EXPECT_EQ(item.m_nID, nID);
-        EXPECT_NE(item.m_hBitmap.Get(), nullptr);
+    // Every owner-drawn item's data is the accessibility header that names it for a screen reader.
+    int nEntries = 0;
+    for (int pos = 0; pos < GetMenuItemCount(menu.Get()); ++pos) {
         MENUITEMINFOW mii = {};
         mii.cbSize = sizeof(mii);
-        mii.fMask = MIIM_DATA;
-        ASSERT_TRUE(GetMenuItemInfoW(menu.Get(), nID, FALSE, &mii));
-        EXPECT_EQ(mii.dwItemData, reinterpret_cast<ULONG_PTR>(item.m_szMenuName));
+        mii.fMask = MIIM_DATA | MIIM_ID | MIIM_FTYPE;
+        ASSERT_TRUE(GetMenuItemInfoW(menu.Get(), pos, TRUE, &mii));
+        if ((mii.fType & MFT_OWNERDRAW) == 0)
+            continue;
+        ++nEntries;
+        SCOPED_TRACE(mii.wID);
+        const CExMenuItem& item = Record(mii.wID);
+        EXPECT_EQ(item.m_nID, mii.wID);
+        EXPECT_NE(item.m_hBitmap.Get(), nullptr);
+        wchar_t szExpected[QX_MAX_PATH] = {};
+        ASSERT_GT(LoadStringW(m_frame.m_hResDll.Get(), mii.wID, szExpected, QX_MAX_PATH), 0);
+        EXPECT_STREQ(item.m_szMenuName, szExpected);
+        const auto* pInfo = reinterpret_cast<const MSAAMENUINFO*>(mii.dwItemData);
+        ASSERT_NE(pInfo, nullptr);
+        EXPECT_EQ(pInfo->dwMSAASignature, static_cast<DWORD>(MSAA_MENU_SIG));
+        ASSERT_NE(pInfo->pszWText, nullptr);
+        EXPECT_STREQ(pInfo->pszWText, szExpected);
+        EXPECT_EQ(pInfo->cchWText, static_cast<DWORD>(lstrlenW(szExpected)));
     }
-    EXPECT_STREQ(Record(921).m_szMenuName, L"Head Cleaning");
-    EXPECT_STREQ(Record(950).m_szMenuName, L"Demo Extension Program");
-    EXPECT_EQ(Record(920).m_nID, 0u) << "records of absent entries stay untouched";
-    EXPECT_STREQ(Record(920).m_szMenuName, L"");
+    EXPECT_EQ(nEntries, 6);
+    EXPECT_EQ(Record(922).m_nID, 0u) << "records of absent entries stay untouched";
+    EXPECT_STREQ(Record(922).m_szMenuName, L"");
+    EXPECT_EQ(Record(922).m_MsaaInfo.pszWText, nullptr);
+
+    // A record moved elsewhere names its own copy of the name, never the one it came from.
+    CExMenuItem moved(std::move(m_frame.m_pExMenu[921 - ID_EXMENU_FIRST]));
+    EXPECT_EQ(moved.m_MsaaInfo.pszWText, moved.m_szMenuName);
+    EXPECT_STREQ(moved.m_MsaaInfo.pszWText, L"Head Cleaning");
 }
 
 TEST_F(ExMenuTest, WithoutABitmapLibraryPictureEntriesHaveNoPicture)
@@ -180,6 +200,60 @@ TEST_F(ExMenuTest, InkOrderEntryIsShownOnlyWhileInkOrderingIsEnabled)
     SetUp();
     ASSERT_TRUE(QxTestRegSetString(HKEY_LOCAL_MACHINE, menutest::kInkOrderKey, L"URL", L"x"));
     EXPECT_EQ(Build(), "-,921,-,940,950");
+}
+
+// A string value under HKEY_LOCAL_MACHINE in one registry view (KEY_WOW64_64KEY or KEY_WOW64_32KEY).
+bool SetMachineString(REGSAM samView, const wchar_t* pszKey, const wchar_t* pszValue, const std::wstring& data)
+{
+    CUniqueRegKey key;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, pszKey, 0, nullptr, 0, KEY_ALL_ACCESS | samView, nullptr, key.Put(),
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    return RegSetValueExW(key.Get(), pszValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+void DeleteMachineKey(REGSAM samView, const wchar_t* pszKey)
+{
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, pszKey, samView, 0);
+}
+
+// A 32-bit installer writes the machine's menu keys in the 32-bit view of the registry; they count
+// there as they do in the 64-bit view.
+TEST_F(ExMenuTest, MachineMenuKeysAreReadInBothRegistryViews)
+{
+    struct Row {
+        const char* what;
+        REGSAM samView;
+    } rows[] = {
+        {"64-bit view", KEY_WOW64_64KEY},
+        {"32-bit view", KEY_WOW64_32KEY},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CSetupValues values;
+        values.driver = {{L"DepExe", kDepExePath}};
+        values.menu = {{L"940", L"x\\other.exe"}};
+        ASSERT_TRUE(menutest::WriteSetupData(values));
+        for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+            DeleteMachineKey(view, menutest::kMenuKey);
+            DeleteMachineKey(view, menutest::kInkOrderKey);
+        }
+        EXPECT_FALSE(m_frame.IsEnableInkOrder());
+        ASSERT_TRUE(SetMachineString(r.samView, menutest::kInkOrderKey, L"URL", L"x"));
+        EXPECT_TRUE(m_frame.IsEnableInkOrder());
+
+        // The machine's menu key decides over the setup data, which names another program.
+        ASSERT_TRUE(SetMachineString(r.samView, menutest::kMenuKey, L"940", L"x\\qxinkord.exe inkmenu"));
+        wchar_t szName[QX_MAX_PATH] = L"";
+        ASSERT_TRUE(m_frame.GetDepExeName(szName, QX_MAX_PATH));
+        EXPECT_TRUE(m_frame.IsInkOrderMenu(940, szName));
+
+        DeleteMachineKey(r.samView, menutest::kMenuKey);
+        DeleteMachineKey(r.samView, menutest::kInkOrderKey);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(ExMenuTest, InkOrderTestPrefersTheMachineMenuKey)

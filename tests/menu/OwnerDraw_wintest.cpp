@@ -1,7 +1,9 @@
 // Measuring and drawing extension entries into a real memory bitmap, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "MenuFrameFixture.h"
@@ -119,6 +121,15 @@ protected:
     CCanvas m_canvas;
 };
 
+// Where two drawings first differ ("x,y"), for the failure message; "none" when they are equal.
+std::string FirstDifference(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
+{
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            return std::to_string(i % kWidth) + "," + std::to_string(i / kWidth);
+    return a.size() == b.size() ? "none" : "sizes differ";
+}
+
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kCanvas = RGB(1, 2, 3);
 
@@ -206,28 +217,109 @@ TEST_F(OwnerDrawTest, RequestsForOtherItemsChangeNothing)
     m_frame.m_nExMenuMax = max;
 }
 
-TEST_F(OwnerDrawTest, SizeIsCheckMarkPlusTextWidthByMenuBarHeight)
+TEST_F(OwnerDrawTest, SizeIsWhereTheNameStartsPlusItsWidthInTheMenuFontByMenuBarHeight)
 {
-    HDC ic = CreateICW(L"DISPLAY", nullptr, nullptr, nullptr);
-    ASSERT_NE(ic, nullptr);
-    for (const wchar_t* name : {L"", L"Nozzle Check", L"A much longer extension entry name"}) {
+    NONCLIENTMETRICSW ncm = {};
+    ncm.cbSize = sizeof(ncm);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0));
+    CGdiObject menuFont(CreateFontIndirectW(&ncm.lfMenuFont));
+    CDcHandle ic(CreateICW(L"DISPLAY", nullptr, nullptr, nullptr));
+    ASSERT_TRUE(ic.IsValid());
+    CDcSelect select(ic.Get(), menuFont.Get());
+    struct Row {
+        const wchar_t* name;
+        const wchar_t* shown;   // what the menu shows of it: an "&" marks a letter and takes no room
+    } rows[] = {{L"", L""},
+                {L"Nozzle Check", L"Nozzle Check"},
+                {L"A much longer extension entry name", L"A much longer extension entry name"},
+                {L"&Head Cleaning", L"Head Cleaning"},
+                {L"Ink && Paper", L"Ink & Paper"}};
+    for (const Row& r : rows) {
         for (int bitmapHeight : {0, 16, 64}) {
+            SCOPED_TRACE(testing::Message() << QxTestNarrow(r.name) << " bitmap height " << bitmapHeight);
             CExMenuItem& item = Record(930);
-            QxCopy(item.m_szMenuName, QX_MAX_PATH, name);
+            QxCopy(item.m_szMenuName, QX_MAX_PATH, r.name);
             item.m_hBitmap.Reset(bitmapHeight > 0 ? SolidBitmap(40, bitmapHeight, kRed) : nullptr);
             SIZE extent = {};
-            GetTextExtentPoint32W(ic, name, lstrlenW(name), &extent);
+            GetTextExtentPoint32W(ic.Get(), r.shown, lstrlenW(r.shown), &extent);
+            // The name starts 10 pixels after the picture and its 4-pixel gap, or at 20 + 10 without one.
+            const int nameLeft = bitmapHeight > 0 ? 40 + 4 + 10 : 20 + 10;
 
             MEASUREITEMSTRUCT mis = {};
             mis.CtlType = ODT_MENU;
             mis.itemID = 930;
             m_frame.OnMeasureItem(0, &mis);
-            EXPECT_EQ(mis.itemWidth, static_cast<UINT>(GetSystemMetrics(SM_CXMENUCHECK) + extent.cx))
-                << QxTestNarrow(name);
-            EXPECT_EQ(mis.itemHeight, static_cast<UINT>(GetSystemMetrics(SM_CYMENU))) << bitmapHeight;
+            EXPECT_EQ(mis.itemWidth, static_cast<UINT>(nameLeft + extent.cx));
+            EXPECT_EQ(mis.itemHeight, static_cast<UINT>(GetSystemMetrics(SM_CYMENU)));
         }
     }
-    DeleteDC(ic);
+}
+
+TEST_F(OwnerDrawTest, MarkedLetterIsUnderlinedDisabledEntryGreyedSelectionInTheFlatMenuColour)
+{
+    const UINT nID = 926;
+    CExMenuItem& item = Record(nID);
+    item.m_nID = nID;
+    item.m_nDriverUpdate = 0;
+    auto draw = [&](const wchar_t* pszName, UINT state) {
+        QxCopy(item.m_szMenuName, QX_MAX_PATH, pszName);
+        m_canvas.Fill(kCanvas);
+        DRAWITEMSTRUCT dis = DrawRequest(m_canvas.Dc(), nID, false);
+        dis.itemState = state;
+        m_frame.OnDrawItem(0, &dis);
+        return m_canvas.Pixels();
+    };
+    const std::vector<DWORD> plain = draw(L"Head Cleaning", 0);
+    // With keyboard cues hidden the marked name looks exactly like the plain one: no "&" is drawn.
+    const std::vector<DWORD> hidden = draw(L"&Head Cleaning", ODS_NOACCEL);
+    EXPECT_TRUE(hidden == plain) << "first difference at " << FirstDifference(hidden, plain);
+    const std::vector<DWORD> hiddenLater = draw(L"Head Cl&eaning", ODS_NOACCEL);
+    EXPECT_TRUE(hiddenLater == plain) << "first difference at " << FirstDifference(hiddenLater, plain);
+    // With cues shown, the only change is the underline below the marked letter, in the text colour.
+    const std::vector<DWORD> marked = draw(L"&Head Cleaning", 0);
+    ASSERT_EQ(marked.size(), plain.size());
+    const COLORREF text = GetSysColor(COLOR_MENUTEXT);
+    const DWORD textPixel = (GetRValue(text) << 16) | (GetGValue(text) << 8) | GetBValue(text);
+    int changed = 0, minX = kWidth, maxX = -1;
+    for (size_t i = 0; i < marked.size(); ++i) {
+        if (marked[i] == plain[i])
+            continue;
+        ++changed;
+        EXPECT_EQ(marked[i] & 0xFFFFFF, textPixel);
+        minX = std::min(minX, static_cast<int>(i % kWidth));
+        maxX = std::max(maxX, static_cast<int>(i % kWidth));
+    }
+    EXPECT_GT(changed, 0) << "no underline";
+    const int bearing = InkBearing(L"Head Cleaning");
+    EXPECT_LE(maxX - minX, 12) << "the underline spans one letter";
+    EXPECT_GE(minX, kItem.left + 30 + bearing - 2);
+
+    // A disabled entry writes its name in the grey text colour, selected or not.
+    for (UINT state : {static_cast<UINT>(ODS_GRAYED), static_cast<UINT>(ODS_DISABLED),
+                       static_cast<UINT>(ODS_GRAYED | ODS_SELECTED)}) {
+        draw(L"Head Cleaning", state);
+        EXPECT_TRUE(
+            m_canvas.Contains(kItem.left + 30, kItem.right, kItem.top, kItem.bottom, GetSysColor(COLOR_GRAYTEXT)))
+            << state;
+        EXPECT_FALSE(
+            m_canvas.Contains(kItem.left + 30, kItem.right, kItem.top, kItem.bottom, GetSysColor(COLOR_MENUTEXT)))
+            << state;
+    }
+
+    // Flat menus select in their own colour; classic ones in the highlight colour.
+    BOOL fFlatBefore = FALSE;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETFLATMENU, 0, &fFlatBefore, 0));
+    const int colorIds[] = {COLOR_HIGHLIGHT, COLOR_MENUHILIGHT};
+    const COLORREF colorsBefore[] = {GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_MENUHILIGHT)};
+    const COLORREF distinct[] = {RGB(10, 20, 200), RGB(200, 20, 10)};
+    ASSERT_TRUE(SetSysColors(2, colorIds, distinct));
+    for (BOOL fFlat : {FALSE, TRUE}) {
+        SystemParametersInfoW(SPI_SETFLATMENU, 0, reinterpret_cast<PVOID>(static_cast<INT_PTR>(fFlat)), 0);
+        draw(L"Head Cleaning", ODS_SELECTED);
+        EXPECT_EQ(m_canvas.At(kItem.left, kItem.top), distinct[fFlat ? 1 : 0]) << "flat " << fFlat;
+    }
+    SystemParametersInfoW(SPI_SETFLATMENU, 0, reinterpret_cast<PVOID>(static_cast<INT_PTR>(fFlatBefore)), 0);
+    SetSysColors(2, colorIds, colorsBefore);
 }
 
 TEST_F(OwnerDrawTest, DriverUpdateEntryGetsTheShieldOverItsBitmapWhenTheSystemHasOne)

@@ -1,5 +1,6 @@
 // Registry redirection through the driver's helper library, with the kit's library and its variants
 // installed for test drivers through the spooler of the test prefix.
+#include "QxTestProcess.h"
 #include "QxTestSupport.h"
 #include "regredirect/CDriverRegLib_win.h"
 #include "regredirect/RegRedirect_win.h"
@@ -22,6 +23,7 @@ constexpr const wchar_t* kDepDriver = L"QX Redirect Dep Driver";           // na
 constexpr const wchar_t* kUpDriver = L"QX Redirect Up Driver";
 constexpr const wchar_t* kDownUpDriver = L"QX Redirect Down Up Driver";
 constexpr const wchar_t* kSlashDriver = L"QX Redirect Slash Driver";
+constexpr const wchar_t* kSubDriver = L"QX Redirect Sub Driver";
 constexpr const wchar_t* kRedirectPrinter = L"QX Redirect Printer";
 constexpr const wchar_t* kTestKey = L"Software\\QxTest\\Redirect";
 
@@ -39,6 +41,7 @@ const CTestDriver kTestDrivers[] = {
     {kUpDriver, L"QXRUPDRV.DLL", L"QXRUPDRV.INI", "..\\3\\Q_DAUDF1.DLL"},
     {kDownUpDriver, L"QXRDUDRV.DLL", L"QXRDUDRV.INI", "sub\\..\\Q_DAUDF1.DLL"},
     {kSlashDriver, L"QXRSLDRV.DLL", L"QXRSLDRV.INI", "./Q_DAUDF1.DLL"},
+    {kSubDriver, L"QXRSBDRV.DLL", L"QXRSBDRV.INI", "sub\\Q_DAUDF1.DLL"},
 };
 // Libraries copied from the build into the spooler's driver files.
 const wchar_t* const KIT_LIBRARIES[][2] = {
@@ -64,6 +67,10 @@ public:
             ASSERT_TRUE(CopyFileW((QxTestBuildDir() + library[0] + library[1]).c_str(),
                                   (filesDir + L"\\" + library[1]).c_str(), FALSE))
                 << QxTestNarrow(library[1]);
+        // A helper library in a sub-folder of the driver directory.
+        CreateDirectoryW((filesDir + L"\\sub").c_str(), nullptr);
+        ASSERT_TRUE(
+            CopyFileW((filesDir + L"\\Q_DAUDF1.DLL").c_str(), (filesDir + L"\\sub\\Q_DAUDF1.DLL").c_str(), FALSE));
         for (const CTestDriver& driver : kTestDrivers) {
             std::string data = "[User Mode Printer Driver Information]\r\n";
             if (driver.helperName != nullptr)
@@ -159,17 +166,19 @@ TEST_F(RegRedirect, LibraryImportsComeFromItsFolderAndItsNameStaysInTheDriverDir
         const char* name;
         const wchar_t* driver;
         int expected;
+        const wchar_t* library;   // the file loaded, below the driver directory
     } rows[] = {
-        {"library importing a library of its own folder", kDepDriver, 1},
-        {"library name leading up and back", kUpDriver, -1},
-        {"library name leading down and up", kDownUpDriver, -1},
-        {"library name with a slash", kSlashDriver, -1},
+        {"library importing a library of its own folder", kDepDriver, 1, L"QXDEPHLP.DLL"},
+        {"library name leading up and back", kUpDriver, -1, nullptr},
+        {"library name leading down and up", kDownUpDriver, -1, nullptr},
+        {"library name in the folder itself, with a slash", kSlashDriver, 1, L"Q_DAUDF1.DLL"},
+        {"library name in a sub-folder", kSubDriver, 1, L"sub\\Q_DAUDF1.DLL"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, row.driver), row.expected);
         if (row.expected == 1) {
-            EXPECT_TRUE(SamePath(ModulePath(g_hRegLibModule), dir + L"\\QXDEPHLP.DLL"));
+            EXPECT_TRUE(SamePath(ModulePath(g_hRegLibModule), dir + L"\\" + row.library));
         } else {
             EXPECT_EQ(g_hRegLibModule, nullptr) << "nothing is loaded";
         }
@@ -324,6 +333,41 @@ TEST_F(RegRedirect, PlainKeyAndSwitchedOffRedirectionUseTheSystem)
     EXPECT_EQ(RedirectRegCloseKey(HKEY_CURRENT_USER), ERROR_INVALID_ACCESS);
 }
 
+// A key is closed the way it was opened, whatever the switch says when it closes: the library's close
+// for a key it opened, the system's for one the system opened. Redirection is on at every close.
+TEST_F(RegRedirect, KeyClosesTheWayItWasOpened)
+{
+    ASSERT_TRUE(CRegKeyHandle(HKEY_CURRENT_USER, kTestKey, TRUE, 0).IsOpen());
+    struct CCase {
+        const char* what;
+        bool fOnAtOpen;                      // redirection on when the key opens
+        std::vector<std::string> expected;   // what the library logs
+    };
+    const CCase cases[] = {
+        {"opened by the system before redirection came on", false, {}},
+        {"opened through the library", true, {"open", "close"}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TermRegRedirect();
+        DeleteFileW(m_logPath.c_str());
+        if (c.fOnAtOpen) {
+            ASSERT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, kDefaultDriver), 1);
+        }
+        {
+            CRedirectRegKey key(HKEY_CURRENT_USER, kTestKey, FALSE, 0);
+            ASSERT_TRUE(key.IsOpen());
+            if (!c.fOnAtOpen) {
+                ASSERT_EQ(InitRegRedirect(REGREDIRECT_DRIVER, kDefaultDriver), 1);
+            }
+        }
+        std::vector<std::string> logged;
+        for (const CLogLine& line : ReadLog())
+            logged.push_back(line.what);
+        EXPECT_EQ(logged, c.expected);
+    }
+}
+
 TEST_F(RegRedirect, MissingFunctionsGiveError12)
 {
     ASSERT_EQ(InitRegRedirect(REGREDIRECT_LIBPATH, (DriverFilesDir() + L"\\QXHLPNO20.DLL").c_str()), 1);
@@ -382,20 +426,13 @@ TEST_F(RegRedirect, OlderSystemsNeedNoHelperLibrary)
     ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, appKey.c_str(), L"Version", L"nt40"));
 
     SetEnvironmentVariableW(L"QX_OLD_SYSTEM_CHILD", L"1");
-    std::wstring commandLine = L"\"" + copy + L"\" --gtest_filter=RegRedirectOldSystemChild.*";
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    const BOOL fStarted =
-        CreateProcessW(copy.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    CQxTestRunOptions options;
+    options.pszApplication = copy.c_str();
+    const CQxTestRun child = QxTestRunProcess(L"\"" + copy + L"\" --gtest_filter=RegRedirectOldSystemChild.*", options);
     SetEnvironmentVariableW(L"QX_OLD_SYSTEM_CHILD", nullptr);
-    ASSERT_TRUE(fStarted);
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
     QxTestRegDeleteTree(HKEY_CURRENT_USER, appKey.c_str());
     DeleteFileW(copy.c_str());
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(child.fStarted);
+    EXPECT_TRUE(child.fEnded);
+    EXPECT_EQ(child.ExitCode(), 0);
 }

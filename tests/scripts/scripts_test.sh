@@ -144,5 +144,28 @@ list="$(QX_DEPS_LIST=1 "$root/scripts/deps.sh")"
 ok "the runtime package of clang 17" grep -qx 'libclang-rt-17-dev' <<<"$list"
 ok "no runtime package of another version" not grep -q 'libclang-rt-1[0-689]' <<<"$list"
 
+echo "== scripts/check-layers.sh refuses an include that runs upward"
+# Each row: what, the folder and file that gets the include, the include line, the expected exit code.
+# A copy of src/ with one line added, so the rows test the order written in the script.
+layer_rows=(
+  "the tree as it is|||0"
+  "a lower folder includes a higher one's header|settings/DriverKey.h|#include \"app/CTrayIconApp_win.h\"|1"
+  "the log includes the frame|common/DebugLog.h|#include \"frame/CMainFrame_win.h\"|1"
+  "a higher folder includes a lower one's header|frame/RunEntry.h|#include \"common/QxString.h\"|0"
+  "folders of one layer include each other|menu/ExMenuCore.h|#include \"commands/CommandCore.h\"|0"
+  "a system header with a slash|common/QxString.h|#include \"sys/types.h\"|0"
+  "a folder with no place in the order|newfolder/New.h|#include \"common/QxString.h\"|1"
+)
+for row in "${layer_rows[@]}"; do
+  IFS='|' read -r what file line expected <<<"$row"
+  copy="$work/layers"; rm -rf "$copy"; mkdir -p "$copy"; cp -r "$root/src" "$copy/src"
+  if [ -n "$file" ]; then mkdir -p "$copy/src/$(dirname "$file")"; echo "$line" >>"$copy/src/$file"; fi
+  out="$("$root/scripts/check-layers.sh" "$copy" 2>&1)"; rc=$?
+  ok "$what: exit $expected" [ "$rc" -eq "$expected" ]
+  if [ "$expected" -ne 0 ] && [ -n "$file" ]; then
+    ok "$what: the place is named" grep -q "src/${file%%/*}" <<<"$out"
+  fi
+done
+
 echo "summary: $failures failed"
 [ "$failures" -eq 0 ]

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/QxString.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 
 namespace {
 

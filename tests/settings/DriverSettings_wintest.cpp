@@ -4,18 +4,19 @@
 
 #include "QxSpoolerAnswers.h"
 #include "QxTestSupport.h"
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "frame/PrinterMap_win.h"
 #include "settings/DriverSettings.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "settings/TargetReg_win.h"
 #include "setupdata/CSetupData.h"
 #include "setupdata/CSetupDataBatch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -329,6 +330,8 @@ TEST_F(DriverSettings, DefaultSettingsResults)
     EXPECT_EQ(ApplyDefaultSettings(L"", L"USB001", QX_TEST_MODEL), 4);
 }
 
+// A library name stays in the installation folder, a sub-folder of it included; a name that leads out
+// of it (or in again by a detour) is refused and the library counts as missing.
 TEST_F(DriverSettings, LibraryNamesThatLeaveTheInstallationDirectoryAreRefused)
 {
     // Each name reaches a real library outside the installation folder, or inside it by a detour.
@@ -338,13 +341,18 @@ TEST_F(DriverSettings, LibraryNamesThatLeaveTheInstallationDirectoryAreRefused)
     ASSERT_TRUE(CreateDirectoryW(outside.c_str(), nullptr));
     ASSERT_TRUE(CopyFileW((m_dir + L"\\QXPRN.DLL").c_str(), (outside + L"\\QXPRN.DLL").c_str(), FALSE));
     ASSERT_TRUE(CopyFileW((m_dir + L"\\QXPRN.DLL").c_str(), (m_dir + L"\\sub\\QXPRN.DLL").c_str(), FALSE));
-    const std::wstring names[] = {
-        L"..\\" + folderName + L"_outside\\QXPRN.DLL",
-        L"sub\\QXPRN.DLL",
-        L"sub/QXPRN.DLL",
-        L"sub\\..\\QXPRN.DLL",
-        L"C:QXPRN.DLL",
-        outside + L"\\QXPRN.DLL",
+    const struct Name {
+        std::wstring name;
+        bool accepted;
+    } names[] = {
+        {L"..\\" + folderName + L"_outside\\QXPRN.DLL", false},
+        {L"sub\\QXPRN.DLL", true},
+        {L"sub/QXPRN.DLL", true},
+        {L"sub\\..\\QXPRN.DLL", false},
+        {L"C:QXPRN.DLL", false},
+        {L"QXPRN.DLL:stream", false},
+        {L"\\QXPRN.DLL", false},
+        {outside + L"\\QXPRN.DLL", false},
     };
     using PathFn = int (*)(wchar_t*, int, const wchar_t*, const wchar_t*, const wchar_t*);
     struct Key {
@@ -357,16 +365,33 @@ TEST_F(DriverSettings, LibraryNamesThatLeaveTheInstallationDirectoryAreRefused)
         {L"ENU", L"ResDll", GetResDllPath},
     };
     for (const Key& key : keys) {
-        for (const std::wstring& name : names) {
-            SCOPED_TRACE(QxTestNarrow(std::wstring(key.key) + L"=" + name));
+        for (const Name& name : names) {
+            SCOPED_TRACE(QxTestNarrow(std::wstring(key.key) + L"=" + name.name));
             WriteProfile(L"PrnDll=QXPRN.DLL");
-            ASSERT_TRUE(WritePrivateProfileStringW(key.section, key.key, name.c_str(), m_profile.c_str()));
+            ASSERT_TRUE(WritePrivateProfileStringW(key.section, key.key, name.name.c_str(), m_profile.c_str()));
             wchar_t szOut[QX_MAX_PATH] = {L'?'};
-            EXPECT_EQ(key.fn(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER), 0);
-            EXPECT_STREQ(szOut, L"");
+            EXPECT_EQ(key.fn(szOut, QX_MAX_PATH, QX_TEST_SETUP_DRIVER, QX_TEST_MODEL, QX_TEST_SETUP_PRINTER),
+                      name.accepted ? 1 : 0);
+            if (name.accepted) {
+                // The loader takes backslashes only.
+                std::wstring tail = name.name;
+                std::replace(tail.begin(), tail.end(), L'/', L'\\');
+                const std::wstring out = szOut;
+                EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail);
+                EXPECT_TRUE(QxTestFileExists(out)) << QxTestNarrow(out);
+            } else {
+                EXPECT_STREQ(szOut, L"");
+            }
         }
     }
-    // The printer library so named is a missing one, and the refusal is logged.
+    // A printer library in a sub-folder of the installation writes the defaults of a new entry.
+    QxtClearKvzData();
+    WriteProfile(L"PrnDll=sub\\QXPRN.DLL");
+    BOOL fPort = TRUE, fCreated = FALSE;
+    wchar_t szPath[QX_MAX_PATH] = {};
+    EXPECT_EQ(GetTargetReg(QX_TEST_SETUP_PRINTER, L"FILE:", QX_TEST_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated), 0);
+    EXPECT_TRUE(fCreated);
+    // A printer library named out of the installation is a missing one, and the refusal is logged.
     const std::wstring log = m_dir + L"\\refused.log";
     const wchar_t kLogSwitch[] = L"Q_SIC_REFUSED_TEST";
     ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", kLogSwitch, 1));

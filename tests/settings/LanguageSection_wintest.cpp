@@ -143,15 +143,26 @@ TEST_F(LanguageSection, ValueAndArgumentFailures)
 TEST_F(LanguageSection, ResourceLibraryBesideTheProfile)
 {
     ASSERT_TRUE(QxTestWriteFile(m_dir + L"\\QXRESENU.DLL", "resources"));
+    ASSERT_TRUE(CreateDirectoryW((m_dir + L"\\Res").c_str(), nullptr));
+    ASSERT_TRUE(QxTestWriteFile(m_dir + L"\\Res\\QXRESDEU.DLL", "resources"));
     struct Row {
         std::wstring file;
         std::wstring profile;
         int expected;
     } rows[] = {
-        {L"QXRESENU.DLL", m_profile, 1},         {L"qxresenu.dll", m_profile, 1},
-        {L"QXRESJPN.DLL", m_profile, 0},         {L"", m_profile, 0},
+        {L"QXRESENU.DLL", m_profile, 1},
+        {L"qxresenu.dll", m_profile, 1},
+        {L"QXRESJPN.DLL", m_profile, 0},
+        {L"", m_profile, 0},
         {L"QXRESENU.DLL", L"KVZSET1.INI", 0},   // no directory in the profile path
         {std::wstring(300, L'A'), m_profile, 0},
+        // A sub-folder of the profile's folder is part of it; a way out of it is not.
+        {L"Res\\QXRESDEU.DLL", m_profile, 1},
+        {L"Res/QXRESDEU.DLL", m_profile, 1},
+        {L"Res\\..\\QXRESENU.DLL", m_profile, 0},
+        {L"\\QXRESENU.DLL", m_profile, 0},
+        {L"C:QXRESENU.DLL", m_profile, 0},
+        {L"QXRESENU.DLL:x", m_profile, 0},
     };
     for (const Row& row : rows)
         EXPECT_EQ(IsResDllPresent(row.file.c_str(), row.profile.c_str()), row.expected)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SettingsTestSupport.h"
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/CPrinterHandle_win.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
 #include "common/QxString.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 #include "settings/TargetReg_win.h"
 
 #include <gtest/gtest.h>

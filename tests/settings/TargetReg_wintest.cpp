@@ -3,7 +3,8 @@
 #include "QxSpoolerAnswers.h"
 #include "QxTestSupport.h"
 #include "common/QxString.h"
-#include "settings/RegLayout.h"
+#include "settings/PrinterPresence_win.h"
+#include "common/RegLayout.h"
 #include "settings/TargetReg_win.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The setup-data location and lookups against the real spooler of the test prefix: test drivers and
 // printers are installed for the run and removed again.
-#include "setupdata/CPrinterHandle_win.h"
+#include "common/CPrinterHandle_win.h"
 #include "setupdata/CSetupData.h"
 #include "setupdata/CSetupDataReg.h"
 #include "setupdata/SetupDataPaths.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "QxTestSupport.h"
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 
 class CQxTestDebugLog {
 public:

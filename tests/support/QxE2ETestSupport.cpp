@@ -269,6 +269,42 @@ bool CQxScreenShot::InkSpan(const RECT& rc, COLORREF color, int* pLeft, int* pRi
     return *pRight >= 0;
 }
 
+bool CQxScreenShot::SaveBmp(const std::wstring& path, const RECT& rc) const
+{
+    CQxScreenShot part;
+    const int left = std::max(0L, rc.left), top = std::max(0L, rc.top);
+    part.m_width = std::max(0, std::min<int>(rc.right, m_width) - left);
+    part.m_height = std::max(0, std::min<int>(rc.bottom, m_height) - top);
+    for (int y = 0; y < part.m_height; ++y)
+        for (int x = 0; x < part.m_width; ++x)
+            part.m_pixels.push_back(m_pixels[static_cast<size_t>(top + y) * m_width + left + x]);
+    return part.SaveBmp(path);
+}
+
+bool CQxScreenShot::Load(const std::wstring& path)
+{
+    HBITMAP bitmap = static_cast<HBITMAP>(
+        ::LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (bitmap == nullptr)
+        return false;
+    BITMAP bm = {};
+    ::GetObjectW(bitmap, sizeof(bm), &bm);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = bm.bmWidth;
+    bi.bmiHeader.biHeight = -bm.bmHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    m_width = bm.bmWidth;
+    m_height = bm.bmHeight;
+    m_pixels.assign(static_cast<size_t>(m_width) * m_height, 0);
+    HDC screen = ::GetDC(nullptr);
+    const int rows = ::GetDIBits(screen, bitmap, 0, m_height, m_pixels.data(), &bi, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    ::DeleteObject(bitmap);
+    return rows == m_height;
+}
+
 bool CQxScreenShot::SaveBmp(const std::wstring& path) const
 {
     BITMAPFILEHEADER fh = {};

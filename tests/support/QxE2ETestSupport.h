@@ -85,6 +85,12 @@ public:
     // Leftmost and rightmost columns in rc holding the colour; false when none does.
     bool InkSpan(const RECT& rc, COLORREF color, int* pLeft, int* pRight) const;
     bool SaveBmp(const std::wstring& path) const;
+    // Only the pixels inside rc.
+    bool SaveBmp(const std::wstring& path, const RECT& rc) const;
+    // Reads a picture file (any BMP the system reads) in place of a screenshot.
+    bool Load(const std::wstring& path);
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
 
 private:
     int m_width = 0;

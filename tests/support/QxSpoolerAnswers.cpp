@@ -2,6 +2,8 @@
 
 #include <winspool.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -39,6 +41,11 @@ DWORD ListError(DWORD dwChosen)
     return g_fStopped ? g_dwStopError : ERROR_SUCCESS;
 }
 
+// Names whose next open waits, with its longest wait; the opens waiting now; their wake-up call.
+std::map<std::wstring, DWORD> g_blocks;
+std::map<std::wstring, int> g_waiting;
+std::condition_variable g_released;
+
 std::wstring Key(const std::wstring& name)
 {
     std::wstring key = name;
@@ -52,8 +59,21 @@ BOOL WINAPI ChosenOpenPrinter(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER
     const std::wstring key = Key(pPrinterName != nullptr ? pPrinterName : L"");
     DWORD dwError = ERROR_SUCCESS;
     {
-        std::lock_guard<std::mutex> hold(g_lock);
+        std::unique_lock<std::mutex> hold(g_lock);
         const int nOpens = ++g_opens[key];
+        const auto block = g_blocks.find(key);
+        if (block != g_blocks.end()) {
+            const DWORD dwMs = block->second;
+            g_blocks.erase(block);
+            ++g_waiting[key];
+            auto released = [&] { return g_waiting[key] == 0; };
+            if (dwMs == INFINITE)
+                g_released.wait(hold, released);
+            else
+                g_released.wait_for(hold, std::chrono::milliseconds(dwMs), released);
+            if (g_waiting[key] > 0)
+                --g_waiting[key];
+        }
         const auto found = g_failures.find(key);
         if (found != g_failures.end() && nOpens > found->second.nAnswered) {
             dwError = found->second.dwError;
@@ -172,6 +192,12 @@ CSpoolerAnswers::CSpoolerAnswers()
 
 CSpoolerAnswers::~CSpoolerAnswers()
 {
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_blocks.clear();
+        g_waiting.clear();
+    }
+    g_released.notify_all();
     g_pfnQxOpenPrinter = ::OpenPrinterW;
     g_pfnQxEnumPrinters = ::EnumPrintersW;
     g_pfnQxEnumPrinterDrivers = ::EnumPrinterDriversW;
@@ -223,4 +249,27 @@ int CSpoolerAnswers::OpenCount(const std::wstring& name) const
     std::lock_guard<std::mutex> hold(g_lock);
     const auto found = g_opens.find(Key(name));
     return found == g_opens.end() ? 0 : found->second;
+}
+
+void CSpoolerAnswers::BlockNextOpen(const std::wstring& name, DWORD dwMs)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_blocks[Key(name)] = dwMs;
+}
+
+void CSpoolerAnswers::Release(const std::wstring& name)
+{
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_blocks.erase(Key(name));
+        g_waiting[Key(name)] = 0;
+    }
+    g_released.notify_all();
+}
+
+int CSpoolerAnswers::WaitingCount(const std::wstring& name) const
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    const auto found = g_waiting.find(Key(name));
+    return found == g_waiting.end() ? 0 : found->second;
 }

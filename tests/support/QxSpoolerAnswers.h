@@ -1,6 +1,6 @@
 // Chosen answers of the spooler for the printer checks of settings/PrinterPresence_win.h, for failures a
 // test machine's spooler cannot give (one that does not answer, refuses access, or still lists a
-// printer it cannot open). While an object lives, opening a printer named in it fails with the error
+// printer it cannot open, or one that does not answer for a long time). While an object lives, opening a printer named in it fails with the error
 // chosen for that name; every other printer is opened by the real spooler. The list of printers is
 // the real one plus the names chosen to stay listed, or cannot be read at all; the list of installed
 // drivers is the real one, or cannot be read at all.
@@ -47,4 +47,11 @@ public:
     void FailDriverList(DWORD dwError);
     // How often the open was asked for the name (case ignored) since the object was made.
     int OpenCount(const std::wstring& name) const;
+    // The next open of the name does not answer, as the open of a connection whose server cannot be
+    // reached: it waits until Release(name), the object's end, or dwMs pass, then answers as chosen
+    // for the name otherwise. Later opens answer at once.
+    void BlockNextOpen(const std::wstring& name, DWORD dwMs = INFINITE);
+    void Release(const std::wstring& name);
+    // How many opens of the name wait right now.
+    int WaitingCount(const std::wstring& name) const;
 };

@@ -1,7 +1,8 @@
 # Shared helpers of the Windows tests, each compiled once: qxtestsupport (linked into every Windows test
 # executable) and qxe2etestsupport (the end-to-end tests of tests/e2e).
 if(QX_WINDOWS)
-  add_library(qxtestsupport STATIC ${CMAKE_CURRENT_LIST_DIR}/QxTestSupport.cpp)
+  add_library(qxtestsupport STATIC ${CMAKE_CURRENT_LIST_DIR}/QxTestSupport.cpp
+              ${CMAKE_CURRENT_LIST_DIR}/QxTestProcess.cpp)
   target_include_directories(qxtestsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(qxtestsupport PUBLIC winspool advapi32 shell32)
 

@@ -5,7 +5,7 @@
 #include "common/QxIds.h"
 #include "common/QxString.h"
 #include "menu/ExMenuCore.h"
-#include "settings/RegLayout.h"
+#include "common/RegLayout.h"
 
 #include <unordered_set>
 

@@ -1,0 +1,22 @@
+#include "common/QxRegistry_win.h"
+
+bool QxReadRegDword(HKEY hKey, const wchar_t* pszValue, DWORD* pdwData, QxRegNumberSize size)
+{
+    BYTE data[sizeof(DWORD)] = {};
+    DWORD cb = sizeof data;
+    if (::RegQueryValueExW(hKey, pszValue, nullptr, nullptr, data, &cb) != ERROR_SUCCESS)
+        return false;
+    if (size == QX_REG_NUMBER_EXACTLY_4_BYTES && cb != sizeof data)
+        return false;
+    *pdwData = static_cast<DWORD>(data[0]) | static_cast<DWORD>(data[1]) << 8 | static_cast<DWORD>(data[2]) << 16 |
+               static_cast<DWORD>(data[3]) << 24;
+    return true;
+}
+
+bool QxReadRegText(HKEY hKey, const wchar_t* pszValue, wchar_t* pszText, DWORD cbMax)
+{
+    DWORD cb = cbMax;
+    const LONG r = ::RegQueryValueExW(hKey, pszValue, nullptr, nullptr, reinterpret_cast<BYTE*>(pszText), &cb);
+    pszText[(r == ERROR_SUCCESS ? cb : 0) / sizeof(wchar_t)] = L'\0';
+    return r == ERROR_SUCCESS;
+}

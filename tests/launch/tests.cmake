@@ -1,0 +1,2 @@
+qx_core_tests(CTrayCmdTokenizer_test.cpp CTrayCmdInfo_test.cpp ParamFileText_test.cpp)
+qx_win_test(NAME launch_wintests SOURCES CTempParamFile_wintest.cpp ParamFileFollow_wintest.cpp)
