@@ -2,6 +2,12 @@ qx_core_tests(PrinterMapCore_test.cpp RunEntry_test.cpp)
 
 if(QX_WINDOWS)
   # Resource libraries with the tray icons and menu, and a peer process that uses the shared map.
+  # The resource compiler's dependencies are not tracked: a changed icon must rebuild the libraries.
+  file(GLOB qx_frame_test_icons ${CMAKE_CURRENT_LIST_DIR}/res/*.ico ${CMAKE_CURRENT_LIST_DIR}/res/*.bmp)
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/res/frame_testres.rc
+                              ${CMAKE_CURRENT_LIST_DIR}/res/frame_testres_nosub.rc
+                              ${CMAKE_CURRENT_LIST_DIR}/res/frame_testres_code.rc
+                              PROPERTIES OBJECT_DEPENDS "${qx_frame_test_icons}")
   foreach(res frame_testres frame_testres_nosub)
     add_library(${res} MODULE ${CMAKE_CURRENT_LIST_DIR}/res/${res}.rc ${CMAKE_CURRENT_LIST_DIR}/res/resdll.c)
     set_target_properties(${res} PROPERTIES PREFIX "" SUFFIX .DLL LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
