@@ -327,7 +327,9 @@ void CMainFrame::OnEndSession(LPARAM lParam)
         return;
     }
     // Logoff or shutdown: the process may be ended as soon as this returns. No wait for a utility call
-    // and no question to the spooler; the next logon starts the instance again.
+    // and no question to the spooler (an answer still out is ignored); the next logon starts the
+    // instance again.
+    m_fAskClosed = 1;
     for (UINT_PTR* pTimer : {&m_nMaskTimer, &m_nPrinterTimer}) {
         if (*pTimer != 0) {
             ::KillTimer(m_hWnd, *pTimer);

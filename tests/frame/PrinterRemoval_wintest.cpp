@@ -756,29 +756,49 @@ TEST_F(PrinterRemoval, WindowAnswersWhileTheSpoolerDoesNotAndActsOnTheAnswer)
 
 // The tear-down does not wait for a question still out (its own last check asks the spooler itself),
 // and an answer that comes after it changes nothing.
+// Neither the close's tear-down nor a logoff waits for a question still out, and its late answer
+// changes nothing: no timer armed again, no close, no new question.
 TEST_F(PrinterRemoval, TearDownDoesNotWaitForAQuestionStillOut)
 {
-    HWND hWnd = m_frame->m_hWnd;
-    CSpoolerAnswers spooler;
-    spooler.BlockNextOpen(m_printer, 8000);
-    const DWORD start = ::GetTickCount();
-    m_frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr);
-    m_frame->OnTimer(TIMER_MASK_CHECK);
-    while (spooler.WaitingCount(m_printer) == 0 && ::GetTickCount() - start < 10000)
-        ::Sleep(5);
-    m_frame->DestroyWindow();
-    EXPECT_LT(::GetTickCount() - start, 5000u) << "the tear-down waited for the spooler";
-    EXPECT_EQ(spooler.OpenCount(m_printer), 2) << "the tear-down's own check";
+    struct Row {
+        const char* what;
+        bool fLogoff;
+        int nOpens;   // the question's open, and the tear-down's own check
+    } rows[] = {
+        {"close", false, 2},
+        {"logoff", true, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CTestFrame frame;   // each end leaves its frame torn down
+        QxCopy(frame->m_szPrinterName, QX_MAX_PATH, m_printer);
+        QxCopy(frame->m_szPortName, QX_MAX_PATH, L"LPT1:");
+        HWND hWnd = frame->m_hWnd;
+        CSpoolerAnswers spooler;
+        spooler.BlockNextOpen(m_printer, 8000);
+        const DWORD start = ::GetTickCount();
+        frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr);
+        frame->OnTimer(TIMER_MASK_CHECK);
+        while (spooler.WaitingCount(m_printer) == 0 && ::GetTickCount() - start < 10000)
+            ::Sleep(5);
+        if (row.fLogoff)
+            ::SendMessageW(hWnd, WM_ENDSESSION, TRUE, 0);
+        else
+            frame->DestroyWindow();
+        EXPECT_LT(::GetTickCount() - start, 5000u) << "the end waited for the spooler";
+        EXPECT_EQ(spooler.OpenCount(m_printer), row.nOpens);
 
-    spooler.Release(m_printer);
-    EXPECT_EQ(AwaitSpoolerAnswer(*m_frame), 0);
-    EXPECT_EQ(m_frame->m_nMaskTimer, 0u) << "armed again after the tear-down";
-    EXPECT_FALSE(::KillTimer(hWnd, TIMER_MASK_CHECK));
-    EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE));
-    m_frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr);
-    m_frame->OnTimer(TIMER_MASK_CHECK);
-    EXPECT_EQ(spooler.OpenCount(m_printer), 2) << "a question after the tear-down";
-    ::KillTimer(hWnd, TIMER_MASK_CHECK);
+        spooler.Release(m_printer);
+        EXPECT_EQ(AwaitSpoolerAnswer(*frame), 0);
+        EXPECT_EQ(frame->m_nMaskTimer, 0u) << "armed again after the end";
+        EXPECT_FALSE(::KillTimer(hWnd, TIMER_MASK_CHECK));
+        EXPECT_FALSE(TakePostedMessage(hWnd, WM_CLOSE));
+        frame->m_nMaskTimer = ::SetTimer(hWnd, TIMER_MASK_CHECK, 60000, nullptr);
+        frame->OnTimer(TIMER_MASK_CHECK);
+        EXPECT_EQ(spooler.OpenCount(m_printer), row.nOpens) << "a question after the end";
+        ::KillTimer(hWnd, TIMER_MASK_CHECK);
+        frame->m_nMaskTimer = 0;
+    }
 }
 
 }   // namespace
