@@ -3,6 +3,7 @@
 #include "common/DebugLogCore.h"
 
 #include "LogTestSupport.h"
+#include "QxTestProcess.h"
 #include "QxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -234,26 +235,24 @@ TEST_F(DebugLog, SeveralProcessesWriteWholeLinesEachWithItsProcessId)
     const int kProcesses = 4;
     const int kLines = 400;
     std::map<unsigned long, std::string> tagOfPid;
-    std::vector<HANDLE> processes;
+    std::vector<CQxTestProcess> processes;
     for (int p = 0; p < kProcesses; ++p) {
         const std::string tag = "p" + std::to_string(p);
         std::wstring cmd = L"\"" + helper + L"\" \"" + m_path + L"\" " + kTestValue + L" " +
                            std::wstring(tag.begin(), tag.end()) + L" " + std::to_wstring(kLines) + L" " + kEvent;
-        STARTUPINFOW si = {};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi = {};
-        ASSERT_TRUE(CreateProcessW(helper.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-        CloseHandle(pi.hThread);
-        processes.push_back(pi.hProcess);
-        tagOfPid[pi.dwProcessId] = tag;
+        CQxTestStartOptions options;
+        options.pszApplication = helper.c_str();
+        CQxTestProcess started = QxTestStartProcess(cmd, options);
+        ASSERT_TRUE(started.process);
+        tagOfPid[started.dwProcessId] = tag;
+        processes.push_back(std::move(started));
     }
     SetEvent(hStart);
-    for (HANDLE h : processes) {
-        EXPECT_EQ(WaitForSingleObject(h, 120000), WAIT_OBJECT_0);
+    for (const CQxTestProcess& process : processes) {
+        EXPECT_EQ(WaitForSingleObject(process.process.Get(), 120000), WAIT_OBJECT_0);
         DWORD code = 99;
-        GetExitCodeProcess(h, &code);
+        GetExitCodeProcess(process.process.Get(), &code);
         EXPECT_EQ(code, 0u) << "every write of the helper reported success";
-        CloseHandle(h);
     }
     CloseHandle(hStart);
 

@@ -4,6 +4,7 @@
 #include "SettingsTestSupport.h"
 
 #include "QxSpoolerAnswers.h"
+#include "QxTestProcess.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
 #include "common/QxString.h"
@@ -65,22 +66,19 @@ void RunChildren(const wchar_t* pszMode, const std::vector<std::wstring>& names)
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
     CKernelHandle nul(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
 
-    std::vector<HANDLE> processes;
+    std::vector<CQxTestProcess> processes;
     SetEnvironmentVariableW(L"QX_RACE_CHILD", pszMode);
     SetEnvironmentVariableW(L"QX_RACE_GATE", gateName.c_str());
     SetEnvironmentVariableW(L"QX_RACE_READY", readyName.c_str());
     for (const std::wstring& name : names) {
         SetEnvironmentVariableW(L"QX_RACE_NAME", name.c_str());
         std::wstring commandLine = L"\"" + std::wstring(szExe) + L"\" --gtest_filter=TargetRegRaceChild.*";
-        STARTUPINFOW si = {};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdOutput = si.hStdError = nul.Get();
-        PROCESS_INFORMATION pi = {};
-        if (CreateProcessW(szExe, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-            CloseHandle(pi.hThread);
-            processes.push_back(pi.hProcess);
-        }
+        CQxTestStartOptions options;
+        options.pszApplication = szExe;
+        options.hOutput = nul.Get();
+        CQxTestProcess started = QxTestStartProcess(commandLine, options);
+        if (started.process)
+            processes.push_back(std::move(started));
     }
     SetEnvironmentVariableW(L"QX_RACE_CHILD", nullptr);
     EXPECT_EQ(processes.size(), names.size());
@@ -88,12 +86,11 @@ void RunChildren(const wchar_t* pszMode, const std::vector<std::wstring>& names)
     for (size_t i = 0; i < processes.size(); ++i)
         EXPECT_EQ(WaitForSingleObject(ready.Get(), kChildTimeoutMs), WAIT_OBJECT_0);
     SetEvent(gate.Get());
-    for (HANDLE hProcess : processes) {
-        EXPECT_EQ(WaitForSingleObject(hProcess, kChildTimeoutMs), WAIT_OBJECT_0);
+    for (const CQxTestProcess& process : processes) {
+        EXPECT_EQ(WaitForSingleObject(process.process.Get(), kChildTimeoutMs), WAIT_OBJECT_0);
         DWORD code = 1;
-        GetExitCodeProcess(hProcess, &code);
+        GetExitCodeProcess(process.process.Get(), &code);
         EXPECT_EQ(code, 0u);
-        CloseHandle(hProcess);
     }
 }
 
