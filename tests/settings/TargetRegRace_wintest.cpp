@@ -6,6 +6,7 @@
 #include "QxSpoolerAnswers.h"
 #include "QxTestProcess.h"
 #include "QxTestSupport.h"
+#include "common/CRegKeyHandle_win.h"
 #include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "common/RegLayout.h"
@@ -191,10 +192,7 @@ TEST_F(TargetRegRace, CleanUpLeavesAnEntryAloneWhileItsInstanceIsCreatingIt)
         nResult = GetTargetReg(QX_TEST_PRINTER_A, L"FILE:", QX_TEST_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated);
     });
     Sleep(500);   // ample time for an unguarded clean-up to delete the unnamed key
-    HKEY hKey = nullptr;
-    const bool fStillThere = RegOpenKeyExW(HKEY_CURRENT_USER, unnamed.c_str(), 0, KEY_READ, &hKey) == ERROR_SUCCESS;
-    if (hKey)
-        RegCloseKey(hKey);
+    const bool fStillThere = CRegKeyHandle(HKEY_CURRENT_USER, unnamed.c_str(), FALSE, KEY_READ).IsOpen();
     const bool fNamed = QxTestRegSetString(HKEY_CURRENT_USER, unnamed.c_str(), QX_VAL_NAME, QX_TEST_PRINTER_B);
     ReleaseMutex(lock.Get());
     other.join();
@@ -233,10 +231,7 @@ TEST_F(TargetRegRace, ACreationExaminesTheEntriesBeforeItWaitsForTheLock)
     const bool fAskedBeforeTheLock = QxTestWaitUntil([&spooler, pszGonePrinter] {
         return spooler.OpenCount(QX_TEST_PRINTER_B) == 1 && spooler.OpenCount(pszGonePrinter) == 1;
     });
-    HKEY hKey = nullptr;
-    const bool fGoneKeptMeanwhile = RegOpenKeyExW(HKEY_CURRENT_USER, gone.c_str(), 0, KEY_READ, &hKey) == ERROR_SUCCESS;
-    if (hKey)
-        RegCloseKey(hKey);
+    const bool fGoneKeptMeanwhile = CRegKeyHandle(HKEY_CURRENT_USER, gone.c_str(), FALSE, KEY_READ).IsOpen();
     ReleaseMutex(lock.Get());
     other.join();
 
