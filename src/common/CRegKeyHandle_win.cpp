@@ -1,6 +1,8 @@
 // The registry key owner: opens and creates with the system registry; closes the way the key was opened.
 #include "common/CRegKeyHandle_win.h"
 
+#include "common/QxRegistry_win.h"
+
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -70,24 +72,8 @@ std::wstring CRegKeyHandle::QueryString(const wchar_t* pszValueName, const wchar
 {
     if (m_hKey == nullptr || !m_fOpen)
         return TextOr(pszDefault);
-    try {
-        if (cbSize == 0) {
-            if (RegQueryValueExW(m_hKey, pszValueName, nullptr, nullptr, nullptr, &cbSize) != ERROR_SUCCESS)
-                cbSize = 0;
-            if (cbSize == 0)
-                return TextOr(pszDefault);
-        }
-        // Two zero bytes beyond the value terminate it whatever the registry stored.
-        const uint64_t cbBuffer = static_cast<uint64_t>(cbSize) + 2;
-        std::vector<wchar_t> buffer(static_cast<size_t>((cbBuffer + 1) / sizeof(wchar_t)), L'\0');
-        DWORD cbRead = cbSize;
-        if (RegQueryValueExW(m_hKey, pszValueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &cbRead) !=
-            ERROR_SUCCESS)
-            return TextOr(pszDefault);
-        return std::wstring(buffer.data());
-    } catch (const std::bad_alloc&) {
-        return TextOr(pszDefault);
-    }
+    std::wstring text;
+    return QxReadRegString(m_hKey, pszValueName, text, cbSize) ? text : TextOr(pszDefault);
 }
 
 std::wstring CRegKeyHandle::EnumValue(DWORD dwIndex, std::wstring& valueName, LONG* plResult)

@@ -23,6 +23,8 @@ public:
     int Create(HKEY hParent, const wchar_t* pszSubKey, const wchar_t* pszClass, REGSAM samAccess);
     // Closes the held key the way it was opened and forgets it; nothing when none is held.
     void Close();
+    // The value as text at its real size, at most cbSize bytes (0: no limit), by QxReadRegString
+    // (common/QxRegistry_win.h); pszDefault (empty when null) when that reads none.
     std::wstring QueryString(const wchar_t* pszValueName, const wchar_t* pszDefault, DWORD cbSize);
     // The data of value number index as text (empty for a value that is not text), its name in
     // valueName. *plResult, when given, receives ERROR_SUCCESS, ERROR_NO_MORE_ITEMS past the last

@@ -1,14 +1,14 @@
 // Reading registry values, one function per form. None of them looks at the value's type: what the
 // registry holds under a name is read as the form asks (the drivers' installers write numbers as
-// REG_DWORD or REG_BINARY alike). Each says what it does with a value of another size; none of them
-// allocates, so they may run where an out-of-memory failure has no handler. The key owner's
-// QueryString (common/CRegKeyHandle_win.h) is the one other form: text of a size the caller gives or
-// the registry tells, with a default for a missing value.
+// REG_DWORD or REG_BINARY alike). Each says what it does with a value of another size. The number and
+// bounded-text forms do not allocate, so they may run where an out-of-memory failure has no handler;
+// the text at its real size allocates and takes a lack of memory for a value it could not read.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 
 // How many bytes a number may take.
 enum QxRegNumberSize {
@@ -38,3 +38,12 @@ bool QxReadRegText(HKEY hKey, const wchar_t* pszValue, wchar_t (&szText)[N])
     static_assert(N > 1, "room for one character and the terminator");
     return QxReadRegText(hKey, pszValue, szText, static_cast<DWORD>((N - 1) * sizeof(wchar_t)));
 }
+
+// Reads the value as text at its real size into text: cbMax 0 asks the registry for the size (no
+// limit), and a value of 0 bytes then counts as missing; otherwise the value may take at most cbMax
+// bytes. The text ends at its first zero character or at the value's end (the registry does not
+// promise a terminator); an odd last byte is read as a character of its own, its high byte 0. False
+// when the value is missing, longer than cbMax, grew between the size query and the read, or memory
+// ran out, and text is then empty. The key owner's QueryString (common/CRegKeyHandle_win.h) reads
+// with it and gives a default text for false.
+bool QxReadRegString(HKEY hKey, const wchar_t* pszValue, std::wstring& text, DWORD cbMax = 0);

@@ -84,13 +84,12 @@ protected:
     // True when the printer's semaphore can be taken now (and gives it back).
     static bool SemaphoreFree(const wchar_t* pszName)
     {
-        HANDLE h = CreateSemaphoreW(nullptr, 1, 1, pszName);
-        if (h == nullptr)
+        const CKernelHandle semaphore(CreateSemaphoreW(nullptr, 1, 1, pszName));
+        if (!semaphore)
             return false;
-        const bool free = WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+        const bool free = WaitForSingleObject(semaphore.Get(), 0) == WAIT_OBJECT_0;
         if (free)
-            ReleaseSemaphore(h, 1, nullptr);
-        CloseHandle(h);
+            ReleaseSemaphore(semaphore.Get(), 1, nullptr);
         return free;
     }
 

@@ -12,6 +12,7 @@
 #include "MenuFrameFixture.h"
 #include "MenuTestSupport.h"
 #include "DebugLogTestSupport.h"
+#include "QxTestProcess.h"
 #include "QxTestSupport.h"
 #include "commands/ProcessStart_win.h"
 #include "common/QxHandles_win.h"
@@ -257,13 +258,10 @@ TEST_F(CommandTest, MonitorRunIsCompleteOnceItsMarkerCanBeSeen)
         const std::wstring file = m_folder + L"\\param" + std::to_wstring(run) + L".tmp";
         ASSERT_TRUE(QxTestWriteFile(file, bytes));
         std::wstring cmdLine = L"\"" + m_monitor + L"\" /FU \"" + file + L"\"";
-        STARTUPINFOW si = {};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi = {};
-        ASSERT_TRUE(CreateProcessW(nullptr, &cmdLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-        CKernelHandle process(pi.hProcess);
-        CKernelHandle thread(pi.hThread);
-        const std::wstring pid = std::to_wstring(pi.dwProcessId);
+        const CQxTestProcess started = QxTestStartProcess(cmdLine);
+        ASSERT_TRUE(started.process);
+        const CKernelHandle& process = started.process;
+        const std::wstring pid = std::to_wstring(started.dwProcessId);
         const std::wstring marker = m_monOut + L"\\cmdline-" + pid + L".txt";
         const ULONGLONG end = GetTickCount64() + 15000;
         while (!QxTestFileExists(marker) && GetTickCount64() < end) {

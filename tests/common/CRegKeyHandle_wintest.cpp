@@ -1,4 +1,5 @@
 #include "QxTestSupport.h"
+#include "common/QxHandles_win.h"
 #include "regredirect/RegRedirect_win.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,11 @@ protected:
 
     static void SetRaw(const wchar_t* pszValue, DWORD dwType, const void* pData, DWORD cb)
     {
-        HKEY h = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kTestKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
-                  ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExW(h, pszValue, 0, dwType, static_cast<const BYTE*>(pData), cb), ERROR_SUCCESS);
-        RegCloseKey(h);
+        CUniqueRegKey key;
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, kTestKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Put(), nullptr),
+            ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key.Get(), pszValue, 0, dwType, static_cast<const BYTE*>(pData), cb), ERROR_SUCCESS);
     }
 };
 

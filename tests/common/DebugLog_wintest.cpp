@@ -3,7 +3,9 @@
 #include "common/DebugLogCore.h"
 
 #include "LogTestSupport.h"
+#include "QxTestProcess.h"
 #include "QxTestSupport.h"
+#include "common/QxHandles_win.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -22,14 +24,12 @@ const wchar_t kTestValue[] = L"Q_SIC_TEST";
 
 bool SetSwitch(DWORD type, const std::string& bytes)
 {
-    HKEY hKey = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kSwitchKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hKey, nullptr) !=
+    CUniqueRegKey key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kSwitchKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Put(), nullptr) !=
         ERROR_SUCCESS)
         return false;
-    const LONG rc = RegSetValueExW(hKey, kTestValue, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                                   static_cast<DWORD>(bytes.size()));
-    RegCloseKey(hKey);
-    return rc == ERROR_SUCCESS;
+    return RegSetValueExW(key.Get(), kTestValue, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                          static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
 }
 
 void DeleteSwitch()
@@ -40,16 +40,15 @@ void DeleteSwitch()
 // The key may only be removed when nothing but the test's own value is in it.
 bool KeyHoldsOnlyTheTestValue()
 {
-    HKEY hKey = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSwitchKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    CUniqueRegKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSwitchKey, 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
         return true;
     DWORD subKeys = 0;
     DWORD values = 0;
-    RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
-                     nullptr);
+    RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                     nullptr, nullptr);
     DWORD cb = 0;
-    const bool hasTestValue = RegQueryValueExW(hKey, kTestValue, nullptr, nullptr, nullptr, &cb) == ERROR_SUCCESS;
-    RegCloseKey(hKey);
+    const bool hasTestValue = RegQueryValueExW(key.Get(), kTestValue, nullptr, nullptr, nullptr, &cb) == ERROR_SUCCESS;
     return subKeys == 0 && values == (hasTestValue ? 1u : 0u);
 }
 
@@ -228,34 +227,31 @@ TEST_F(DebugLog, SeveralProcessesWriteWholeLinesEachWithItsProcessId)
     const std::wstring helper = QxTestBuildDir() + L"\\tests\\app_logwriter.exe";
     ASSERT_TRUE(QxTestFileExists(helper)) << QxTestNarrow(helper);
     const wchar_t kEvent[] = L"Local\\QxLogWriterStart";
-    HANDLE hStart = CreateEventW(nullptr, TRUE, FALSE, kEvent);
-    ASSERT_NE(hStart, nullptr);
+    const CKernelHandle start(CreateEventW(nullptr, TRUE, FALSE, kEvent));
+    ASSERT_TRUE(start);
 
     const int kProcesses = 4;
     const int kLines = 400;
     std::map<unsigned long, std::string> tagOfPid;
-    std::vector<HANDLE> processes;
+    std::vector<CQxTestProcess> processes;
     for (int p = 0; p < kProcesses; ++p) {
         const std::string tag = "p" + std::to_string(p);
         std::wstring cmd = L"\"" + helper + L"\" \"" + m_path + L"\" " + kTestValue + L" " +
                            std::wstring(tag.begin(), tag.end()) + L" " + std::to_wstring(kLines) + L" " + kEvent;
-        STARTUPINFOW si = {};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi = {};
-        ASSERT_TRUE(CreateProcessW(helper.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-        CloseHandle(pi.hThread);
-        processes.push_back(pi.hProcess);
-        tagOfPid[pi.dwProcessId] = tag;
+        CQxTestStartOptions options;
+        options.pszApplication = helper.c_str();
+        CQxTestProcess started = QxTestStartProcess(cmd, options);
+        ASSERT_TRUE(started.process);
+        tagOfPid[started.dwProcessId] = tag;
+        processes.push_back(std::move(started));
     }
-    SetEvent(hStart);
-    for (HANDLE h : processes) {
-        EXPECT_EQ(WaitForSingleObject(h, 120000), WAIT_OBJECT_0);
+    SetEvent(start.Get());
+    for (const CQxTestProcess& process : processes) {
+        EXPECT_EQ(WaitForSingleObject(process.process.Get(), 120000), WAIT_OBJECT_0);
         DWORD code = 99;
-        GetExitCodeProcess(h, &code);
+        GetExitCodeProcess(process.process.Get(), &code);
         EXPECT_EQ(code, 0u) << "every write of the helper reported success";
-        CloseHandle(h);
     }
-    CloseHandle(hStart);
 
     std::map<std::string, int> next;
     for (const std::string& text : ReadLines()) {
@@ -280,16 +276,15 @@ namespace {
 // the file rather than writing it).
 bool MakeFileOfSize(const std::wstring& path, const std::string& head, uint64_t cb)
 {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    const CKernelHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return false;
     DWORD written = 0;
     LARGE_INTEGER end;
     end.QuadPart = static_cast<LONGLONG>(cb);
-    const bool ok = WriteFile(h, head.data(), static_cast<DWORD>(head.size()), &written, nullptr) &&
-                    SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
-    CloseHandle(h);
-    return ok;
+    return WriteFile(file.Get(), head.data(), static_cast<DWORD>(head.size()), &written, nullptr) &&
+           SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get());
 }
 
 uint64_t SizeOf(const std::wstring& path)
@@ -303,13 +298,12 @@ uint64_t SizeOf(const std::wstring& path)
 std::string HeadOf(const std::wstring& path, size_t cb)
 {
     std::string head(cb, '\0');
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    const CKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return std::string();
     DWORD read = 0;
-    ReadFile(h, &head[0], static_cast<DWORD>(cb), &read, nullptr);
-    CloseHandle(h);
+    ReadFile(file.Get(), &head[0], static_cast<DWORD>(cb), &read, nullptr);
     head.resize(read);
     return head;
 }
@@ -348,35 +342,31 @@ TEST_F(DebugLog, AFullLogIsRenamedOnceAndStartedAnew)
             ASSERT_TRUE(QxTestWriteFile(OldPath(), kOlder));
         }
         ASSERT_EQ(LogInit(m_path.c_str(), kTestValue), 1);
-        HANDLE hOther = INVALID_HANDLE_VALUE;
+        CKernelHandle other;
         if (r.fHeldOpen) {
-            hOther = CreateFileW(m_path.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            ASSERT_NE(hOther, INVALID_HANDLE_VALUE);
+            other.Reset(CreateFileW(m_path.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_TRUE(other);
         }
         // The rename lock is held by another thread, as by a writer of another instance.
-        HANDLE hRenaming = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        HANDLE hRenamed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        const CKernelHandle renaming(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const CKernelHandle renamed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         std::thread renamer;
         if (r.fRenaming) {
             renamer = std::thread([&] {
-                HANDLE hLock = CreateMutexW(nullptr, TRUE, QX_LOG_RENAME_LOCK_NAME);
-                SetEvent(hRenaming);
-                WaitForSingleObject(hRenamed, 20000);
-                ReleaseMutex(hLock);
-                CloseHandle(hLock);
+                const CKernelHandle lock(CreateMutexW(nullptr, TRUE, QX_LOG_RENAME_LOCK_NAME));
+                SetEvent(renaming.Get());
+                WaitForSingleObject(renamed.Get(), 20000);
+                ReleaseMutex(lock.Get());
             });
-            ASSERT_EQ(WaitForSingleObject(hRenaming, 10000), WAIT_OBJECT_0);
+            ASSERT_EQ(WaitForSingleObject(renaming.Get(), 10000), WAIT_OBJECT_0);
         }
         ASSERT_EQ(LogWriteStr(L"PrnName", value.c_str()), 1);
-        if (hOther != INVALID_HANDLE_VALUE)
-            CloseHandle(hOther);
+        other.Reset();
         if (renamer.joinable()) {
-            SetEvent(hRenamed);
+            SetEvent(renamed.Get());
             renamer.join();
         }
-        CloseHandle(hRenaming);
-        CloseHandle(hRenamed);
 
         const uint64_t cbLine = QxFormatLogLine(GetCurrentProcessId(), 0, L"PrnName : " + value).size();
         if (r.fNew) {
@@ -414,25 +404,26 @@ TEST_F(DebugLog, AWriterWaitsForItsTurnOnlyAMoment)
 {
     ASSERT_TRUE(SetSwitch(REG_DWORD, Dword(1)));
     ASSERT_EQ(LogInit(m_path.c_str(), kTestValue), 1);
-    HANDLE hHolder = CreateFileW(m_path.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(hHolder, INVALID_HANDLE_VALUE);
+    CKernelHandle holder(CreateFileW(m_path.c_str(), GENERIC_READ | FILE_APPEND_DATA,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                     nullptr));
+    ASSERT_TRUE(holder);
     OVERLAPPED turn = {};
     turn.OffsetHigh = 0x7FFFFFFF;   // the turn byte of DebugLog_win.cpp
-    ASSERT_TRUE(LockFileEx(hHolder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &turn));
+    ASSERT_TRUE(LockFileEx(holder.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &turn));
 
-    HANDLE hDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ASSERT_NE(hDone, nullptr);
+    CKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(done);
     int written = -1;
     std::thread writer([&] {
         written = LogWrite(L"without the turn");
-        SetEvent(hDone);
+        SetEvent(done.Get());
     });
-    const DWORD wait = WaitForSingleObject(hDone, 10000);
-    UnlockFileEx(hHolder, 0, 1, 0, &turn);   // lets a writer that waits for ever go, so the test ends
+    const DWORD wait = WaitForSingleObject(done.Get(), 10000);
+    UnlockFileEx(holder.Get(), 0, 1, 0, &turn);   // lets a writer that waits for ever go, so the test ends
     writer.join();
-    CloseHandle(hDone);
-    CloseHandle(hHolder);
+    done.Reset();
+    holder.Reset();
 
     EXPECT_EQ(wait, WAIT_OBJECT_0) << "the write waited while another held the turn";
     EXPECT_EQ(written, 1);

@@ -1,5 +1,7 @@
 #include "common/QxFile_win.h"
 
+#include "common/QxHandles_win.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,11 +14,11 @@ TEST(QxReadFileBytes, ReadsWholeFileAndFailsOnMissing)
     ASSERT_GT(GetTempPathW(MAX_PATH, dir), 0u);
     std::wstring path = std::wstring(dir) + L"qx_readfile_test.bin";
     const std::string content("a\0b\r\nc\xff", 7);
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file);
     DWORD written = 0;
-    ASSERT_TRUE(WriteFile(h, content.data(), (DWORD)content.size(), &written, nullptr));
-    CloseHandle(h);
+    ASSERT_TRUE(WriteFile(file.Get(), content.data(), (DWORD)content.size(), &written, nullptr));
+    file.Reset();
 
     std::string bytes;
     EXPECT_TRUE(QxReadFileBytes(path.c_str(), bytes));

@@ -139,3 +139,48 @@ TEST_F(Registry, TextWithinALargerBufferKeepsTheGivenBound)
     EXPECT_TRUE(QxReadRegText(m_key.Get(), kValue, buffer.data(), 8));
     EXPECT_EQ(std::wstring(buffer.data()), L"abc");
 }
+
+TEST_F(Registry, StringIsReadAtItsRealSizeWithinAnOptionalBound)
+{
+    const std::wstring longText(300, L'x');   // 600 bytes: longer than any path-sized buffer
+    struct CCase {
+        const char* what;
+        CStored stored;
+        DWORD cbMax;   // 0: no limit
+        bool fRead;
+        std::wstring expected;
+    };
+    const CCase cases[] = {
+        {"missing", kMissing, 0, false, L""},
+        {"missing within a bound", kMissing, 20, false, L""},
+        {"REG_SZ", {true, REG_SZ, TextBytes(L"abc", true)}, 0, true, L"abc"},
+        {"REG_EXPAND_SZ is not expanded", {true, REG_EXPAND_SZ, TextBytes(L"%TEMP%\\a", true)}, 0, true, L"%TEMP%\\a"},
+        {"REG_DWORD: its bytes as text", {true, REG_DWORD, {'B', 0, 'A', 0}}, 0, true, L"BA"},
+        {"over 260 characters", {true, REG_SZ, TextBytes(longText, true)}, 0, true, longText},
+        {"over 260 characters within a bound that holds it",
+         {true, REG_SZ, TextBytes(longText, true)},
+         602,
+         true,
+         longText},
+        {"over 260 characters beyond the bound", {true, REG_SZ, TextBytes(longText, true)}, 600, false, L""},
+        {"without a terminator", {true, REG_BINARY, TextBytes(L"ab", false)}, 0, true, L"ab"},
+        {"without a terminator at exactly the bound", {true, REG_SZ, TextBytes(L"abcd", false)}, 8, true, L"abcd"},
+        {"ends at its first zero character",
+         {true, REG_SZ, TextBytes(std::wstring(L"ab\0d", 4), true)},
+         0,
+         true,
+         L"ab"},
+        {"an odd last byte is a character of its own", {true, REG_BINARY, {'a', 0, 'b'}}, 0, true, L"ab"},
+        {"an odd size within a bound", {true, REG_BINARY, {'a', 0, 'b'}}, 3, true, L"ab"},
+        {"0 bytes without a bound count as missing", {true, REG_SZ, {}}, 0, false, L""},
+        {"0 bytes within a bound are empty text", {true, REG_SZ, {}}, 8, true, L""},
+        {"only a terminator", {true, REG_SZ, TextBytes(L"", true)}, 0, true, L""},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store(c.stored);
+        std::wstring text = L"previous";
+        EXPECT_EQ(QxReadRegString(m_key.Get(), kValue, text, c.cbMax), c.fRead);
+        EXPECT_EQ(text, c.expected);
+    }
+}

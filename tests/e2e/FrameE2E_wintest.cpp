@@ -55,8 +55,8 @@ std::wstring EntryPath(const std::wstring& printer)
 // The registry this program may change, as text: the user's Run values and everything under KVZData.
 void DumpKey(HKEY hRoot, const std::wstring& path, std::wstring& out)
 {
-    HKEY hKey = nullptr;
-    if (::RegOpenKeyExW(hRoot, path.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    CUniqueRegKey key;
+    if (::RegOpenKeyExW(hRoot, path.c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
         return;
     out += L"[" + path + L"]\n";
     for (DWORD i = 0;; ++i) {
@@ -65,7 +65,7 @@ void DumpKey(HKEY hRoot, const std::wstring& path, std::wstring& out)
         BYTE data[2048] = {};
         DWORD cbData = sizeof(data);
         DWORD type = 0;
-        if (::RegEnumValueW(hKey, i, name, &cchName, nullptr, &type, data, &cbData) != ERROR_SUCCESS)
+        if (::RegEnumValueW(key.Get(), i, name, &cchName, nullptr, &type, data, &cbData) != ERROR_SUCCESS)
             break;
         out += std::wstring(name) + L"=" + std::to_wstring(type) + L":";
         for (DWORD b = 0; b < cbData; ++b)
@@ -76,11 +76,11 @@ void DumpKey(HKEY hRoot, const std::wstring& path, std::wstring& out)
     for (DWORD i = 0;; ++i) {
         wchar_t name[260] = {};
         DWORD cch = 260;
-        if (::RegEnumKeyExW(hKey, i, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        if (::RegEnumKeyExW(key.Get(), i, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
         children.emplace_back(name);
     }
-    ::RegCloseKey(hKey);
+    key.Reset();
     for (const std::wstring& child : children)
         DumpKey(hRoot, path + L"\\" + child, out);
 }
@@ -110,11 +110,7 @@ protected:
     static void TearDownTestSuite()
     {
         QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
-        HKEY hKey = nullptr;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", 0, KEY_ALL_ACCESS, &hKey) == ERROR_SUCCESS) {
-            ::RegDeleteValueW(hKey, L"Q_SIC");
-            ::RegCloseKey(hKey);
-        }
+        QxTestRegDeleteValue(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", L"Q_SIC");
     }
     void SetUp() override { ::DeleteFileW(QxE2ELogPath().c_str()); }
     void TearDown() override

@@ -111,11 +111,7 @@ protected:
     {
         RemoveInstalled();
         QxTestRegDeleteTree(HKEY_CURRENT_USER, kKvzData);
-        HKEY hKey = nullptr;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", 0, KEY_ALL_ACCESS, &hKey) == ERROR_SUCCESS) {
-            ::RegDeleteValueW(hKey, L"Q_SIC");
-            ::RegCloseKey(hKey);
-        }
+        QxTestRegDeleteValue(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", L"Q_SIC");
     }
 };
 

@@ -15,6 +15,7 @@
 
 #include "KitTestSupport.h"
 #include "QxE2ETestSupport.h"
+#include "QxTestProcess.h"
 #include "QxTestSupport.h"
 #include "common/QxHandles_win.h"
 
@@ -67,16 +68,10 @@ std::vector<HWND> VisibleWindowsOf(DWORD pid, const wchar_t* pszClass, const wch
 bool RunUnix(const std::string& command)
 {
     std::wstring line = L"/bin/sh -c \"" + std::wstring(command.begin(), command.end()) + L"\"";
-    std::vector<wchar_t> buf(line.begin(), line.end());
-    buf.push_back(L'\0');
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    const CQxTestProcess started = QxTestStartProcess(line);
+    if (!started.process)
         return false;
-    WaitForSingleObject(pi.hProcess, 20000);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    WaitForSingleObject(started.process.Get(), 20000);
     return true;
 }
 
@@ -192,16 +187,11 @@ protected:
         if (!QxTestRegGetString(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", kPrinter,
                                 &command))
             return false;
-        std::vector<wchar_t> line(command.begin(), command.end());
-        line.push_back(L'\0');
-        STARTUPINFOW si = {};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi = {};
-        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        CQxTestProcess started = QxTestStartProcess(command);
+        if (!started.process)
             return false;
-        CloseHandle(pi.hThread);
-        s_process = pi.hProcess;
-        s_pid = pi.dwProcessId;
+        s_process = std::move(started.process);
+        s_pid = started.dwProcessId;
         return QxTestWaitUntil(
             [] {
                 std::vector<HWND> w = WindowsOf(s_pid, L"TrayIconWClass", L"KVZ3 TrayIcon");
@@ -213,12 +203,11 @@ protected:
     // Waits for the instance's process to end (true) after something asked it to close.
     static bool WaitInstanceEnded(DWORD timeoutMs = 30000)
     {
-        if (s_process == nullptr)
+        if (!s_process)
             return true;
-        const bool ended = WaitForSingleObject(s_process, timeoutMs) == WAIT_OBJECT_0;
+        const bool ended = WaitForSingleObject(s_process.Get(), timeoutMs) == WAIT_OBJECT_0;
         if (ended) {
-            CloseHandle(s_process);
-            s_process = nullptr;
+            s_process.Reset();
             s_pid = 0;
             s_hWnd = nullptr;
         }
@@ -242,13 +231,13 @@ protected:
 
     static std::wstring s_folder, s_monOut, s_kitLog;
     static DWORD s_pid;
-    static HANDLE s_process;
+    static CKernelHandle s_process;
     static HWND s_hWnd;
 };
 
 std::wstring MenuCmdE2E::s_folder, MenuCmdE2E::s_monOut, MenuCmdE2E::s_kitLog;
 DWORD MenuCmdE2E::s_pid = 0;
-HANDLE MenuCmdE2E::s_process = nullptr;
+CKernelHandle MenuCmdE2E::s_process;
 HWND MenuCmdE2E::s_hWnd = nullptr;
 
 }   // namespace
@@ -532,7 +521,7 @@ TEST_F(MenuCmdE2E, CtrlShiftSpaceWithTheRightButtonClosesTheInstance)
     const ULONGLONG end = GetTickCount64() + 15000;
     while (!ended && GetTickCount64() < end) {
         pump(100);
-        ended = WaitForSingleObject(s_process, 0) == WAIT_OBJECT_0;
+        ended = WaitForSingleObject(s_process.Get(), 0) == WAIT_OBJECT_0;
     }
     RunUnix("xdotool keyup space shift ctrl");
     pump(200);

@@ -56,11 +56,7 @@ protected:
     {
         End();
         g_pfnStartWait = ::Sleep;
-        HKEY hRun = nullptr;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
-            ::RegDeleteValueW(hRun, kPrinter);
-            ::RegCloseKey(hRun);
-        }
+        QxTestRegDeleteValue(HKEY_CURRENT_USER, kRunKey, kPrinter);
         QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
     }
 

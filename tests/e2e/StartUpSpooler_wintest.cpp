@@ -119,11 +119,7 @@ protected:
         g_pfnStartWait = ::Sleep;
         g_pfnQxSetupDataUnreadable = nullptr;
         g_pSpooler = nullptr;
-        HKEY hRun = nullptr;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &hRun) == ERROR_SUCCESS) {
-            ::RegDeleteValueW(hRun, kPrinter);
-            ::RegCloseKey(hRun);
-        }
+        QxTestRegDeleteValue(HKEY_CURRENT_USER, kRunKey, kPrinter);
         QxTestRegDeleteTree(HKEY_CURRENT_USER, L"Software\\ORVEX\\KVZ3\\KVZData");
     }
     // The printer's start-up value and its monitored-printer entry with the icon switched on.

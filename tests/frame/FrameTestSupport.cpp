@@ -1,5 +1,7 @@
 #include "FrameTestSupport.h"
 
+#include "QxTestProcess.h"
+
 #include <shellapi.h>
 
 #include <cstdio>
@@ -193,29 +195,26 @@ MapRecordView ReadDefaultMapRecord(const std::wstring& name)
 CPeerInstanceWindow::CPeerInstanceWindow()
 {
     const std::wstring exe = TestDllPath(L"frame_mappeer.exe");
-    std::wstring cmd = L"\"" + exe + L"\" --window 20000";
     SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+    HANDLE hRead = nullptr;
     HANDLE hWrite = nullptr;
-    if (!::CreatePipe(&m_hRead, &hWrite, &sa, 0))
+    if (!::CreatePipe(&hRead, &hWrite, &sa, 0))
         return;
-    ::SetHandleInformation(m_hRead, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = hWrite;
-    si.hStdError = hWrite;
-    si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    const BOOL started = ::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    ::CloseHandle(hWrite);
-    if (!started)
+    m_read.Reset(hRead);
+    CKernelHandle write(hWrite);
+    ::SetHandleInformation(hRead, HANDLE_FLAG_INHERIT, 0);
+    CQxTestStartOptions options;
+    options.pszApplication = exe.c_str();
+    options.hOutput = write.Get();
+    CQxTestProcess started = QxTestStartProcess(L"\"" + exe + L"\" --window 20000", options);
+    write.Reset();
+    if (!started.process)
         return;
-    ::CloseHandle(pi.hThread);
-    m_hProcess = pi.hProcess;
+    m_process = std::move(started.process);
     // The first line names the window.
     char c = 0;
     DWORD got = 0;
-    while (m_output.find('\n') == std::string::npos && ::ReadFile(m_hRead, &c, 1, &got, nullptr) && got == 1)
+    while (m_output.find('\n') == std::string::npos && ::ReadFile(hRead, &c, 1, &got, nullptr) && got == 1)
         m_output += c;
     unsigned long value = 0;
     if (std::sscanf(m_output.c_str(), "window=%lx", &value) == 1)
@@ -224,24 +223,19 @@ CPeerInstanceWindow::CPeerInstanceWindow()
 
 CPeerInstanceWindow::~CPeerInstanceWindow()
 {
-    if (m_hProcess != nullptr) {
-        if (::WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT)
-            ::TerminateProcess(m_hProcess, 1);
-        ::CloseHandle(m_hProcess);
-    }
-    if (m_hRead != nullptr)
-        ::CloseHandle(m_hRead);
+    if (m_process && ::WaitForSingleObject(m_process.Get(), 0) == WAIT_TIMEOUT)
+        ::TerminateProcess(m_process.Get(), 1);
 }
 
 std::string CPeerInstanceWindow::Request()
 {
-    if (m_hProcess == nullptr)
+    if (!m_process)
         return {};
     char buf[256];
     DWORD got = 0;
-    while (::ReadFile(m_hRead, buf, sizeof(buf), &got, nullptr) && got > 0)
+    while (::ReadFile(m_read.Get(), buf, sizeof(buf), &got, nullptr) && got > 0)
         m_output.append(buf, got);
-    ::WaitForSingleObject(m_hProcess, 30000);
+    ::WaitForSingleObject(m_process.Get(), 30000);
     const size_t at = m_output.find("message=");
     if (at == std::string::npos)
         return {};

@@ -100,8 +100,8 @@ public:
     std::string Request();
 
 private:
-    HANDLE m_hProcess = nullptr;
-    HANDLE m_hRead = nullptr;
+    CKernelHandle m_process;
+    CKernelHandle m_read;
     HWND m_hWnd = nullptr;
     std::string m_output;
 };

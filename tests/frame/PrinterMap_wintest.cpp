@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "FrameTestSupport.h"
+#include "QxTestProcess.h"
 #include "QxTestSupport.h"
 #include "app/CTrayIconApp_win.h"
 #include "common/QxHandles_win.h"
@@ -66,26 +67,22 @@ DWORD RunPeer(const std::wstring& args, std::string* pOutput)
     CKernelHandle read(hRead);
     CKernelHandle write(hWrite);
     ::SetHandleInformation(hRead, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = hWrite;
-    si.hStdError = hWrite;
-    si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+    CQxTestStartOptions options;
+    options.pszApplication = exe.c_str();
+    options.hOutput = write.Get();
+    const CQxTestProcess started = QxTestStartProcess(cmd, options);
+    if (!started.process)
         return 998;
     write.Reset();
-    CKernelHandle process(pi.hProcess);
-    CKernelHandle thread(pi.hThread);
+    const HANDLE hProcess = started.process.Get();
     std::string output;
     char buf[256];
     DWORD got = 0;
     while (::ReadFile(hRead, buf, sizeof(buf), &got, nullptr) && got > 0)
         output.append(buf, got);
-    ::WaitForSingleObject(pi.hProcess, 30000);
+    ::WaitForSingleObject(hProcess, 30000);
     DWORD code = 997;
-    ::GetExitCodeProcess(pi.hProcess, &code);
+    ::GetExitCodeProcess(hProcess, &code);
     if (pOutput != nullptr)
         *pOutput = output;
     return code;

@@ -503,11 +503,7 @@ TEST_F(PrinterRemoval, RemovalLogsTheStartUpValueWhateverItIs)
         EXPECT_EQ(RunValueExists(kRunKey, m_printer), row.fValue && !row.fRemoved) << row.what;
         EXPECT_EQ(QxTestFileExists(paramFile), !row.fRemoved) << row.what;
     }
-    HKEY hKvz = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", 0, KEY_ALL_ACCESS, &hKvz) == ERROR_SUCCESS) {
-        ::RegDeleteValueW(hKvz, kLogSwitch);
-        ::RegCloseKey(hKvz);
-    }
+    QxTestRegDeleteValue(HKEY_CURRENT_USER, L"SOFTWARE\\ORVEX\\KVZ3", kLogSwitch);
 }
 
 TEST_F(PrinterRemoval, DisableIconWritesZeroOnlyIntoAnEntryThatExists)

@@ -169,10 +169,7 @@ TEST_F(TrayIcon, IconSelectionMessageRereadsTheEntry)
     // The value gone: the entry opens, nothing is read, nothing changes.
     ASSERT_TRUE(QxTestRegSetDword(HKEY_CURRENT_USER, kEntryKey, L"TrayIconSelected", 2));
     ::SendMessageW(m_frame->m_hWnd, WM_ICONSELCHANGE, 0, 0);
-    HKEY hKey = nullptr;
-    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, kEntryKey, 0, KEY_ALL_ACCESS, &hKey), ERROR_SUCCESS);
-    ::RegDeleteValueW(hKey, L"TrayIconSelected");
-    ::RegCloseKey(hKey);
+    ASSERT_TRUE(QxTestRegDeleteValue(HKEY_CURRENT_USER, kEntryKey, L"TrayIconSelected"));
     EXPECT_EQ(m_frame->OnIconSelChange(), 1);
     EXPECT_EQ(m_frame->m_nIconSel, 2);
     // The entry key gone: 0 and nothing changes.

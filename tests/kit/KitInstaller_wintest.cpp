@@ -154,12 +154,8 @@ TEST(KitInstaller, StartAllRunsOnlyTheProgramsStartupValues)
     ASSERT_TRUE(QxTestRegSetString(HKEY_CURRENT_USER, kKitRunKey, L"QxKitStartB", ext + L" second"));
     std::string out;
     int rc = KitTestRun(KitTestKitDir() + L"\\QXKITINST.EXE", L"start-all", 20000, &out);
-    HKEY h = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kKitRunKey, 0, KEY_SET_VALUE, &h) == ERROR_SUCCESS) {
-        RegDeleteValueW(h, L"QxKitStartA");
-        RegDeleteValueW(h, L"QxKitStartB");
-        RegCloseKey(h);
-    }
+    QxTestRegDeleteValue(HKEY_CURRENT_USER, kKitRunKey, L"QxKitStartA");
+    QxTestRegDeleteValue(HKEY_CURRENT_USER, kKitRunKey, L"QxKitStartB");
     ASSERT_EQ(rc, 0);
     EXPECT_NE(out.find("started\t"), std::string::npos) << out;
     EXPECT_NE(out.find("\tQxKitStartA"), std::string::npos) << out;

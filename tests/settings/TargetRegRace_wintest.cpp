@@ -4,7 +4,9 @@
 #include "SettingsTestSupport.h"
 
 #include "QxSpoolerAnswers.h"
+#include "QxTestProcess.h"
 #include "QxTestSupport.h"
+#include "common/CRegKeyHandle_win.h"
 #include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "common/RegLayout.h"
@@ -65,22 +67,19 @@ void RunChildren(const wchar_t* pszMode, const std::vector<std::wstring>& names)
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
     CKernelHandle nul(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
 
-    std::vector<HANDLE> processes;
+    std::vector<CQxTestProcess> processes;
     SetEnvironmentVariableW(L"QX_RACE_CHILD", pszMode);
     SetEnvironmentVariableW(L"QX_RACE_GATE", gateName.c_str());
     SetEnvironmentVariableW(L"QX_RACE_READY", readyName.c_str());
     for (const std::wstring& name : names) {
         SetEnvironmentVariableW(L"QX_RACE_NAME", name.c_str());
         std::wstring commandLine = L"\"" + std::wstring(szExe) + L"\" --gtest_filter=TargetRegRaceChild.*";
-        STARTUPINFOW si = {};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdOutput = si.hStdError = nul.Get();
-        PROCESS_INFORMATION pi = {};
-        if (CreateProcessW(szExe, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-            CloseHandle(pi.hThread);
-            processes.push_back(pi.hProcess);
-        }
+        CQxTestStartOptions options;
+        options.pszApplication = szExe;
+        options.hOutput = nul.Get();
+        CQxTestProcess started = QxTestStartProcess(commandLine, options);
+        if (started.process)
+            processes.push_back(std::move(started));
     }
     SetEnvironmentVariableW(L"QX_RACE_CHILD", nullptr);
     EXPECT_EQ(processes.size(), names.size());
@@ -88,12 +87,11 @@ void RunChildren(const wchar_t* pszMode, const std::vector<std::wstring>& names)
     for (size_t i = 0; i < processes.size(); ++i)
         EXPECT_EQ(WaitForSingleObject(ready.Get(), kChildTimeoutMs), WAIT_OBJECT_0);
     SetEvent(gate.Get());
-    for (HANDLE hProcess : processes) {
-        EXPECT_EQ(WaitForSingleObject(hProcess, kChildTimeoutMs), WAIT_OBJECT_0);
+    for (const CQxTestProcess& process : processes) {
+        EXPECT_EQ(WaitForSingleObject(process.process.Get(), kChildTimeoutMs), WAIT_OBJECT_0);
         DWORD code = 1;
-        GetExitCodeProcess(hProcess, &code);
+        GetExitCodeProcess(process.process.Get(), &code);
         EXPECT_EQ(code, 0u);
-        CloseHandle(hProcess);
     }
 }
 
@@ -194,10 +192,7 @@ TEST_F(TargetRegRace, CleanUpLeavesAnEntryAloneWhileItsInstanceIsCreatingIt)
         nResult = GetTargetReg(QX_TEST_PRINTER_A, L"FILE:", QX_TEST_MODEL, &fPort, szPath, QX_MAX_PATH, &fCreated);
     });
     Sleep(500);   // ample time for an unguarded clean-up to delete the unnamed key
-    HKEY hKey = nullptr;
-    const bool fStillThere = RegOpenKeyExW(HKEY_CURRENT_USER, unnamed.c_str(), 0, KEY_READ, &hKey) == ERROR_SUCCESS;
-    if (hKey)
-        RegCloseKey(hKey);
+    const bool fStillThere = CRegKeyHandle(HKEY_CURRENT_USER, unnamed.c_str(), FALSE, KEY_READ).IsOpen();
     const bool fNamed = QxTestRegSetString(HKEY_CURRENT_USER, unnamed.c_str(), QX_VAL_NAME, QX_TEST_PRINTER_B);
     ReleaseMutex(lock.Get());
     other.join();
@@ -236,10 +231,7 @@ TEST_F(TargetRegRace, ACreationExaminesTheEntriesBeforeItWaitsForTheLock)
     const bool fAskedBeforeTheLock = QxTestWaitUntil([&spooler, pszGonePrinter] {
         return spooler.OpenCount(QX_TEST_PRINTER_B) == 1 && spooler.OpenCount(pszGonePrinter) == 1;
     });
-    HKEY hKey = nullptr;
-    const bool fGoneKeptMeanwhile = RegOpenKeyExW(HKEY_CURRENT_USER, gone.c_str(), 0, KEY_READ, &hKey) == ERROR_SUCCESS;
-    if (hKey)
-        RegCloseKey(hKey);
+    const bool fGoneKeptMeanwhile = CRegKeyHandle(HKEY_CURRENT_USER, gone.c_str(), FALSE, KEY_READ).IsOpen();
     ReleaseMutex(lock.Get());
     other.join();
 

@@ -2,6 +2,8 @@
 
 #include "QxSpoolerAnswers.h"
 #include "QxTestSupport.h"
+#include "common/CRegKeyHandle_win.h"
+#include "common/QxHandles_win.h"
 #include "common/QxString.h"
 #include "settings/PrinterPresence_win.h"
 #include "common/RegLayout.h"
@@ -36,27 +38,22 @@ void MakeEntry(BOOL fPortEntry, int nNumber, const wchar_t* pszName)
 
 bool KeyExists(const std::wstring& path)
 {
-    HKEY h = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(h);
-    return true;
+    return CRegKeyHandle(HKEY_CURRENT_USER, path.c_str(), FALSE, KEY_READ).IsOpen() != FALSE;
 }
 
 std::vector<std::wstring> SubkeysOf(const wchar_t* pszPath)
 {
     std::vector<std::wstring> names;
-    HKEY h = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, pszPath, 0, KEY_READ, &h) != ERROR_SUCCESS)
+    CUniqueRegKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, pszPath, 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
         return names;
     wchar_t szName[260];
     for (DWORD i = 0;; ++i) {
         DWORD cch = 260;
-        if (RegEnumKeyExW(h, i, szName, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        if (RegEnumKeyExW(key.Get(), i, szName, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
         names.emplace_back(szName);
     }
-    RegCloseKey(h);
     return names;
 }
 

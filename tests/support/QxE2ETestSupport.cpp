@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "QxTestProcess.h"
 #include "QxTestSupport.h"
 
 std::wstring QxE2EKitDir()
@@ -15,21 +16,9 @@ std::wstring QxE2EKitDir()
 
 int QxE2ERunToEnd(const std::wstring& commandLine, DWORD timeoutMs)
 {
-    std::wstring line = commandLine;
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return -1;
-    CKernelHandle process(pi.hProcess);
-    CKernelHandle thread(pi.hThread);
-    if (::WaitForSingleObject(pi.hProcess, timeoutMs) != WAIT_OBJECT_0) {
-        ::TerminateProcess(pi.hProcess, 1);
-        return -1;
-    }
-    DWORD code = 0;
-    ::GetExitCodeProcess(pi.hProcess, &code);
-    return static_cast<int>(code);
+    CQxTestRunOptions options;
+    options.dwTimeoutMs = timeoutMs;
+    return static_cast<int>(QxTestRunProcess(commandLine, options).ExitCode());
 }
 
 int QxE2EInstaller(const std::wstring& args)
@@ -39,14 +28,8 @@ int QxE2EInstaller(const std::wstring& args)
 
 CProgramInstance CProgramInstance::Start(const std::wstring& commandLine)
 {
-    std::wstring line = commandLine;
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return CProgramInstance();
-    ::CloseHandle(pi.hThread);
-    return CProgramInstance(pi.hProcess);
+    CQxTestProcess started = QxTestStartProcess(commandLine);
+    return started.process ? CProgramInstance(started.process.Release()) : CProgramInstance();
 }
 
 int CProgramInstance::WaitExit(DWORD timeoutMs)
@@ -185,17 +168,14 @@ void QxE2ERunOnOwnDesktop(const wchar_t* pszDesktop)
         return;
     QxTestRegSetString(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", pszDesktop, L"800x600");
     ::SetEnvironmentVariableW(kChildVar, L"1");
-    std::wstring line = ::GetCommandLineW();
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.lpDesktop = const_cast<wchar_t*>(pszDesktop);
-    PROCESS_INFORMATION pi = {};
+    CQxTestStartOptions options;
+    options.pszDesktop = pszDesktop;
+    options.fInheritHandles = true;
+    const CQxTestProcess started = QxTestStartProcess(::GetCommandLineW(), options);
     DWORD code = 1;
-    if (::CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        ::WaitForSingleObject(pi.hProcess, INFINITE);
-        ::GetExitCodeProcess(pi.hProcess, &code);
-        ::CloseHandle(pi.hThread);
-        ::CloseHandle(pi.hProcess);
+    if (started.process) {
+        ::WaitForSingleObject(started.process.Get(), INFINITE);
+        ::GetExitCodeProcess(started.process.Get(), &code);
     }
     ::ExitProcess(code);
 }

@@ -53,3 +53,28 @@ CQxTestRun QxTestRunProcess(const std::wstring& commandLine, const CQxTestRunOpt
     }
     return run;
 }
+
+CQxTestProcess QxTestStartProcess(const std::wstring& commandLine, const CQxTestStartOptions& options)
+{
+    CQxTestProcess started;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.lpDesktop = const_cast<wchar_t*>(options.pszDesktop);
+    if (options.hOutput != nullptr) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = options.hOutput;
+        startup.hStdError = options.hOutput;
+        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    }
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    PROCESS_INFORMATION process = {};
+    const BOOL fInherit = options.fInheritHandles || options.hOutput != nullptr;
+    if (!::CreateProcessW(options.pszApplication, line.data(), nullptr, nullptr, fInherit, 0, nullptr, nullptr,
+                          &startup, &process))
+        return started;
+    CKernelHandle thread(process.hThread);
+    started.process.Reset(process.hProcess);
+    started.dwProcessId = process.dwProcessId;
+    return started;
+}

@@ -1,9 +1,12 @@
-// Runs a program to its end for a test: one helper in place of a CreateProcessW block per test.
+// Starts programs for tests: one helper runs a program to its end, one starts a program that keeps
+// running while the test watches it, in place of a CreateProcessW block per test.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+
+#include "common/QxHandles_win.h"
 
 struct CQxTestRunOptions {
     const wchar_t* pszApplication = nullptr;   // the program file; null: the command line's first word
@@ -28,3 +31,19 @@ struct CQxTestRun {
 // a program that never ends cannot hold the test on a full pipe; standard error and input are this
 // process's.
 CQxTestRun QxTestRunProcess(const std::wstring& commandLine, const CQxTestRunOptions& options = {});
+
+struct CQxTestStartOptions {
+    const wchar_t* pszApplication = nullptr;   // the program file; null: the command line's first word
+    HANDLE hOutput = nullptr;                  // its standard output and error when given; null: this process's
+    const wchar_t* pszDesktop = nullptr;       // the desktop it runs on; null: this process's
+    bool fInheritHandles = false;              // every inheritable handle goes to it (always with hOutput)
+};
+
+// A started program: its process, owned, and its id; no process when the start failed.
+struct CQxTestProcess {
+    CKernelHandle process;
+    DWORD dwProcessId = 0;
+};
+
+// Starts commandLine and returns at once; the caller waits for it, watches it or ends it.
+CQxTestProcess QxTestStartProcess(const std::wstring& commandLine, const CQxTestStartOptions& options = {});

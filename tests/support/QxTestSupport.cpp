@@ -90,6 +90,11 @@ std::string QxTestNarrow(const std::wstring& text)
     return out;
 }
 
+bool QxTestRegDeleteValue(HKEY hRoot, const wchar_t* pszSubKey, const wchar_t* pszValue)
+{
+    return RegDeleteKeyValueW(hRoot, pszSubKey, pszValue) == ERROR_SUCCESS;
+}
+
 bool QxTestRegDeleteTree(HKEY hRoot, const wchar_t* pszSubKey)
 {
     LONG r = RegDeleteTreeW(hRoot, pszSubKey);

@@ -41,6 +41,8 @@ bool QxTestWaitUntil(Pred pred, DWORD timeoutMs = QX_TEST_WAIT_MS, DWORD pollMs 
 
 // Deletes a registry tree; true when it is gone afterwards.
 bool QxTestRegDeleteTree(HKEY hRoot, const wchar_t* pszSubKey);
+// Deletes one value of a key; true when it was there and is gone.
+bool QxTestRegDeleteValue(HKEY hRoot, const wchar_t* pszSubKey, const wchar_t* pszValue);
 bool QxTestRegSetDword(HKEY hRoot, const wchar_t* pszSubKey, const wchar_t* pszValue, DWORD dwData);
 bool QxTestRegSetString(HKEY hRoot, const wchar_t* pszSubKey, const wchar_t* pszValue, const std::wstring& data);
 bool QxTestRegGetDword(HKEY hRoot, const wchar_t* pszSubKey, const wchar_t* pszValue, DWORD* pdwData);
