@@ -202,20 +202,9 @@ void CTrayIconApp::DeleteStartupReg(const wchar_t* pszValueName, const wchar_t* 
         }
         if (pszParamFile == nullptr || pszParamFile[0] == L'\0')
             return;
-        // Every value to the end: values of other programs that are long, not text or unreadable are
-        // passed over, never taken for the end.
-        for (DWORD index = 0;; ++index) {
-            std::wstring valueName;
-            LONG lResult = ERROR_SUCCESS;
-            const std::wstring data = key.EnumValue(index, valueName, &lResult);
-            if (lResult != ERROR_SUCCESS && lResult != ERROR_MORE_DATA)
-                break;
-            if (lResult == ERROR_SUCCESS && CTrayCmdInfo::CommandNamesParamFile(data, pszParamFile) &&
-                QxIsOwnRunCommand(data)) {
-                key.DeleteValue(valueName.c_str());
-                break;
-            }
-        }
+        std::wstring valueName;
+        if (CTrayCmdInfo::FindValueNamingParamFile(key, pszParamFile, valueName, QxIsOwnRunCommand))
+            key.DeleteValue(valueName.c_str());
     } catch (const std::bad_alloc&) {
         // the entry stays; it is tried again at the next failed start
     }

@@ -67,18 +67,26 @@ void RemoveOwnRunValue(const wchar_t* pszRecord)
     }
 }
 
+// The removal check's first lines; false for a printer known only by its port. It cannot be looked up
+// by name: an empty name opens the local print server on some systems and fails on others, so the
+// answer would say nothing about the printer. It is reported present and nothing is removed (and ""
+// would name the Run key's default value).
+bool BeginRemovalCheck(const wchar_t* pszPrinterName)
+{
+    LogWrite(L"CMainFrame::ChkDelPrn : start");
+    LogWriteStr(L"PrinterName", pszPrinterName);
+    if (pszPrinterName[0] == L'\0')
+        return false;
+    LogWrite(L"enter : QX_OpenPrinter");
+    return true;
+}
+
 }   // namespace
 
 int CMainFrame::ChkDelPrn()
 {
-    LogWrite(L"CMainFrame::ChkDelPrn : start");
-    LogWriteStr(L"PrinterName", m_szPrinterName);
-    // A printer known only by its port cannot be looked up by name: an empty name opens the local
-    // print server on some systems and fails on others, so the answer would say nothing about the
-    // printer. Report it present and remove nothing (and "" would name the Run key's default value).
-    if (m_szPrinterName[0] == L'\0')
+    if (!BeginRemovalCheck(m_szPrinterName))
         return 1;
-    LogWrite(L"enter : QX_OpenPrinter");
     DWORD dwError = ERROR_SUCCESS;
     const int state = QxProbePrinter(m_szPrinterName, nullptr, &dwError);
     return ChkDelPrnVerdict(state, dwError);
@@ -87,11 +95,8 @@ int CMainFrame::ChkDelPrn()
 int CMainFrame::ChkDelPrnAnswered(int state, DWORD dwError)
 {
     // The same lines as a check that opens here; the open itself was made by a spooler worker.
-    LogWrite(L"CMainFrame::ChkDelPrn : start");
-    LogWriteStr(L"PrinterName", m_szPrinterName);
-    if (m_szPrinterName[0] == L'\0')
+    if (!BeginRemovalCheck(m_szPrinterName))
         return 1;
-    LogWrite(L"enter : QX_OpenPrinter");
     return ChkDelPrnVerdict(state, dwError);
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class CRegKeyHandle;
+
 // Cuts a command text into options: "/" name [decimal length] [blank "quoted value"].
 class CTrayCmdTokenizer {
 public:
@@ -109,8 +111,11 @@ public:
     // QX_ICONFROM_HKLM: the machine's, both registry views) whose command's /FU argument is the whole
     // path paramFile (case ignored); false when there is none.
     static bool FindRunValueOfParamFile(int nIconFrom, const std::wstring& paramFile, std::wstring& valueName);
-    // Whether the command's /FU argument is the whole path paramFile (case ignored).
-    static bool CommandNamesParamFile(const std::wstring& command, const std::wstring& paramFile);
+    // The same in an open Run key: the first value whose command names paramFile and, when pfnAccept
+    // is given, that it accepts. Every value is walked to the end: values of other programs that are
+    // long, not text or unreadable are passed over, never taken for the end.
+    static bool FindValueNamingParamFile(CRegKeyHandle& key, const std::wstring& paramFile, std::wstring& valueName,
+                                         bool (*pfnAccept)(const std::wstring& command) = nullptr);
 
 private:
     // Reads the parameter file named by m_szParamFile (at its path, else in the temporary directory)

@@ -58,21 +58,18 @@ bool IsMissing(const std::wstring& path)
     return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND || dwError == ERROR_INVALID_NAME;
 }
 
-// Walks every value of the key to its end: values of other programs that are long, not text or
-// unreadable are passed over, never taken for the end.
-bool FindValueNamingParamFile(CRegKeyHandle& key, const std::wstring& paramFile, std::wstring& valueName)
+// A start-up command is the parameter file's own when its /FU argument, read as this program reads
+// its command line, is that whole path (case ignored, as the file system does); a value that merely
+// mentions the path, or names a longer one that begins with it, belongs to someone else.
+bool CommandNamesParamFile(const std::wstring& command, const std::wstring& paramFile)
 {
-    for (DWORD index = 0;; ++index) {
-        std::wstring name;
-        LONG lResult = ERROR_SUCCESS;
-        const std::wstring data = key.EnumValue(index, name, &lResult);
-        if (lResult != ERROR_SUCCESS && lResult != ERROR_MORE_DATA)
-            return false;
-        if (lResult == ERROR_SUCCESS && !name.empty() && CTrayCmdInfo::CommandNamesParamFile(data, paramFile)) {
-            valueName = name;
-            return true;
-        }
-    }
+    CTrayCmdInfo options;
+    options.m_strCmdLine = command;
+    if (!options.ParseOptions(1))
+        return false;
+    const std::wstring& named = options.m_szParamFile;
+    return ::CompareStringOrdinal(named.c_str(), static_cast<int>(named.size()), paramFile.c_str(),
+                                  static_cast<int>(paramFile.size()), TRUE) == CSTR_EQUAL;
 }
 
 }   // namespace
@@ -100,18 +97,21 @@ int CTrayCmdInfo::ParseCommandLine()
     return 1;
 }
 
-// A start-up command is the parameter file's own when its /FU argument, read as this program reads
-// its command line, is that whole path (case ignored, as the file system does); a value that merely
-// mentions the path, or names a longer one that begins with it, belongs to someone else.
-bool CTrayCmdInfo::CommandNamesParamFile(const std::wstring& command, const std::wstring& paramFile)
+bool CTrayCmdInfo::FindValueNamingParamFile(CRegKeyHandle& key, const std::wstring& paramFile, std::wstring& valueName,
+                                            bool (*pfnAccept)(const std::wstring& command))
 {
-    CTrayCmdInfo options;
-    options.m_strCmdLine = command;
-    if (!options.ParseOptions(1))
-        return false;
-    const std::wstring& named = options.m_szParamFile;
-    return ::CompareStringOrdinal(named.c_str(), static_cast<int>(named.size()), paramFile.c_str(),
-                                  static_cast<int>(paramFile.size()), TRUE) == CSTR_EQUAL;
+    for (DWORD index = 0;; ++index) {
+        std::wstring name;
+        LONG lResult = ERROR_SUCCESS;
+        const std::wstring data = key.EnumValue(index, name, &lResult);
+        if (lResult != ERROR_SUCCESS && lResult != ERROR_MORE_DATA)
+            return false;
+        if (lResult == ERROR_SUCCESS && !name.empty() && CommandNamesParamFile(data, paramFile) &&
+            (pfnAccept == nullptr || pfnAccept(data))) {
+            valueName = name;
+            return true;
+        }
+    }
 }
 
 bool CTrayCmdInfo::FindRunValueOfParamFile(int nIconFrom, const std::wstring& paramFile, std::wstring& valueName)
